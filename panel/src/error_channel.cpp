@@ -1,0 +1,60 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#include "error_channel.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include <rx/secret_mask.h>
+#include <userint.h>
+#include <visa.h>
+
+#include "text_copy.h"
+
+ViStatus status = VI_SUCCESS;
+char functionOrigin[kFunctionOriginSize] = "";
+char driverFunctionCalled[kDriverFunctionCalledSize] = "";
+
+namespace {
+
+constexpr int kErrorTextSize = 256;
+constexpr int kErrorMessageSize = 2048;
+
+}  // namespace
+
+void errorPopup(ViSession instrHndl, ViStatus errorStatus, const char* origin, const char* driverFunction) {
+    ViChar errorText[kErrorTextSize] = "";
+    char message[kErrorMessageSize] = "";
+
+    if (errorStatus == kprx4160_INSTRUMENT_ERROR) {
+        // The instrument flagged the failure itself: its error queue says why.
+        ViInt32 errorNumber = 0;
+        if (kprx4160_error_query(instrHndl, &errorNumber, errorText) < VI_SUCCESS) errorText[0] = '\0';
+    } else {
+        kprx4160_error_message(instrHndl, errorStatus, errorText);
+    }
+    errorText[kErrorTextSize - 1] = '\0';
+
+    std::snprintf(message, sizeof message, "Function Origin: %s\nDriver Function Called: %s\n\n%s", origin,
+                  driverFunction, errorText);
+    MessagePopup("RX4160A Error!", message);
+}
+
+void setFunctionOrigin(const char* name) { copyText(functionOrigin, name); }
+
+void setDriverFunctionCalled(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(driverFunctionCalled, sizeof driverFunctionCalled, format, arguments);
+    va_end(arguments);
+}
+
+bool callFailed(ViSession instrHndl, ViStatus result) {
+    status = result > VI_SUCCESS ? VI_SUCCESS : result;
+    if (status == VI_SUCCESS) return false;
+    errorPopup(instrHndl, status, functionOrigin, driverFunctionCalled);
+    return true;
+}
+
+void nameDirectCommand(const char* command) {
+    setDriverFunctionCalled("kprx4160_directIO %s", rx::maskSecurityCodes(command).c_str());
+}

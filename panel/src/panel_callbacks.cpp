@@ -1,0 +1,37 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#include "panel_callbacks.h"
+
+#include <userint.h>
+
+#include "connection.h"
+#include "startup.h"
+#include "status_panel.h"
+#include "utility_commands.h"
+
+#define RX_REGISTER(callback) RegisterCallback(#callback, callback)
+
+void registerPanelCallbacks() {
+    RX_REGISTER(SetWhichUUT);
+    RX_REGISTER(quitMain);
+
+    RX_REGISTER(InstrumentInitialize);
+    RX_REGISTER(SelectResource);
+    RX_REGISTER(InstrumentClose);
+
+    RX_REGISTER(InstrumentReset);
+    RX_REGISTER(InstrumentSelfTest);
+    RX_REGISTER(InstrumentError);
+    RX_REGISTER(Revisions);
+    RX_REGISTER(DirectIO);
+    RX_REGISTER(directSend);
+    RX_REGISTER(quitDioPanel);
+    RX_REGISTER(quitRev);
+
+    RX_REGISTER(Status);
+    RX_REGISTER(statusPollQuery);
+    RX_REGISTER(statusCpollQuery);
+    RX_REGISTER(statusErrorQuery);
+    RX_REGISTER(statusMaskClear);
+    RX_REGISTER(statusMaskUpdate);
+    RX_REGISTER(statusDone);
+}

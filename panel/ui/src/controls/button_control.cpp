@@ -1,0 +1,61 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#include <QPushButton>
+
+#include "controls/factory.h"
+
+namespace rxui {
+
+namespace {
+
+// A push button whose text is its label. A command button holds no value; a toggle button
+// holds one of two values and flips between them with every press.
+class ButtonControl : public Control {
+ public:
+  ButtonControl(Panel& panel, const ControlSpec& spec, QWidget* parent, bool toggle)
+      : Control(panel, spec), toggle_(toggle) {
+    button_ = new QPushButton(QString::fromStdString(spec.label), parent);
+    button_->setCheckable(toggle);
+    button_->setAutoDefault(false);
+    button_->setFocusPolicy(Qt::StrongFocus);
+    button_->setMinimumWidth(button_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * (spec.width > 0 ? spec.width : 6));
+    setWidgets(nullptr, button_);
+    QObject::connect(button_, &QPushButton::clicked, this, [this] {
+      if (toggle_) operatorChanged();
+      operatorCommitted();
+    });
+  }
+
+ protected:
+  int show(const Value& value) override {
+    const auto whole = std::get<std::int64_t>(value);
+    if (whole != spec_.offValue && whole != spec_.onValue) return UIEValueOutOfRange;
+    button_->setChecked(whole == spec_.onValue);
+    return UIENoError;
+  }
+
+  int read(Value& out) const override {
+    out = button_->isChecked() ? spec_.onValue : spec_.offValue;
+    return UIENoError;
+  }
+
+  void setLabelText(const std::string& text) override {
+    Control::setLabelText(text);
+    button_->setText(QString::fromStdString(text));
+  }
+
+ private:
+  QPushButton* button_;
+  bool toggle_;
+};
+
+}  // namespace
+
+Control* makeButtonControl(Panel& panel, const ControlSpec& spec, QWidget* parent) {
+  return new ButtonControl(panel, spec, parent, false);
+}
+
+Control* makeToggleControl(Panel& panel, const ControlSpec& spec, QWidget* parent) {
+  return new ButtonControl(panel, spec, parent, true);
+}
+
+}  // namespace rxui

@@ -1,0 +1,22 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#pragma once
+
+// The panels' look: one style, palette and style sheet for the whole program, so that live,
+// read-only and dimmed controls are told apart at a glance.
+
+#include <QColor>
+#include <QFont>
+
+class QApplication;
+class QWidget;
+
+namespace rxui {
+
+void applyApplicationLook(QApplication& application);
+
+QColor colorOf(int rgb);
+void setForeground(QWidget& widget, int rgb);
+// The font of reading displays: large, fixed-width, like a bench meter's digits.
+QFont displayFont();
+
+}  // namespace rxui

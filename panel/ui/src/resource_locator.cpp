@@ -1,0 +1,37 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#include "resource_locator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace rxui {
+
+std::vector<std::string> resourceDirectories() {
+  const QString executable = QCoreApplication::applicationDirPath();
+  std::vector<std::string> directories = {
+      executable.toStdString(),
+      QDir::cleanPath(executable + QStringLiteral("/") + QStringLiteral(RXUI_BIN_TO_DATA)).toStdString(),
+      QDir::cleanPath(QStringLiteral(RXUI_INSTALLED_DATA)).toStdString(),
+  };
+  return directories;
+}
+
+std::optional<std::string> locateResourceFile(const std::string& name, std::string& searched) {
+  const QString file = QString::fromStdString(name);
+  if (QFileInfo(file).isAbsolute()) {
+    searched = name;
+    if (QFileInfo(file).isFile()) return name;
+    return std::nullopt;
+  }
+  searched.clear();
+  for (const std::string& directory : resourceDirectories()) {
+    const QString path = QDir(QString::fromStdString(directory)).filePath(file);
+    if (!searched.empty()) searched += ", ";
+    searched += path.toStdString();
+    if (QFileInfo(path).isFile()) return path.toStdString();
+  }
+  return std::nullopt;
+}
+
+}  // namespace rxui

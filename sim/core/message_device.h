@@ -1,0 +1,99 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#pragma once
+
+// The part every simulated message-based device shares: the Device interface over a SCPI
+// engine, one lock for everything, the condition variable that readers wait on, the VXI
+// configuration registers, the service request, and the record of received messages.
+//
+// A device's state is computed from its clock whenever it is touched (catchUp), so nothing runs
+// on its own, with one exception: while a service request handler is installed, a thread waits
+// for the device's next state change so that a request raised by it (say a measurement that
+// completes with nobody asking) reaches the handler in time.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "scpi/engine.h"
+#include "sim/device.h"
+
+namespace sim {
+
+class MessageDevice : public Device {
+public:
+    MessageDevice(VxiIdentity identity, std::size_t recordLimit);
+    ~MessageDevice() override;
+
+    const VxiIdentity& identity() const override { return identity_; }
+    void write(std::string_view bytes, bool end) override;
+    ReadResult read(std::size_t max, Clock::time_point deadline) override;
+    std::uint8_t serialPoll() override;
+    void deviceClear() override;
+    void trigger() override;
+    bool readRegister16(std::uint32_t offset, std::uint16_t& value) override;
+    bool writeRegister16(std::uint32_t offset, std::uint16_t value) override;
+    void setServiceRequestHandler(std::function<void()> handler) override;
+
+    // The program messages received, oldest first, with security codes masked; at most the
+    // record limit given at construction (0 keeps none), each cut to kRecordedBytes.
+    std::vector<std::string> received() const;
+    static constexpr std::size_t kRecordedBytes = 4096;
+
+    // The VXI status register (offset 4): Passed and Ready set.
+    static constexpr std::uint16_t kStatusRegister = 0x000C;
+
+protected:
+    // Everything a public operation does under the device lock: it brings the device up to the
+    // present first and, when it ends, propagates the status, wakes waiting readers and calls the
+    // service request handler (outside the lock) if the device started requesting service.
+    class Transaction {
+    public:
+        explicit Transaction(MessageDevice& device);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        std::unique_lock<std::mutex>& lock() { return lock_; }
+
+    private:
+        MessageDevice& device_;
+        std::unique_lock<std::mutex> lock_;
+    };
+
+    // The subclass builds the engine (it is the engine's scpi::Instrument) and hands it over
+    // in its constructor.
+    void attachEngine(scpi::Engine& engine);
+    scpi::Engine& engine() { return *engine_; }
+    // Subclasses call this first in their destructor, so that the service-request thread no
+    // longer calls into them.
+    void shutdown();
+
+    // Hooks, called with the lock held.
+    // Brings the device's state to the present moment; the default resumes held commands.
+    virtual void catchUp();
+    // The real time of the device's next state change that nobody has to ask for.
+    virtual Clock::time_point nextChange() { return Clock::time_point::max(); }
+    // A bus trigger (word-serial trigger or group execute trigger).
+    virtual void onBusTrigger();
+    virtual bool readDeviceRegister(std::uint32_t offset, std::uint16_t& value);
+    virtual bool writeDeviceRegister(std::uint32_t offset, std::uint16_t value);
+
+private:
+    void watchServiceRequests();
+
+    VxiIdentity identity_;
+    scpi::Engine* engine_ = nullptr;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::function<void()> serviceRequestHandler_;
+    std::thread watcher_;
+    bool stopping_ = false;
+    std::size_t recordLimit_;
+    std::deque<std::string> record_;
+};
+
+}  // namespace sim

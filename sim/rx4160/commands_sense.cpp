@@ -1,0 +1,271 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#include <cctype>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "rx4160/command_helpers.h"
+#include "rx4160/commands.h"
+#include "scpi/format.h"
+#include "scpi/settings.h"
+
+namespace sim::rx4160 {
+namespace {
+
+using scpi::Call;
+using scpi::Choice;
+using scpi::Command;
+using scpi::Error;
+using scpi::NumericSpec;
+
+std::string path(Function function) { return functionPath(function); }
+
+std::size_t rangeIndex(Function function, double range) { return rangeIndexFor(function, range); }
+
+// The fastest integration time that gives `resolution` or better on `range`.
+std::size_t integrationFor(double resolution, double range) {
+    for (std::size_t i = 0; i < kIntegrationCount; ++i) {
+        if (resolutionOf(i, range) <= resolution * (1 + 1e-9)) return i;
+    }
+    return kIntegrationCount - 1;
+}
+
+// A resolution parameter: a positive number, MIN (the finest), MAX (the coarsest) or DEF.
+std::optional<std::size_t> resolutionParameter(Call& call, std::size_t i, double range) {
+    if (call.isKeyword(i, "MINimum")) return kIntegrationCount - 1;
+    if (call.isKeyword(i, "MAXimum")) return std::size_t{0};
+    if (call.isKeyword(i, "DEFault")) return kDefaultIntegration;
+    const NumericSpec spec = NumericSpec::between(1e-12, 1e12).withoutMinMax();
+    const std::optional<double> value = call.number(i, spec);
+    if (!value) return std::nullopt;
+    return integrationFor(*value, range);
+}
+
+std::optional<Function> functionFromText(std::string_view text) {
+    // The function name as a string parameter: the header path of one of the functions.
+    std::string upper;
+    for (char c : text) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!upper.empty() && upper.front() == ':') upper.erase(0, 1);
+    std::vector<std::string> nodes;
+    std::size_t start = 0;
+    for (std::size_t colon; (colon = upper.find(':', start)) != std::string::npos; start = colon + 1) {
+        nodes.push_back(upper.substr(start, colon - start));
+    }
+    nodes.push_back(upper.substr(start));
+    const auto is = [&](std::size_t i, std::string_view keyword) {
+        return i < nodes.size() && scpi::keywordMatches(keyword, nodes[i]);
+    };
+    if (nodes.size() == 1 && is(0, "FRESistance")) return Function::FourWireResistance;
+    if (nodes.size() == 1 && is(0, "RESistance")) return Function::Resistance;
+    for (const auto& [quantity, ac, dc] : {std::tuple{"VOLTage", Function::VoltageAc, Function::VoltageDc},
+                                           std::tuple{"CURRent", Function::CurrentAc, Function::CurrentDc}}) {
+        if (!is(0, quantity)) continue;
+        if (nodes.size() == 1 || (nodes.size() == 2 && is(1, "DC"))) return dc;
+        if (nodes.size() == 2 && is(1, "AC")) return ac;
+    }
+    return std::nullopt;
+}
+
+void addFunctionCommands(scpi::Engine& engine, Model& model) {
+    for (std::size_t f = 0; f < kFunctionCount; ++f) {
+        const auto function = static_cast<Function>(f);
+        engine.add({"[SENSe:]FUNCtion:" + path(function), [&model, function](Call&) { model.settings.function = function; }});
+    }
+    engine.add({"[SENSe:]FUNCtion",
+                [&model](Call& call) {
+                    const std::optional<std::string> text = call.data(0, 64);
+                    if (!text) return;
+                    const std::optional<Function> function = functionFromText(*text);
+                    if (!function) {
+                        call.fail(Error::IllegalParameterValue);
+                        return;
+                    }
+                    model.settings.function = *function;
+                },
+                1, 1});
+    engine.add({"[SENSe:]FUNCtion?", [&model](Call& call) {
+                    call.reply(scpi::quoted(functionInfo(model.settings.function).name));
+                }});
+}
+
+// CONFigure:<function> [<range>|AUTO|MIN|MAX|DEF [,<resolution>|MIN|MAX|DEF]]: the function with
+// the given range (auto ranging without one) and resolution (1 NPLC without one), one reading
+// per INIT from an immediate trigger, calculate and math off.
+bool configure(Call& call, Model& model, Function function) {
+    bool autoRange = true;
+    std::size_t range = functionInfo(function).ranges.size() - 1;
+    if (call.has(0) && !call.isKeyword(0, "AUTO") && !call.isKeyword(0, "DEFault")) {
+        const std::optional<double> value = call.number(0, rangeSpec(function));
+        if (!value) return false;
+        autoRange = false;
+        range = rangeIndex(function, *value);
+    }
+    Settings& settings = model.settings;
+    const std::size_t rangeUsed = autoRange ? rangeIndexFor(function, model.inputs.of(settings.input, function)) : range;
+    std::size_t integration = kDefaultIntegration;
+    if (call.has(1)) {
+        const std::optional<std::size_t> chosen =
+            resolutionParameter(call, 1, functionInfo(function).ranges[rangeUsed].range);
+        if (!chosen) return false;
+        integration = *chosen;
+    }
+    model.abort();
+    settings.function = function;
+    settings.of(function).autoRange = autoRange;
+    if (!autoRange) settings.range[rangeSlot(function)] = range;
+    settings.of(function).integration = integration;
+    settings.triggerSource = TriggerSource::Immediate;
+    settings.triggerCount = 1;
+    settings.triggerDelayAuto = true;
+    settings.sampleCount = 1;
+    settings.sampleSource = SampleSource::Immediate;
+    settings.calcState = false;
+    settings.mathState = false;
+    model.processor.calculateChanged();
+    return true;
+}
+
+void addConfigureCommands(scpi::Engine& engine, Model& model) {
+    for (std::size_t f = 0; f < kFunctionCount; ++f) {
+        const auto function = static_cast<Function>(f);
+        engine.add({"CONFigure:" + path(function), [&model, function](Call& call) { configure(call, model, function); }, 0,
+                    2});
+        engine.add({"MEASure:" + path(function) + "?",
+                    [&model, function](Call& call) {
+                        if (call.step == 0 && !configure(call, model, function)) return;
+                        readMeasurement(call, model);
+                    },
+                    0, 2});
+    }
+    engine.add({"CONFigure?", [&model](Call& call) {
+                    const Function function = model.settings.function;
+                    call.reply(scpi::quoted(std::string(functionInfo(function).name) + " " +
+                                            scpi::formatReal(model.range(function)) + "," +
+                                            scpi::formatReal(model.resolution(function))));
+                }});
+}
+
+// The auto-range setting of a function's quantity: ON, OFF, 1, 0 or ONCE (picks the range for
+// the present input and leaves auto ranging off).
+void addAutoRange(scpi::Engine& engine, const std::string& pattern, Model& model,
+                  std::function<Function()> function) {
+    engine.add({pattern,
+                [&model, function](Call& call) {
+                    const Function f = function();
+                    QuantitySettings& quantity = model.settings.of(f);
+                    if (call.isKeyword(0, "ONCE")) {
+                        model.settings.range[rangeSlot(f)] = rangeIndexFor(f, model.inputs.of(model.settings.input, f));
+                        quantity.autoRange = false;
+                        return;
+                    }
+                    if (const std::optional<bool> on = call.boolean(0)) quantity.autoRange = *on;
+                },
+                1, 1});
+    engine.add({pattern + "?",
+                [&model, function](Call& call) { call.reply(scpi::formatBoolean(model.settings.of(function()).autoRange)); }});
+}
+
+// The range-change delay of a function's quantity and its automatic choice.
+void addRangeDelay(scpi::Engine& engine, const std::string& prefix, Model& model,
+                   std::function<Function()> function) {
+    scpi::addNumericSetting(engine, {prefix + "DELay",
+                                     NumericSpec::between(1e-6, 2000).withDefault(0.0005).withUnit("S"),
+                                     [&model, function](Call&) { return model.rangeDelay(function()); },
+                                     [&model, function](Call&, double seconds) {
+                                         QuantitySettings& quantity = model.settings.of(function());
+                                         quantity.rangeDelay = seconds;
+                                         quantity.rangeDelayAuto = false;
+                                     }});
+    scpi::addBooleanSetting(
+        engine, prefix + "DELay:AUTO", [&model, function](Call&) { return model.settings.of(function()).rangeDelayAuto; },
+        [&model, function](Call&, bool on) { model.settings.of(function()).rangeDelayAuto = on; });
+}
+
+void addIntegration(scpi::Engine& engine, const std::string& prefix, Model& model, Function function) {
+    scpi::addNumericSetting(
+        engine, {prefix + ":NPLCycles",
+                 NumericSpec::between(kNplc.front(), kNplc.back()).withDefault(kNplc[kDefaultIntegration]).withSteps({kNplc.begin(), kNplc.end()}),
+                 [&model, function](Call&) { return kNplc[model.settings.of(function).integration]; },
+                 [&model, function](Call&, double nplc) {
+                     std::size_t i = 0;
+                     while (kNplc[i] < nplc) ++i;
+                     model.settings.of(function).integration = i;
+                 }});
+    scpi::addNumericSetting(
+        engine, {prefix + ":APERture",
+                 NumericSpec::between(kAperture60Hz.front(), kAperture50Hz.back()).withDefault(kAperture60Hz[kDefaultIntegration]).withUnit("S"),
+                 [&model, function](Call&) { return model.aperture(function); },
+                 [&model, function](Call&, double seconds) {
+                     // Taken up to the next aperture the line frequency allows, or the longest. An
+                     // aperture written with six significant digits (0.166667 for 0.1666667) is
+                     // that aperture, not the next.
+                     const int line = model.calibration.lineFrequency();
+                     std::size_t i = 0;
+                     while (i + 1 < kIntegrationCount && apertureOf(i, line) < seconds * (1 - 1e-5)) ++i;
+                     model.settings.of(function).integration = i;
+                 }});
+}
+
+void addResolution(scpi::Engine& engine, const std::string& pattern, Model& model, Function function) {
+    engine.add({pattern,
+                [&model, function](Call& call) {
+                    if (const auto integration = resolutionParameter(call, 0, model.range(function))) {
+                        model.settings.of(function).integration = *integration;
+                    }
+                },
+                1, 1});
+    engine.add({pattern + "?", [&model, function](Call& call) { call.reply(scpi::formatReal(model.resolution(function))); }});
+}
+
+void addFunctionSettings(scpi::Engine& engine, Model& model, Function function) {
+    const std::string prefix = "[SENSe:]" + path(function);
+    const auto fixed = [function] { return function; };
+    scpi::addNumericSetting(engine, {prefix + ":RANGe[:UPPer]", rangeSpec(function),
+                                     [&model, function](Call&) { return model.range(function); },
+                                     [&model, function](Call&, double range) {
+                                         model.settings.range[rangeSlot(function)] = rangeIndex(function, range);
+                                         model.settings.of(function).autoRange = false;
+                                     }});
+    addAutoRange(engine, prefix + ":RANGe:AUTO", model, fixed);
+    addRangeDelay(engine, prefix + ":RANGe:", model, fixed);
+    addIntegration(engine, prefix, model, function);
+    addResolution(engine, prefix + ":RESolution", model, function);
+    if (functionInfo(function).ac) {
+        // AC resolution is also addressed with AC after the keyword ("VOLT:RES:AC").
+        const std::string quantity = function == Function::VoltageAc ? "VOLTage" : "CURRent";
+        addResolution(engine, "[SENSe:]" + quantity + ":RESolution:AC", model, function);
+    }
+}
+
+void addInputCommands(scpi::Engine& engine, Model& model) {
+    const auto present = [&model] { return model.settings.function; };
+    addAutoRange(engine, "[SENSe:]RANGe:AUTO", model, present);
+    addRangeDelay(engine, "[SENSe:]RANGe:", model, present);
+    for (const char* pattern : {"[SENSe:]BANDwidth:DETector", "[SENSe:]DETector:BANDwidth"}) {
+        scpi::addNumericSetting(engine, {pattern, NumericSpec::between(1, 1510000).withDefault(20).withUnit("HZ"),
+                                         [&model](Call&) { return model.settings.bandwidth; },
+                                         [&model](Call&, double hertz) { model.settings.bandwidth = hertz; }});
+    }
+    scpi::addChoiceSetting(
+        engine, "INPut:SOURce", {{"A", 0}, {"B", 1}}, [&model](Call&) { return static_cast<int>(model.settings.input); },
+        [&model](Call&, int channel) { model.settings.input = static_cast<Channel>(channel); });
+    scpi::addChoiceSetting(
+        engine, "FORMat:OVERflow",
+        {{"NONE", static_cast<int>(OverflowFormat::None)},
+         {"BIPolar", static_cast<int>(OverflowFormat::Bipolar)},
+         {"UNIPolar", static_cast<int>(OverflowFormat::Unipolar)}},
+        [&model](Call&) { return static_cast<int>(model.settings.overflow); },
+        [&model](Call&, int format) { model.settings.overflow = static_cast<OverflowFormat>(format); });
+}
+
+}  // namespace
+
+void addSenseCommands(scpi::Engine& engine, Model& model) {
+    addFunctionCommands(engine, model);
+    addConfigureCommands(engine, model);
+    for (std::size_t f = 0; f < kFunctionCount; ++f) addFunctionSettings(engine, model, static_cast<Function>(f));
+    addInputCommands(engine, model);
+}
+
+}  // namespace sim::rx4160

@@ -1,0 +1,227 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#include "scpi/engine.h"
+
+#include <algorithm>
+
+namespace sim::scpi {
+
+Engine::Engine(Instrument& instrument) : instrument_(instrument) {}
+
+void Engine::add(Command command) {
+    Pattern pattern = compilePattern(command.pattern);
+    commands_.push_back(CompiledCommand{std::move(pattern), std::move(command)});
+}
+
+void Engine::receive(std::string_view bytes, bool end) {
+    if (discardingInput_) {
+        // The rest of a message that overran the input buffer.
+        if (end) discardingInput_ = false;
+        return;
+    }
+    if (input_.size() + bytes.size() > kInputCapacity) {
+        status_.pushError(Error::InputBufferOverrun);
+        input_.clear();
+        discardingInput_ = !end;
+        return;
+    }
+    input_.append(bytes);
+    if (!end) return;
+    std::string text = std::move(input_);
+    input_.clear();
+    if (observer_) observer_(text);
+    for (ProgramMessage& message : lexInput(text)) {
+        accept(std::move(message));
+        run();
+    }
+}
+
+void Engine::accept(ProgramMessage message) {
+    const bool heldQuery = running_ && running_->next < running_->units.size() &&
+                           running_->units[running_->next].header.query;
+    if (!output_.empty() || (running_ && running_->replied) || heldQuery) {
+        // A new message before the response was read (IEEE 488.2, 6.3.2.3).
+        status_.pushError(Error::QueryInterrupted);
+        clearOutput();
+        running_.reset();
+        queued_.clear();
+    }
+    if (!running_) {
+        running_.emplace();
+        running_->units = std::move(message);
+        return;
+    }
+    if (queued_.size() >= kQueuedMessages) {
+        status_.pushError(Error::InputBufferOverrun);
+        return;
+    }
+    queued_.push_back(std::move(message));
+}
+
+void Engine::resume() { run(); }
+
+void Engine::run() {
+    checkOperationComplete();
+    while (true) {
+        if (!running_) {
+            if (queued_.empty()) break;
+            if (!output_.empty()) {
+                // The message waited behind a held one whose response is still unread.
+                status_.pushError(Error::QueryInterrupted);
+                clearOutput();
+            }
+            running_.emplace();
+            running_->units = std::move(queued_.front());
+            queued_.pop_front();
+        }
+        Running& running = *running_;
+        while (running.next < running.units.size()) {
+            if (!execute(running)) {
+                checkOperationComplete();
+                status_.messageAvailable = hasOutput();
+                return;
+            }
+        }
+        if (running.replied) {
+            output_ += '\n';
+            outputComplete_ = true;
+        }
+        running_.reset();
+        checkOperationComplete();
+    }
+    status_.messageAvailable = hasOutput();
+}
+
+const Engine::CompiledCommand* Engine::resolve(Running& running, const Unit& unit) {
+    const Header& header = unit.header;
+    std::vector<Mnemonic> nodes;
+    if (!header.common && !header.absolute && running.hasPath) nodes = running.path;
+    nodes.insert(nodes.end(), header.nodes.begin(), header.nodes.end());
+    bool suffixOutOfRange = false;
+    for (const CompiledCommand& command : commands_) {
+        switch (matchPattern(command.pattern, header, nodes, running.suffixes)) {
+        case MatchResult::Match:
+            if (!header.common) {
+                nodes.pop_back();
+                running.path = std::move(nodes);
+                running.hasPath = true;
+            }
+            return &command;
+        case MatchResult::SuffixOutOfRange:
+            suffixOutOfRange = true;
+            break;
+        case MatchResult::NoMatch:
+            break;
+        }
+    }
+    status_.pushError(suffixOutOfRange ? Error::HeaderSuffixOutOfRange : Error::UndefinedHeader);
+    return nullptr;
+}
+
+bool Engine::execute(Running& running) {
+    const Unit& unit = running.units[running.next];
+    const auto dropRest = [&running] { running.next = running.units.size(); };
+    if (!running.command) {
+        if (unit.error != Error::NoError && !unit.headerComplete) {
+            status_.pushError(unit.error);
+            dropRest();
+            return true;
+        }
+        running.command = resolve(running, unit);
+        if (!running.command) {
+            dropRest();
+            return true;
+        }
+        if (unit.error != Error::NoError) {
+            status_.pushError(unit.error);
+            running.command = nullptr;
+            dropRest();
+            return true;
+        }
+        const Command& command = running.command->command;
+        const int count = static_cast<int>(unit.params.size());
+        Error error = Error::NoError;
+        if (count < command.minParams) error = Error::MissingParameter;
+        if (count > command.maxParams) error = Error::ParameterNotAllowed;
+        if (!command.spaceSeparated) {
+            for (std::size_t i = 1; i < unit.params.size(); ++i) {
+                if (!unit.params[i].afterComma) error = Error::InvalidSeparator;
+            }
+        }
+        if (error != Error::NoError) {
+            status_.pushError(error);
+            running.command = nullptr;
+            dropRest();
+            return true;
+        }
+        running.step = 0;
+    }
+    Call call(*this, unit, running.suffixes, running.step);
+    running.command->command.handler(call);
+    if (call.held()) return false;
+    running.command = nullptr;
+    if (call.commandErrorRaised()) {
+        dropRest();
+    } else {
+        ++running.next;
+    }
+    return true;
+}
+
+void Engine::addReply(std::string_view text) {
+    if (!running_) return;
+    if (output_.size() + text.size() + 2 > kOutputCapacity) {
+        status_.pushError(Error::OutOfMemory, "response too long");
+        return;
+    }
+    if (running_->replied) output_ += ';';
+    output_.append(text);
+    running_->replied = true;
+}
+
+void Engine::readRequested() {
+    if (output_.empty() && !responseExpected()) status_.pushError(Error::QueryUnterminated);
+}
+
+bool Engine::responseExpected() const {
+    const auto hasQuery = [](const ProgramMessage& units, std::size_t from) {
+        return std::any_of(units.begin() + static_cast<std::ptrdiff_t>(from), units.end(),
+                           [](const Unit& unit) { return unit.header.query; });
+    };
+    if (running_ && hasQuery(running_->units, running_->next)) return true;
+    return std::any_of(queued_.begin(), queued_.end(),
+                       [&](const ProgramMessage& units) { return hasQuery(units, 0); });
+}
+
+std::string Engine::takeOutput(std::size_t max, bool& end) {
+    const std::size_t count = std::min(max, output_.size());
+    std::string taken = output_.substr(0, count);
+    output_.erase(0, count);
+    end = output_.empty() && outputComplete_;
+    if (output_.empty()) outputComplete_ = false;
+    status_.messageAvailable = hasOutput();
+    return taken;
+}
+
+void Engine::deviceClear() {
+    input_.clear();
+    discardingInput_ = false;
+    running_.reset();
+    queued_.clear();
+    clearOutput();
+    opcArmed_ = false;
+}
+
+void Engine::clearOutput() {
+    output_.clear();
+    outputComplete_ = false;
+    status_.messageAvailable = false;
+}
+
+void Engine::checkOperationComplete() {
+    if (opcArmed_ && !instrument_.operationPending()) {
+        status_.eventStatus |= esr::kOperationComplete;
+        opcArmed_ = false;
+    }
+}
+
+}  // namespace sim::scpi

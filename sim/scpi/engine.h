@@ -1,0 +1,124 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#pragma once
+
+// The IEEE 488.2 message exchange of one device: the input buffer, the command table that
+// program units are matched against, the output queue, and the rules that tie them together
+// (query interrupted, query unterminated, device clear, operation complete). It knows nothing of
+// any instrument: the device supplies its command rows and the few facts of Instrument.
+//
+// Execution never blocks. A unit that must wait for the instrument (FETC?, *OPC?, *WAI) holds
+// the rest of its program message; the device calls resume() whenever its state may have
+// changed, and the held unit is executed again.
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scpi/call.h"
+#include "scpi/lexer.h"
+#include "scpi/status.h"
+
+namespace sim::scpi {
+
+// What the common commands need of the device behind the engine.
+class Instrument {
+public:
+    virtual ~Instrument() = default;
+    // The *IDN? response: maker, model, serial number, firmware revision.
+    virtual std::string identification() = 0;
+    // *RST: the device's settings to their reset state.
+    virtual void reset() = 0;
+    // *TST?: 0 when the self-test passes.
+    virtual int selfTest() = 0;
+    // An operation is pending (IEEE 488.2, 12.5): *OPC, *OPC? and *WAI wait for it.
+    virtual bool operationPending() { return false; }
+    // *TRG, the bus trigger command in a program message.
+    virtual void busTrigger(Call& call) { call.fail(Error::TriggerIgnored); }
+};
+
+class Engine {
+public:
+    // Bytes of one program message (up to END) the input buffer holds.
+    static constexpr std::size_t kInputCapacity = 64 * 1024;
+    // Program messages that wait behind one held at *WAI.
+    static constexpr std::size_t kQueuedMessages = 32;
+    // Bytes of response the output queue holds.
+    static constexpr std::size_t kOutputCapacity = 4 * 1024 * 1024;
+
+    explicit Engine(Instrument& instrument);
+
+    void add(Command command);
+    StatusModel& status() { return status_; }
+    Instrument& instrument() { return instrument_; }
+
+    // Bytes from the controller; with `end` the message is complete and is executed.
+    void receive(std::string_view bytes, bool end);
+    // Executes what was held, as far as the instrument's state now allows.
+    void resume();
+    // The controller reads: when there is nothing to answer and nothing will be, the query is
+    // unterminated (IEEE 488.2, 6.3.2.2).
+    void readRequested();
+
+    bool hasOutput() const { return !output_.empty(); }
+    // Takes at most `max` bytes of the response; `end` is set with its last byte.
+    std::string takeOutput(std::size_t max, bool& end);
+
+    // Device clear (IEEE 488.2, 5.8): input buffer, held units and output queue emptied, the
+    // operation complete machinery idle. Status registers and settings stay.
+    void deviceClear();
+
+    // Propagates the status model; true when the device starts requesting service.
+    bool takeServiceRequest() { return status_.propagate(); }
+
+    // Called with every complete program message text as received (before execution).
+    void setMessageObserver(std::function<void(std::string_view)> observer) { observer_ = std::move(observer); }
+
+    // Used by the common commands.
+    void addReply(std::string_view text);
+    void armOperationComplete() { opcArmed_ = true; }
+    void cancelOperationComplete() { opcArmed_ = false; }
+
+private:
+    struct CompiledCommand {
+        Pattern pattern;
+        Command command;
+    };
+    struct Running {
+        ProgramMessage units;
+        std::size_t next = 0;
+        std::vector<Mnemonic> path;  // the header path for units that follow (IEEE 488.2, A.1.1)
+        bool hasPath = false;
+        bool replied = false;
+        // The unit at `next` once it has been matched (so that a held unit is not resolved twice).
+        const CompiledCommand* command = nullptr;
+        std::vector<int> suffixes;
+        int step = 0;
+    };
+
+    void accept(ProgramMessage message);
+    void run();
+    // Executes the unit at running.next; false when it holds.
+    bool execute(Running& running);
+    const CompiledCommand* resolve(Running& running, const Unit& unit);
+    bool responseExpected() const;
+    void checkOperationComplete();
+    void clearOutput();
+
+    Instrument& instrument_;
+    StatusModel status_;
+    std::vector<CompiledCommand> commands_;
+    std::string input_;
+    bool discardingInput_ = false;
+    std::optional<Running> running_;
+    std::deque<ProgramMessage> queued_;
+    std::string output_;
+    bool outputComplete_ = false;
+    bool opcArmed_ = false;
+    std::function<void(std::string_view)> observer_;
+};
+
+}  // namespace sim::scpi

@@ -1,0 +1,187 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#include "panel_fixture.h"
+
+#include <QDir>
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <Rxpanel.h>
+#include <rxui_testing.h>
+#include <rxvisa/testdevice.h>
+#include <userint.h>
+#include <visa.h>
+
+#include "connection.h"
+#include "instrument_table.h"
+#include "panel_callbacks.h"
+#include "panel_resources.h"
+#include "startup.h"
+#include "status_panel.h"
+#include "utility_commands.h"
+
+namespace {
+
+// The panels also name callbacks of controls that other parts of the program serve; where such
+// a callback is not in the program yet, the test binds this one so that the panels still load.
+int unboundControl(int, int, int, void*, int, int) { return 0; }
+int unboundPanel(int, int, void*, int, int) { return 0; }
+void unboundMenuItem(int, int, void*, int) {}
+
+bool isPanelConstant(const std::string& constant) {
+    return constant.size() >= 5 && constant.compare(constant.size() - 5, 5, "PANEL") == 0;
+}
+
+void bindUnboundCallbacks(const char* fileName) {
+    std::string error;
+    for (const std::string& entry : rxui::unboundCallbacks(fileName, &error)) {
+        // "<callback> (<constant>)"
+        const std::size_t space = entry.find(" (");
+        const std::string name = entry.substr(0, space);
+        const std::string constant = entry.substr(space + 2, entry.size() - space - 3);
+        if (constant.rfind("MENUBAR_", 0) == 0) {
+            RegisterCallback(name.c_str(), unboundMenuItem);
+        } else if (isPanelConstant(constant)) {
+            RegisterCallback(name.c_str(), unboundPanel);
+        } else {
+            RegisterCallback(name.c_str(), unboundControl);
+        }
+    }
+    ASSERT_TRUE(error.empty()) << error;
+}
+
+void discardEveryPanel() {
+    for (int panel : rxui::loadedPanels()) DiscardPanel(panel);
+    panelHandle = statPanelHandle = dioPanelHandle = revPanelHandle = initPanelHandle = 0;
+}
+
+}  // namespace
+
+void PanelTest::SetUp() {
+    rxui::installPopupHook();
+    rxui::takePopups();
+    const std::filesystem::path base = std::filesystem::temp_directory_path() / "rxpanel-app-test-XXXXXX";
+    std::string pattern = base.string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+    unsetenv("RXVISA_SYSTEM");
+    ASSERT_EQ(rxvisa::resetSimulatedSystem(), VI_SUCCESS);
+}
+
+void PanelTest::TearDown() {
+    for (int i = 0; i < numUUT; ++i) closeRecordSession(uutList[i]);
+    releaseUutTable();
+    discardEveryPanel();
+    rxui::takeQuitRequest(nullptr);
+    rxui::takePopups();
+    proxies_.clear();
+    unsetenv("RXVISA_SYSTEM");
+    rxvisa::resetSimulatedSystem();
+    std::filesystem::remove_all(directory_);
+}
+
+void PanelTest::useSystem(const std::string& description) {
+    const std::string path = directory_ + "/system.txt";
+    std::ofstream(path) << description;
+    setenv("RXVISA_SYSTEM", path.c_str(), 1);
+    ASSERT_EQ(rxvisa::resetSimulatedSystem(), VI_SUCCESS);
+}
+
+InstrumentProxy& PanelTest::watch(const std::string& resourceName) {
+    auto& proxy = proxies_[resourceName];
+    proxy = std::make_unique<InstrumentProxy>(resourceName);
+    return *proxy;
+}
+
+void PanelTest::bindCallbacks() {
+    registerPanelCallbacks();
+    bindUnboundCallbacks(kRxpanelResourceFile);
+    bindUnboundCallbacks(kInitializeResourceFile);
+}
+
+void PanelTest::startPanel() {
+    bindCallbacks();
+    ASSERT_TRUE(startFrontPanel());
+}
+
+int PanelTest::intValue(int panel, int control) {
+    int value = -12345;
+    EXPECT_GE(GetCtrlVal(panel, control, &value), 0) << "control " << control;
+    return value;
+}
+
+double PanelTest::doubleValue(int panel, int control) {
+    double value = -12345.0;
+    EXPECT_GE(GetCtrlVal(panel, control, &value), 0) << "control " << control;
+    return value;
+}
+
+std::string PanelTest::textValue(int panel, int control) {
+    char text[4096] = "";
+    EXPECT_GE(GetCtrlVal(panel, control, text), 0) << "control " << control;
+    return text;
+}
+
+std::vector<std::string> PanelTest::itemLabels(int panel, int control) {
+    int count = 0;
+    EXPECT_GE(GetNumListItems(panel, control, &count), 0);
+    std::vector<std::string> labels;
+    for (int i = 0; i < count; ++i) {
+        char label[512] = "";
+        GetLabelFromIndex(panel, control, i, label);
+        labels.emplace_back(label);
+    }
+    return labels;
+}
+
+int PanelTest::selectedIndex(int panel, int control) {
+    int index = -2;
+    EXPECT_GE(GetCtrlIndex(panel, control, &index), 0);
+    return index;
+}
+
+bool PanelTest::dimmed(int panel, int control) {
+    int value = -1;
+    EXPECT_GE(GetCtrlAttribute(panel, control, ATTR_DIMMED, &value), 0);
+    return value != 0;
+}
+
+bool PanelTest::visible(int panel, int control) {
+    int value = -1;
+    EXPECT_GE(GetCtrlAttribute(panel, control, ATTR_VISIBLE, &value), 0);
+    return value != 0;
+}
+
+bool PanelTest::panelDimmed(int panel) {
+    int value = -1;
+    EXPECT_GE(GetPanelAttribute(panel, ATTR_DIMMED, &value), 0);
+    return value != 0;
+}
+
+bool PanelTest::panelLoaded(int panel) {
+    int value = 0;
+    return panel > 0 && GetPanelAttribute(panel, ATTR_VISIBLE, &value) >= 0;
+}
+
+bool PanelTest::menuItemDimmed(int item) {
+    int value = -1;
+    EXPECT_GE(GetMenuBarAttribute(GetPanelMenuBar(panelHandle), item, ATTR_DIMMED, &value), 0);
+    return value != 0;
+}
+
+int PanelTest::onColour(int panel, int control) {
+    int colour = -1;
+    EXPECT_GE(GetCtrlAttribute(panel, control, ATTR_ON_COLOR, &colour), 0);
+    return colour;
+}
+
+void PanelTest::screenshot(int panel, const std::string& name) {
+    QWidget* window = rxui::panelWindow(panel);
+    ASSERT_NE(window, nullptr);
+    QDir().mkpath(RX_SCREENSHOT_DIR);
+    const QString path = QString(RX_SCREENSHOT_DIR) + "/" + QString::fromStdString(name) + ".png";
+    EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+}

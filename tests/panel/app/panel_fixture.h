@@ -1,0 +1,57 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#pragma once
+
+// The front panel running in the test process against the simulated VXI system: the system is
+// described in a file of a temporary directory, multimeters can be watched through proxies,
+// and the popup hook records the message boxes instead of showing them.
+
+#include <gtest/gtest.h>
+
+#include <popup_hook.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "instrument_proxy.h"
+#include "operator.h"
+
+class PanelTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Makes `description` the simulated system (one resource a line); without a call the
+    // built-in system is used.
+    void useSystem(const std::string& description);
+    // Watches the multimeter `resourceName` from now on; call before the panel opens it.
+    InstrumentProxy& watch(const std::string& resourceName);
+
+    // Registers the callbacks as the program does (and binds those the program does not serve
+    // yet), then starts the panel.
+    void bindCallbacks();
+    void startPanel();
+
+    std::vector<rxui::RecordedPopup> popups() { return rxui::takePopups(); }
+
+    // What the panels show.
+    static int intValue(int panel, int control);
+    static double doubleValue(int panel, int control);
+    static std::string textValue(int panel, int control);
+    static std::vector<std::string> itemLabels(int panel, int control);
+    static int selectedIndex(int panel, int control);
+    static bool dimmed(int panel, int control);
+    static bool visible(int panel, int control);
+    static bool panelDimmed(int panel);
+    static bool panelLoaded(int panel);
+    static bool menuItemDimmed(int item);
+    static int onColour(int panel, int control);
+
+    // Saves the panel's window as <build>/screenshots/<name>.png.
+    static void screenshot(int panel, const std::string& name);
+
+private:
+    std::string directory_;
+    std::map<std::string, std::unique_ptr<InstrumentProxy>> proxies_;
+};

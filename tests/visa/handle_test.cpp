@@ -1,0 +1,90 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+// The life of handles: resource managers, sessions and find lists, what closing does, and what
+// an operation on the wrong kind of handle gives.
+#include "visa_test_support.h"
+
+namespace {
+
+using visa_test::VisaTest;
+using visa_test::writeText;
+
+TEST_F(VisaTest, CloseHandlesNullUnknownAndClosedHandles) {
+    EXPECT_EQ(viClose(VI_NULL), VI_WARN_NULL_OBJECT);
+    EXPECT_EQ(viClose(0x7FFFFFF0), VI_ERROR_INV_OBJECT);
+    ViSession vi = open("VXI0::24::INSTR");
+    EXPECT_EQ(viClose(vi), VI_SUCCESS);
+    EXPECT_EQ(viClose(vi), VI_ERROR_INV_OBJECT);
+    EXPECT_EQ(writeText(vi, "*CLS\n"), VI_ERROR_INV_OBJECT);
+    // A closed handle is not given out again soon after.
+    ViSession next = open("VXI0::24::INSTR");
+    EXPECT_NE(next, vi);
+}
+
+TEST_F(VisaTest, ClosingAResourceManagerClosesWhatItOpened) {
+    ViSession other = VI_NULL;
+    ASSERT_EQ(viOpenDefaultRM(&other), VI_SUCCESS);
+    EXPECT_NE(other, rm);
+    ViSession mine = open("VXI0::24::INSTR");
+    ViSession theirs = VI_NULL;
+    ASSERT_EQ(viOpen(other, "VXI0::24::INSTR", VI_NULL, VI_NULL, &theirs), VI_SUCCESS);
+    ViFindList list = VI_NULL;
+    ASSERT_EQ(viFindRsrc(rm, "?*INSTR", &list, nullptr, nullptr), VI_SUCCESS);
+
+    ASSERT_EQ(viClose(rm), VI_SUCCESS);
+    EXPECT_EQ(writeText(mine, "*CLS\n"), VI_ERROR_INV_OBJECT);
+    char desc[VI_FIND_BUFLEN];
+    EXPECT_EQ(viFindNext(list, desc), VI_ERROR_INV_OBJECT);
+    EXPECT_EQ(viClose(mine), VI_ERROR_INV_OBJECT);
+    // The other resource manager's session is untouched.
+    EXPECT_EQ(writeText(theirs, "*CLS\n"), VI_SUCCESS);
+    EXPECT_EQ(viClose(other), VI_SUCCESS);
+    EXPECT_EQ(viClose(theirs), VI_ERROR_INV_OBJECT);
+    rm = VI_NULL;
+}
+
+TEST_F(VisaTest, OperationsOnTheWrongKindOfHandle) {
+    ViSession vi = open("VXI0::24::INSTR");
+    ViSession nested = VI_NULL;
+    EXPECT_EQ(viOpen(vi, "VXI0::24::INSTR", VI_NULL, VI_NULL, &nested), VI_ERROR_NSUP_OPER);
+    EXPECT_EQ(viOpen(0x7FFFFFF0, "VXI0::24::INSTR", VI_NULL, VI_NULL, &nested),
+              VI_ERROR_INV_OBJECT);
+    EXPECT_EQ(writeText(rm, "*CLS\n"), VI_ERROR_NSUP_OPER);
+    ViUInt16 stb;
+    EXPECT_EQ(viReadSTB(rm, &stb), VI_ERROR_NSUP_OPER);
+    EXPECT_EQ(viFindRsrc(vi, "?*", nullptr, nullptr, nullptr), VI_ERROR_NSUP_OPER);
+    EXPECT_EQ(viOpen(rm, "VXI0::24::INSTR", VI_NULL, VI_NULL, nullptr), VI_ERROR_USER_BUF);
+}
+
+TEST_F(VisaTest, OpenReportsWhyAResourceCannotBeOpened) {
+    ViSession vi = 5;
+    EXPECT_EQ(viOpen(rm, "VXI0::99::INSTR", VI_NULL, VI_NULL, &vi), VI_ERROR_RSRC_NFOUND);
+    EXPECT_EQ(vi, VI_NULL);
+    // A network resource parses, but there is no network transport to reach it yet.
+    EXPECT_EQ(viParseRsrc(rm, "TCPIP0::127.0.0.1::5025::SOCKET", nullptr, nullptr), VI_SUCCESS);
+    EXPECT_EQ(viOpen(rm, "TCPIP0::127.0.0.1::5025::SOCKET", VI_NULL, VI_NULL, &vi),
+              VI_ERROR_NIMPL_OPER);
+    EXPECT_EQ(viOpen(rm, "TCPIP0::127.0.0.1::inst0::INSTR", VI_NULL, VI_NULL, &vi),
+              VI_ERROR_NIMPL_OPER);
+    EXPECT_EQ(viOpen(rm, "VXI0::24::INSTR", VI_SHARED_LOCK, VI_NULL, &vi), VI_ERROR_INV_ACC_MODE);
+    EXPECT_EQ(viOpen(rm, "VXI0::24::INSTR", VI_LOAD_CONFIG, VI_NULL, &vi),
+              VI_WARN_CONFIG_NLOADED);
+    EXPECT_NE(vi, VI_NULL);
+}
+
+TEST_F(VisaTest, TestDeviceReplacesASimulatedOneWhileRegistered) {
+    auto dev = addDevice("VXI0::24::INSTR");
+    dev->queueReply("scripted\n");
+    ViSession scripted = open("vxi0::24::instr");
+    EXPECT_EQ(visa_test::readAll(scripted), "scripted\n");
+    rxvisa::unregisterTestDevice("VXI0::24::INSTR");
+    ViSession simulated = open("VXI0::24::INSTR");
+    EXPECT_EQ(writeText(simulated, "*IDN?\n"), VI_SUCCESS);
+    EXPECT_NE(visa_test::readAll(simulated).find("RX4160A"), std::string::npos);
+    // The session opened before keeps its device.
+    dev->queueReply("still scripted\n");
+    EXPECT_EQ(visa_test::readAll(scripted), "still scripted\n");
+    EXPECT_EQ(rxvisa::registerTestDevice("not a name", dev), VI_ERROR_INV_RSRC_NAME);
+    EXPECT_EQ(rxvisa::registerTestDevice("VXI0::3::INSTR", nullptr), VI_ERROR_INV_PARAMETER);
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+// Formatted and buffered I/O: the printf, scanf and queryf families, viFlush, viSetBuf,
+// viBufWrite and viBufRead.
+#include "api.h"
+#include "format.h"
+
+#include <rx/secret_mask.h>
+
+#include <cstring>
+#include <string>
+
+using namespace visa;
+
+namespace {
+
+// Copies a va_list for the engine and releases it whatever happens.
+class ArgsCopy {
+public:
+    explicit ArgsCopy(va_list list) { va_copy(args.list, list); }
+    ~ArgsCopy() { va_end(args.list); }
+    ArgsCopy(const ArgsCopy&) = delete;
+    ArgsCopy& operator=(const ArgsCopy&) = delete;
+    VaArgs args;
+};
+
+void traceFormat(TraceCall& trace, const char* name, const char* format) {
+    if (trace.active()) trace.text(name, rx::maskSecurityCodes(format ? format : ""));
+}
+
+ViStatus printTo(const char* operation, ViSession vi, const char* format, va_list list) {
+    TraceCall trace(operation, vi);
+    traceFormat(trace, "format", format);
+    std::string tap;
+    ViStatus status = guarded([&]() -> ViStatus {
+        std::shared_ptr<Session> session;
+        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
+        ArgsCopy copy(list);
+        return session->printf(format, copy.args, trace.active() ? &tap : nullptr);
+    });
+    if (trace.active()) trace.written(tap);
+    return trace.finish(status);
+}
+
+ViStatus scanFrom(const char* operation, ViSession vi, const char* format, va_list list) {
+    TraceCall trace(operation, vi);
+    traceFormat(trace, "format", format);
+    std::string tap;
+    bool secret = false;
+    ViStatus status = guarded([&]() -> ViStatus {
+        std::shared_ptr<Session> session;
+        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
+        if (trace.active()) secret = session->replyIsSecret();
+        ArgsCopy copy(list);
+        return session->scanf(format, copy.args, trace.active() ? &tap : nullptr);
+    });
+    if (trace.active()) trace.read(tap, secret);
+    return trace.finish(status);
+}
+
+ViStatus queryWith(const char* operation, ViSession vi, const char* writeFormat,
+                   const char* readFormat, va_list list) {
+    TraceCall trace(operation, vi);
+    traceFormat(trace, "write", writeFormat);
+    traceFormat(trace, "read", readFormat);
+    std::string written, read;
+    bool secret = false;
+    ViStatus status = guarded([&]() -> ViStatus {
+        std::shared_ptr<Session> session;
+        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
+        ArgsCopy copy(list);
+        bool tracing = trace.active();
+        ViStatus s = session->queryf(writeFormat, readFormat, copy.args,
+                                     tracing ? &written : nullptr, tracing ? &read : nullptr);
+        if (tracing) secret = session->replyIsSecret();
+        return s;
+    });
+    if (trace.active()) trace.written(written).read(read, secret);
+    return trace.finish(status);
+}
+
+// viSPrintf's target: the caller's buffer, which by the standard has no size argument.
+class StringOutput final : public PrintOutput {
+public:
+    ViStatus put(std::string_view bytes) override {
+        text.append(bytes);
+        return VI_SUCCESS;
+    }
+    ViStatus endOfMessage() override { return VI_SUCCESS; }
+    std::string text;
+};
+
+// viSScanf's source: a NUL-terminated string that is one whole message.
+class StringInput final : public ScanInput {
+public:
+    explicit StringInput(const char* text) : text_(text), size_(std::strlen(text)) {}
+    ViStatus peek(char& c) override {
+        if (pos_ >= size_) return kInputExhausted;
+        c = text_[pos_];
+        return VI_SUCCESS;
+    }
+    bool advance() override { return ++pos_ == size_; }
+
+private:
+    const char* text_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+};
+
+ViStatus printToString(const char* operation, ViSession vi, ViPBuf buf, const char* format,
+                       va_list list) {
+    TraceCall trace(operation, vi);
+    traceFormat(trace, "format", format);
+    return trace.finish(guarded([&]() -> ViStatus {
+        std::shared_ptr<Session> session;
+        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
+        if (!buf) return VI_ERROR_USER_BUF;
+        StringOutput out;
+        ArgsCopy copy(list);
+        ViStatus s = printFormatted(out, format, copy.args);
+        if (s < 0) return s;
+        std::memcpy(buf, out.text.c_str(), out.text.size() + 1);
+        return VI_SUCCESS;
+    }));
+}
+
+ViStatus scanString(const char* operation, ViSession vi, ViConstBuf buf, const char* format,
+                    va_list list) {
+    TraceCall trace(operation, vi);
+    traceFormat(trace, "format", format);
+    return trace.finish(guarded([&]() -> ViStatus {
+        std::shared_ptr<Session> session;
+        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
+        if (!buf) return VI_ERROR_USER_BUF;
+        StringInput in(reinterpret_cast<const char*>(buf));
+        ArgsCopy copy(list);
+        bool mismatch = false;
+        return scanFormatted(in, format, copy.args, mismatch);
+    }));
+}
+
+}  // namespace
+
+extern "C" {
+
+ViStatus _VI_FUNCC viPrintf(ViSession vi, ViConstString writeFmt, ...) {
+    va_list list;
+    va_start(list, writeFmt);
+    ViStatus s = printTo("viPrintf", vi, writeFmt, list);
+    va_end(list);
+    return s;
+}
+
+ViStatus _VI_FUNC viVPrintf(ViSession vi, ViConstString writeFmt, ViVAList params) {
+    return printTo("viVPrintf", vi, writeFmt, params);
+}
+
+ViStatus _VI_FUNCC viSPrintf(ViSession vi, ViPBuf buf, ViConstString writeFmt, ...) {
+    va_list list;
+    va_start(list, writeFmt);
+    ViStatus s = printToString("viSPrintf", vi, buf, writeFmt, list);
+    va_end(list);
+    return s;
+}
+
+ViStatus _VI_FUNC viVSPrintf(ViSession vi, ViPBuf buf, ViConstString writeFmt, ViVAList parms) {
+    return printToString("viVSPrintf", vi, buf, writeFmt, parms);
+}
+
+ViStatus _VI_FUNCC viScanf(ViSession vi, ViConstString readFmt, ...) {
+    va_list list;
+    va_start(list, readFmt);
+    ViStatus s = scanFrom("viScanf", vi, readFmt, list);
+    va_end(list);
+    return s;
+}
+
+ViStatus _VI_FUNC viVScanf(ViSession vi, ViConstString readFmt, ViVAList arglist) {
+    return scanFrom("viVScanf", vi, readFmt, arglist);
+}
+
+ViStatus _VI_FUNCC viSScanf(ViSession vi, ViConstBuf buf, ViConstString readFmt, ...) {
+    va_list list;
+    va_start(list, readFmt);
+    ViStatus s = scanString("viSScanf", vi, buf, readFmt, list);
+    va_end(list);
+    return s;
+}
+
+ViStatus _VI_FUNC viVSScanf(ViSession vi, ViConstBuf buf, ViConstString readFmt,
+                            ViVAList arglist) {
+    return scanString("viVSScanf", vi, buf, readFmt, arglist);
+}
+
+ViStatus _VI_FUNCC viQueryf(ViSession vi, ViConstString writeFmt, ViConstString readFmt, ...) {
+    va_list list;
+    va_start(list, readFmt);
+    ViStatus s = queryWith("viQueryf", vi, writeFmt, readFmt, list);
+    va_end(list);
+    return s;
+}
+
+ViStatus _VI_FUNC viVQueryf(ViSession vi, ViConstString writeFmt, ViConstString readFmt,
+                            ViVAList params) {
+    return queryWith("viVQueryf", vi, writeFmt, readFmt, params);
+}
+
+ViStatus _VI_FUNC viFlush(ViSession vi, ViUInt16 mask) {
+    TraceCall trace("viFlush", vi);
+    trace.number("mask", mask, true);
+    return trace.finish(guarded([&]() -> ViStatus {
+        std::shared_ptr<Session> session;
+        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
+        return session->flush(mask);
+    }));
+}
+
+ViStatus _VI_FUNC viSetBuf(ViSession vi, ViUInt16 mask, ViUInt32 size) {
+    TraceCall trace("viSetBuf", vi);
+    trace.number("mask", mask, true).number("size", size);
+    return trace.finish(guarded([&]() -> ViStatus {
+        std::shared_ptr<Session> session;
+        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
+        return session->setBuffer(mask, size);
+    }));
+}
+
+ViStatus _VI_FUNC viBufWrite(ViSession vi, ViConstBuf buf, ViUInt32 cnt, ViPUInt32 retCnt) {
+    TraceCall trace("viBufWrite", vi);
+    return trace.finish(guarded([&]() -> ViStatus {
+        if (retCnt) *retCnt = 0;
+        std::shared_ptr<Session> session;
+        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
+        if (!buf && cnt > 0) return VI_ERROR_USER_BUF;
+        std::string_view bytes(reinterpret_cast<const char*>(buf), buf ? cnt : 0);
+        trace.written(bytes);
+        ViUInt32 written = 0;
+        ViStatus s = session->bufferedWrite(bytes, written);
+        if (retCnt) *retCnt = written;
+        return s;
+    }));
+}
+
+ViStatus _VI_FUNC viBufRead(ViSession vi, ViPBuf buf, ViUInt32 cnt, ViPUInt32 retCnt) {
+    TraceCall trace("viBufRead", vi);
+    trace.number("count", cnt);
+    return trace.finish(guarded([&]() -> ViStatus {
+        if (retCnt) *retCnt = 0;
+        std::shared_ptr<Session> session;
+        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
+        if (!buf && cnt > 0) return VI_ERROR_USER_BUF;
+        // The formatted read buffer is the one viRead drains, so both read alike.
+        ViUInt32 got = 0;
+        ViStatus s = session->read(buf, cnt, got);
+        if (retCnt) *retCnt = got;
+        if (trace.active())
+            trace.read(std::string_view(reinterpret_cast<const char*>(buf), got),
+                       session->replyIsSecret());
+        return s;
+    }));
+}
+
+}  // extern "C"

@@ -1,0 +1,433 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#include "attributes.h"
+
+#include "objects.h"
+#include "session.h"
+#include "text_util.h"
+
+#include <cstring>
+
+namespace visa {
+namespace {
+
+// The kinds of object an attribute belongs to.
+enum Profile : unsigned {
+    kResourceManager = 1u << 0,
+    kVxi = 1u << 1,
+    kGpibVxi = 1u << 2,
+    kGpib = 1u << 3,
+    kTcpipInstr = 1u << 4,
+    kTcpipSocket = 1u << 5,
+    kEvent = 1u << 6,
+};
+constexpr unsigned kVxiInstr = kVxi | kGpibVxi;
+constexpr unsigned kInstr = kVxiInstr | kGpib | kTcpipInstr;
+constexpr unsigned kTcpip = kTcpipInstr | kTcpipSocket;
+constexpr unsigned kSession = kInstr | kTcpipSocket;
+constexpr unsigned kEveryResource = kSession | kResourceManager;
+
+// What identifies this implementation to its clients.
+constexpr ViUInt16 kImplementationManufacturerId = 0x0F7A;
+constexpr const char* kImplementationManufacturerName = "RX4160A project";
+constexpr ViVersion kImplementationVersion =
+    (ViVersion(RXVISA_VERSION_MAJOR) << 20) | (ViVersion(RXVISA_VERSION_MINOR) << 8) |
+    ViVersion(RXVISA_VERSION_PATCH);
+
+enum class Access { ReadOnly, ReadWrite };
+enum class Scope { Global, Local };
+
+using Getter = ViAttrState (*)(const AttributeContext&);
+using TextGetter = std::string (*)(const AttributeContext&);
+using Setter = ViStatus (*)(const AttributeContext&, ViAttrState);
+
+struct Row {
+    ViAttr id;
+    const char* name;
+    AttributeType type;
+    Access access;
+    Scope scope;
+    unsigned profiles;
+    Getter get;
+    TextGetter getText;
+    Setter set;
+};
+
+// --- Local attributes kept in the session: read and set through a member pointer ----------
+
+template <auto Member>
+ViAttrState getLocal(const AttributeContext& c) {
+    return static_cast<ViAttrState>(c.base->attributes.*Member);
+}
+
+template <auto Member, ViAttrState Min, ViAttrState Max>
+ViStatus setRange(const AttributeContext& c, ViAttrState v) {
+    if (v < Min || v > Max) return VI_ERROR_NSUP_ATTR_STATE;
+    using T = std::remove_reference_t<decltype(c.base->attributes.*Member)>;
+    c.base->attributes.*Member = static_cast<T>(v);
+    return VI_SUCCESS;
+}
+
+template <auto Member>
+ViStatus setAny(const AttributeContext& c, ViAttrState v) {
+    using T = std::remove_reference_t<decltype(c.base->attributes.*Member)>;
+    c.base->attributes.*Member = static_cast<T>(v);
+    return VI_SUCCESS;
+}
+
+template <auto Member>
+ViStatus setBoolean(const AttributeContext& c, ViAttrState v) {
+    return setRange<Member, VI_FALSE, VI_TRUE>(c, v);
+}
+
+// Only the listed value is supported; any other is refused.
+template <auto Member, ViAttrState Only>
+ViStatus setOnly(const AttributeContext& c, ViAttrState v) {
+    return setRange<Member, Only, Only>(c, v);
+}
+
+ViStatus setReadBufferMode(const AttributeContext& c, ViAttrState v) {
+    if (v != VI_FLUSH_ON_ACCESS && v != VI_FLUSH_DISABLE) return VI_ERROR_NSUP_ATTR_STATE;
+    c.base->attributes.readBufferMode = static_cast<ViUInt16>(v);
+    return VI_SUCCESS;
+}
+
+ViStatus setWriteBufferMode(const AttributeContext& c, ViAttrState v) {
+    if (v != VI_FLUSH_ON_ACCESS && v != VI_FLUSH_WHEN_FULL) return VI_ERROR_NSUP_ATTR_STATE;
+    c.base->attributes.writeBufferMode = static_cast<ViUInt16>(v);
+    return VI_SUCCESS;
+}
+
+ViStatus setDmaAllowed(const AttributeContext& c, ViAttrState v) {
+    if (ViStatus s = setBoolean<&LocalAttributes::dmaAllowed>(c, v); s < 0) return s;
+    // There is no DMA here; the setting is kept but has no effect.
+    return v ? VI_WARN_NSUP_ATTR_STATE : VI_SUCCESS;
+}
+
+ViStatus setMaxQueueLength(const AttributeContext& c, ViAttrState v) {
+    if (c.base->eventsEverEnabled) return VI_ERROR_ATTR_READONLY;
+    if (v == 0) return VI_ERROR_NSUP_ATTR_STATE;
+    c.base->attributes.maxQueueLength = static_cast<ViUInt32>(v);
+    return VI_SUCCESS;
+}
+
+ViAttrState getUserData32(const AttributeContext& c) {
+    return c.base->attributes.userData & 0xFFFFFFFFu;
+}
+
+ViStatus setUserData32(const AttributeContext& c, ViAttrState v) {
+    c.base->attributes.userData = v & 0xFFFFFFFFu;
+    return VI_SUCCESS;
+}
+
+ViAttrState getUserData64(const AttributeContext& c) { return c.base->attributes.userData; }
+
+// --- Global attributes of the resource -----------------------------------------------------
+
+const ResourceName& nameOf(const AttributeContext& c) { return c.resource->name(); }
+const DeviceIdentity& identityOf(const AttributeContext& c) { return c.resource->identity(); }
+
+ViAttrState asState(std::int64_t v) { return static_cast<ViAttrState>(v); }
+
+bool isNumericHost(std::string_view host) {
+    if (host.empty()) return false;
+    if (host.front() == '[') return true;
+    for (char ch : host)
+        if (!isDigit(ch) && ch != '.') return false;
+    return true;
+}
+
+#define NUMBER(expr) [](const AttributeContext& c) -> ViAttrState { (void)c; return asState(expr); }
+#define TEXT(expr) [](const AttributeContext& c) -> std::string { (void)c; return expr; }
+#define LOCAL(member) &getLocal<&LocalAttributes::member>
+
+using A = AttributeType;
+using L = LocalAttributes;
+constexpr Access RO = Access::ReadOnly;
+constexpr Access RW = Access::ReadWrite;
+constexpr Scope G = Scope::Global;
+constexpr Scope Lo = Scope::Local;
+
+const Row kRows[] = {
+    // Every resource, and the resource manager.
+    {VI_ATTR_RSRC_SPEC_VERSION, "VI_ATTR_RSRC_SPEC_VERSION", A::UInt32, RO, G, kEveryResource,
+     NUMBER(VI_SPEC_VERSION), nullptr, nullptr},
+    {VI_ATTR_RSRC_IMPL_VERSION, "VI_ATTR_RSRC_IMPL_VERSION", A::UInt32, RO, G, kEveryResource,
+     NUMBER(kImplementationVersion), nullptr, nullptr},
+    {VI_ATTR_RSRC_MANF_ID, "VI_ATTR_RSRC_MANF_ID", A::UInt16, RO, G, kEveryResource,
+     NUMBER(kImplementationManufacturerId), nullptr, nullptr},
+    {VI_ATTR_RSRC_MANF_NAME, "VI_ATTR_RSRC_MANF_NAME", A::String, RO, G, kEveryResource, nullptr,
+     TEXT(kImplementationManufacturerName), nullptr},
+    {VI_ATTR_RSRC_LOCK_STATE, "VI_ATTR_RSRC_LOCK_STATE", A::UInt32, RO, G, kEveryResource,
+     NUMBER(c.resource ? c.resource->lock().state() : VI_NO_LOCK), nullptr, nullptr},
+    {VI_ATTR_USER_DATA_64, "VI_ATTR_USER_DATA", A::UInt64, RW, Lo, kEveryResource,
+     &getUserData64, nullptr, &setAny<&L::userData>},
+    {VI_ATTR_USER_DATA_32, "VI_ATTR_USER_DATA_32", A::UInt32, RW, Lo, kEveryResource,
+     &getUserData32, nullptr, &setUserData32},
+    {VI_ATTR_MAX_QUEUE_LENGTH, "VI_ATTR_MAX_QUEUE_LENGTH", A::UInt32, RW, Lo, kSession,
+     LOCAL(maxQueueLength), nullptr, &setMaxQueueLength},
+
+    // Every session.
+    {VI_ATTR_RSRC_CLASS, "VI_ATTR_RSRC_CLASS", A::String, RO, G, kSession, nullptr,
+     TEXT(nameOf(c).resourceClass), nullptr},
+    {VI_ATTR_RSRC_NAME, "VI_ATTR_RSRC_NAME", A::String, RO, G, kSession, nullptr,
+     TEXT(c.resource->canonicalName()), nullptr},
+    {VI_ATTR_RM_SESSION, "VI_ATTR_RM_SESSION", A::UInt32, RO, Lo, kSession,
+     NUMBER(c.base->owner()), nullptr, nullptr},
+    {VI_ATTR_INTF_TYPE, "VI_ATTR_INTF_TYPE", A::UInt16, RO, G, kSession,
+     NUMBER(nameOf(c).interfaceType), nullptr, nullptr},
+    {VI_ATTR_INTF_NUM, "VI_ATTR_INTF_NUM", A::UInt16, RO, G, kSession, NUMBER(nameOf(c).board),
+     nullptr, nullptr},
+    {VI_ATTR_INTF_INST_NAME, "VI_ATTR_INTF_INST_NAME", A::String, RO, G, kSession, nullptr,
+     TEXT(c.resource->interfaceDescription()), nullptr},
+    {VI_ATTR_TMO_VALUE, "VI_ATTR_TMO_VALUE", A::UInt32, RW, Lo, kSession, LOCAL(timeout), nullptr,
+     &setAny<&L::timeout>},
+    {VI_ATTR_SEND_END_EN, "VI_ATTR_SEND_END_EN", A::Boolean, RW, Lo, kSession, LOCAL(sendEnd),
+     nullptr, &setBoolean<&L::sendEnd>},
+    {VI_ATTR_SUPPRESS_END_EN, "VI_ATTR_SUPPRESS_END_EN", A::Boolean, RW, Lo, kSession,
+     LOCAL(suppressEnd), nullptr, &setBoolean<&L::suppressEnd>},
+    {VI_ATTR_TERMCHAR, "VI_ATTR_TERMCHAR", A::UInt8, RW, Lo, kSession, LOCAL(termChar), nullptr,
+     &setAny<&L::termChar>},
+    {VI_ATTR_TERMCHAR_EN, "VI_ATTR_TERMCHAR_EN", A::Boolean, RW, Lo, kSession,
+     LOCAL(termCharEnabled), nullptr, &setBoolean<&L::termCharEnabled>},
+    {VI_ATTR_IO_PROT, "VI_ATTR_IO_PROT", A::UInt16, RW, Lo, kSession, LOCAL(ioProtocol), nullptr,
+     &setOnly<&L::ioProtocol, VI_PROT_NORMAL>},
+    {VI_ATTR_RD_BUF_OPER_MODE, "VI_ATTR_RD_BUF_OPER_MODE", A::UInt16, RW, Lo, kSession,
+     LOCAL(readBufferMode), nullptr, &setReadBufferMode},
+    {VI_ATTR_WR_BUF_OPER_MODE, "VI_ATTR_WR_BUF_OPER_MODE", A::UInt16, RW, Lo, kSession,
+     LOCAL(writeBufferMode), nullptr, &setWriteBufferMode},
+    {VI_ATTR_FILE_APPEND_EN, "VI_ATTR_FILE_APPEND_EN", A::Boolean, RW, Lo, kSession,
+     LOCAL(fileAppend), nullptr, &setBoolean<&L::fileAppend>},
+    {VI_ATTR_DMA_ALLOW_EN, "VI_ATTR_DMA_ALLOW_EN", A::Boolean, RW, Lo, kInstr, LOCAL(dmaAllowed),
+     nullptr, &setDmaAllowed},
+    {VI_ATTR_TRIG_ID, "VI_ATTR_TRIG_ID", A::Int16, RW, Lo, kInstr, LOCAL(triggerId), nullptr,
+     &setOnly<&L::triggerId, ViAttrState(0xFFFF)>},
+
+    // VXI and GPIB-VXI instruments.
+    {VI_ATTR_MANF_ID, "VI_ATTR_MANF_ID", A::UInt16, RO, G, kVxiInstr,
+     NUMBER(identityOf(c).manufacturerId), nullptr, nullptr},
+    {VI_ATTR_MODEL_CODE, "VI_ATTR_MODEL_CODE", A::UInt16, RO, G, kVxiInstr,
+     NUMBER(identityOf(c).modelCode), nullptr, nullptr},
+    {VI_ATTR_MANF_NAME, "VI_ATTR_MANF_NAME", A::String, RO, G, kVxiInstr, nullptr,
+     TEXT(identityOf(c).manufacturerName), nullptr},
+    {VI_ATTR_MODEL_NAME, "VI_ATTR_MODEL_NAME", A::String, RO, G, kVxiInstr, nullptr,
+     TEXT(identityOf(c).modelName), nullptr},
+    {VI_ATTR_SLOT, "VI_ATTR_SLOT", A::Int16, RO, G, kVxiInstr, NUMBER(identityOf(c).slot),
+     nullptr, nullptr},
+    {VI_ATTR_VXI_LA, "VI_ATTR_VXI_LA", A::Int16, RO, G, kVxiInstr,
+     NUMBER(identityOf(c).logicalAddress), nullptr, nullptr},
+    // The slot-0 controller at logical address 0 commands every other device.
+    {VI_ATTR_CMDR_LA, "VI_ATTR_CMDR_LA", A::Int16, RO, G, kVxiInstr,
+     NUMBER(identityOf(c).logicalAddress == 0 ? VI_UNKNOWN_LA : 0), nullptr, nullptr},
+    {VI_ATTR_MAINFRAME_LA, "VI_ATTR_MAINFRAME_LA", A::Int16, RO, G, kVxiInstr, NUMBER(0), nullptr,
+     nullptr},
+    {VI_ATTR_MEM_SPACE, "VI_ATTR_MEM_SPACE", A::UInt16, RO, G, kVxiInstr, NUMBER(VI_A16_SPACE),
+     nullptr, nullptr},
+    {VI_ATTR_MEM_BASE_64, "VI_ATTR_MEM_BASE", A::UInt64, RO, G, kVxiInstr,
+     NUMBER(0xC000 + 0x40 * identityOf(c).logicalAddress), nullptr, nullptr},
+    {VI_ATTR_MEM_SIZE_64, "VI_ATTR_MEM_SIZE", A::UInt64, RO, G, kVxiInstr, NUMBER(0x40), nullptr,
+     nullptr},
+    {VI_ATTR_MEM_BASE_32, "VI_ATTR_MEM_BASE_32", A::UInt32, RO, G, kVxiInstr,
+     NUMBER(0xC000 + 0x40 * identityOf(c).logicalAddress), nullptr, nullptr},
+    {VI_ATTR_MEM_SIZE_32, "VI_ATTR_MEM_SIZE_32", A::UInt32, RO, G, kVxiInstr, NUMBER(0x40),
+     nullptr, nullptr},
+    {VI_ATTR_VXI_DEV_CLASS, "VI_ATTR_VXI_DEV_CLASS", A::UInt16, RO, G, kVxiInstr,
+     NUMBER(VI_VXI_CLASS_MESSAGE), nullptr, nullptr},
+    {VI_ATTR_IMMEDIATE_SERV, "VI_ATTR_IMMEDIATE_SERV", A::Boolean, RO, G, kVxiInstr,
+     NUMBER(VI_TRUE), nullptr, nullptr},
+    {VI_ATTR_4882_COMPLIANT, "VI_ATTR_4882_COMPLIANT", A::Boolean, RO, G, kVxiInstr,
+     NUMBER(VI_TRUE), nullptr, nullptr},
+    {VI_ATTR_INTF_PARENT_NUM, "VI_ATTR_INTF_PARENT_NUM", A::UInt16, RO, G, kGpibVxi,
+     NUMBER(nameOf(c).board), nullptr, nullptr},
+    {VI_ATTR_SRC_BYTE_ORDER, "VI_ATTR_SRC_BYTE_ORDER", A::UInt16, RW, Lo, kVxiInstr,
+     LOCAL(sourceByteOrder), nullptr, &setRange<&L::sourceByteOrder, 0, 1>},
+    {VI_ATTR_DEST_BYTE_ORDER, "VI_ATTR_DEST_BYTE_ORDER", A::UInt16, RW, Lo, kVxiInstr,
+     LOCAL(destinationByteOrder), nullptr, &setRange<&L::destinationByteOrder, 0, 1>},
+    {VI_ATTR_WIN_BYTE_ORDER, "VI_ATTR_WIN_BYTE_ORDER", A::UInt16, RW, Lo, kVxiInstr,
+     LOCAL(windowByteOrder), nullptr, &setRange<&L::windowByteOrder, 0, 1>},
+    {VI_ATTR_SRC_ACCESS_PRIV, "VI_ATTR_SRC_ACCESS_PRIV", A::UInt16, RW, Lo, kVxiInstr,
+     LOCAL(sourceAccess), nullptr, &setRange<&L::sourceAccess, 0, 5>},
+    {VI_ATTR_DEST_ACCESS_PRIV, "VI_ATTR_DEST_ACCESS_PRIV", A::UInt16, RW, Lo, kVxiInstr,
+     LOCAL(destinationAccess), nullptr, &setRange<&L::destinationAccess, 0, 5>},
+    {VI_ATTR_WIN_ACCESS_PRIV, "VI_ATTR_WIN_ACCESS_PRIV", A::UInt16, RW, Lo, kVxiInstr,
+     LOCAL(windowAccess), nullptr, &setRange<&L::windowAccess, 0, 5>},
+    {VI_ATTR_SRC_INCREMENT, "VI_ATTR_SRC_INCREMENT", A::Int32, RW, Lo, kVxiInstr,
+     LOCAL(sourceIncrement), nullptr, &setRange<&L::sourceIncrement, 0, 1>},
+    {VI_ATTR_DEST_INCREMENT, "VI_ATTR_DEST_INCREMENT", A::Int32, RW, Lo, kVxiInstr,
+     LOCAL(destinationIncrement), nullptr, &setRange<&L::destinationIncrement, 0, 1>},
+
+    // GPIB instruments.
+    {VI_ATTR_GPIB_PRIMARY_ADDR, "VI_ATTR_GPIB_PRIMARY_ADDR", A::UInt16, RO, G, kGpib,
+     NUMBER(nameOf(c).primaryAddress), nullptr, nullptr},
+    {VI_ATTR_GPIB_SECONDARY_ADDR, "VI_ATTR_GPIB_SECONDARY_ADDR", A::UInt16, RO, G, kGpib,
+     NUMBER(nameOf(c).secondaryAddress < 0 ? VI_NO_SEC_ADDR : nameOf(c).secondaryAddress),
+     nullptr, nullptr},
+    {VI_ATTR_GPIB_READDR_EN, "VI_ATTR_GPIB_READDR_EN", A::Boolean, RW, Lo, kGpib,
+     LOCAL(gpibReaddress), nullptr, &setBoolean<&L::gpibReaddress>},
+    {VI_ATTR_GPIB_UNADDR_EN, "VI_ATTR_GPIB_UNADDR_EN", A::Boolean, RW, Lo, kGpib,
+     LOCAL(gpibUnaddress), nullptr, &setBoolean<&L::gpibUnaddress>},
+
+    // TCPIP instruments and sockets.
+    {VI_ATTR_TCPIP_ADDR, "VI_ATTR_TCPIP_ADDR", A::String, RO, G, kTcpip, nullptr,
+     TEXT(nameOf(c).host), nullptr},
+    {VI_ATTR_TCPIP_HOSTNAME, "VI_ATTR_TCPIP_HOSTNAME", A::String, RO, G, kTcpip, nullptr,
+     TEXT(isNumericHost(nameOf(c).host) ? std::string() : nameOf(c).host), nullptr},
+    {VI_ATTR_TCPIP_DEVICE_NAME, "VI_ATTR_TCPIP_DEVICE_NAME", A::String, RO, G, kTcpipInstr,
+     nullptr, TEXT(nameOf(c).deviceName), nullptr},
+    {VI_ATTR_TCPIP_IS_HISLIP, "VI_ATTR_TCPIP_IS_HISLIP", A::Boolean, RO, G, kTcpipInstr,
+     NUMBER(toLower(nameOf(c).deviceName).rfind("hislip", 0) == 0), nullptr, nullptr},
+    {VI_ATTR_TCPIP_PORT, "VI_ATTR_TCPIP_PORT", A::UInt16, RO, G, kTcpipSocket,
+     NUMBER(nameOf(c).port), nullptr, nullptr},
+    {VI_ATTR_TCPIP_NODELAY, "VI_ATTR_TCPIP_NODELAY", A::Boolean, RW, Lo, kTcpipSocket,
+     LOCAL(tcpNoDelay), nullptr, &setBoolean<&L::tcpNoDelay>},
+    {VI_ATTR_TCPIP_KEEPALIVE, "VI_ATTR_TCPIP_KEEPALIVE", A::Boolean, RW, Lo, kTcpipSocket,
+     LOCAL(tcpKeepAlive), nullptr, &setBoolean<&L::tcpKeepAlive>},
+
+    // Events.
+    {VI_ATTR_EVENT_TYPE, "VI_ATTR_EVENT_TYPE", A::UInt32, RO, Lo, kEvent,
+     NUMBER(c.event->type()), nullptr, nullptr},
+};
+
+#undef NUMBER
+#undef TEXT
+#undef LOCAL
+
+const Row* findRow(ViAttr id) {
+    for (const Row& r : kRows)
+        if (r.id == id) return &r;
+    return nullptr;
+}
+
+const Row* rowFor(const AttributeContext& c, ViAttr id) {
+    const Row* r = findRow(id);
+    return r && (r->profiles & c.profile) ? r : nullptr;
+}
+
+unsigned profileOf(const ResourceName& name) {
+    switch (name.interfaceType) {
+    case VI_INTF_VXI: return kVxi;
+    case VI_INTF_GPIB_VXI: return kGpibVxi;
+    case VI_INTF_GPIB: return kGpib;
+    case VI_INTF_TCPIP: return name.isSocket() ? kTcpipSocket : kTcpipInstr;
+    default: return 0;
+    }
+}
+
+// The value as the attribute's type holds it, widened for comparison.
+std::int64_t typedValue(AttributeType type, ViAttrState v) {
+    switch (type) {
+    case A::UInt8: return static_cast<std::uint8_t>(v);
+    case A::UInt16:
+    case A::Boolean: return static_cast<std::uint16_t>(v);
+    case A::Int16: return static_cast<std::int16_t>(v);
+    case A::UInt32: return static_cast<std::uint32_t>(v);
+    case A::Int32: return static_cast<std::int32_t>(v);
+    case A::UInt64:
+    case A::String: return static_cast<std::int64_t>(v);
+    }
+    return 0;
+}
+
+ViAttrState narrowed(AttributeType type, ViAttrState v) {
+    switch (type) {
+    case A::UInt8: return v & 0xFFu;
+    case A::UInt16:
+    case A::Int16:
+    case A::Boolean: return v & 0xFFFFu;
+    case A::UInt32:
+    case A::Int32: return v & 0xFFFFFFFFu;
+    default: return v;
+    }
+}
+
+template <class T>
+void store(void* out, ViAttrState v) {
+    T t = static_cast<T>(v);
+    std::memcpy(out, &t, sizeof t);
+}
+
+}  // namespace
+
+AttributeContext contextOfResourceManager(SessionBase& rm) {
+    AttributeContext c;
+    c.base = &rm;
+    c.profile = kResourceManager;
+    return c;
+}
+
+AttributeContext contextOfSession(Session& session) {
+    AttributeContext c;
+    c.resource = &session.resource();
+    c.base = &session;
+    c.session = &session;
+    c.profile = profileOf(session.resource().name());
+    return c;
+}
+
+AttributeContext contextOfEvent(const EventObject& event) {
+    AttributeContext c;
+    c.event = &event;
+    c.profile = kEvent;
+    return c;
+}
+
+AttributeContext contextOfResource(const Resource& resource) {
+    AttributeContext c;
+    c.resource = &resource;
+    c.profile = profileOf(resource.name());
+    return c;
+}
+
+ViStatus getAttribute(const AttributeContext& context, ViAttr id, void* out) {
+    const Row* r = rowFor(context, id);
+    if (!r) return VI_ERROR_NSUP_ATTR;
+    if (!out) return VI_ERROR_USER_BUF;
+    if (r->type == A::String) {
+        copyOut(static_cast<char*>(out), VI_FIND_BUFLEN, r->getText(context));
+        return VI_SUCCESS;
+    }
+    ViAttrState v = r->get(context);
+    switch (r->type) {
+    case A::UInt8: store<ViUInt8>(out, v); break;
+    case A::UInt16:
+    case A::Boolean: store<ViUInt16>(out, v); break;
+    case A::Int16: store<ViInt16>(out, v); break;
+    case A::UInt32: store<ViUInt32>(out, v); break;
+    case A::Int32: store<ViInt32>(out, v); break;
+    case A::UInt64: store<ViUInt64>(out, v); break;
+    case A::String: break;
+    }
+    return VI_SUCCESS;
+}
+
+ViStatus setAttribute(const AttributeContext& context, ViAttr id, ViAttrState value) {
+    const Row* r = rowFor(context, id);
+    if (!r) return VI_ERROR_NSUP_ATTR;
+    if (r->access == Access::ReadOnly || !r->set) return VI_ERROR_ATTR_READONLY;
+    return r->set(context, narrowed(r->type, value));
+}
+
+bool lookupGlobalAttribute(std::string_view name, ViAttr& id, bool& isString) {
+    for (const Row& r : kRows)
+        if (r.scope == Scope::Global && name == r.name) {
+            id = r.id;
+            isString = r.type == A::String;
+            return true;
+        }
+    return false;
+}
+
+bool globalAttributeValue(const Resource& resource, ViAttr id, AttributeValue& value) {
+    AttributeContext c = contextOfResource(resource);
+    const Row* r = rowFor(c, id);
+    if (!r || r->scope != Scope::Global) return false;
+    value.isString = r->type == A::String;
+    if (value.isString) value.text = r->getText(c);
+    else value.number = typedValue(r->type, r->get(c));
+    return true;
+}
+
+std::size_t attributeCount() { return std::size(kRows); }
+ViAttr attributeIdAt(std::size_t index) { return kRows[index].id; }
+const char* attributeNameAt(std::size_t index) { return kRows[index].name; }
+
+}  // namespace visa

@@ -1,0 +1,61 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#pragma once
+
+// The format engine of viPrintf, viScanf and viQueryf (and their V and S forms). It knows nothing
+// of sessions: the scanner reads from a ScanInput and the printer writes to a PrintOutput.
+//
+// Conversions, as in C with the VISA rules on top:
+//   output  %d %i %u %o %x %X %f %F %e %E %g %G %a %A %c %s %%, flags - + space 0 #, width and
+//           precision (digits or *), length hh h l ll L z. A line feed written by the format
+//           itself (not one in an argument) ends the message: it is sent with END.
+//   input   %d %i %u %o %x %X take integers, %f %e %g %E %G %a take reals (an integer target
+//           takes IEEE 488.2 NRf, rounded half away from zero; any target takes #H, #Q, #B);
+//           %s a word, %c characters (white space not skipped, no NUL), %t everything through
+//           the byte carrying END, %T everything through the first line feed, %[set] the
+//           characters of a set. '*' assigns nothing; '#' takes an int* size first (the buffer's
+//           size in, the count stored out). For %s %t %T %[ a width or '#' size is the size of the
+//           buffer including its NUL, and the rest of the field is read and discarded.
+// Not supported (VI_ERROR_NSUP_FMT): block and binary conversions %b %B %y and ',' arrays.
+
+#include <visa.h>
+
+#include <cstdarg>
+#include <string_view>
+
+namespace visa {
+
+// A va_list that the printer and then the scanner walk in turn (viQueryf).
+struct VaArgs {
+    va_list list;
+};
+
+// Returned by ScanInput::peek when a string given to viSScanf has no more bytes.
+constexpr ViStatus kInputExhausted = 1;
+
+class ScanInput {
+public:
+    virtual ~ScanInput() = default;
+    // The next byte, fetched from the device if none is buffered: VI_SUCCESS, kInputExhausted,
+    // or the error of the fetch (VI_ERROR_TMO, ...).
+    virtual ViStatus peek(char& c) = 0;
+    // Consumes the byte peek gave; true when it ends the message (it carried END, or it is the
+    // termination character and that is enabled).
+    virtual bool advance() = 0;
+};
+
+class PrintOutput {
+public:
+    virtual ~PrintOutput() = default;
+    virtual ViStatus put(std::string_view bytes) = 0;
+    // The format asked for the message to end here.
+    virtual ViStatus endOfMessage() = 0;
+};
+
+// VI_SUCCESS, the input's error, VI_ERROR_INV_FMT / VI_ERROR_NSUP_FMT for a bad format,
+// VI_ERROR_USER_BUF for a null argument. `dataMismatch` tells a VI_ERROR_INV_FMT that came from
+// input not matching the format (no number where one was asked, a literal that differs).
+ViStatus scanFormatted(ScanInput& in, const char* format, VaArgs& args, bool& dataMismatch);
+
+ViStatus printFormatted(PrintOutput& out, const char* format, VaArgs& args);
+
+}  // namespace visa

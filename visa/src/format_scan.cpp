@@ -1,0 +1,437 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+// The reading half of the format engine (VISA formatted input, VPP-4.3 6.2).
+#include "format.h"
+
+#include "text_util.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace visa {
+namespace {
+
+enum class Length { None, Char, Short, Long, LongLong, LongDouble };
+
+struct Spec {
+    bool suppress = false;
+    bool sized = false;  // '#': an int* size argument comes first
+    long width = -1;
+    Length length = Length::None;
+    char conversion = 0;
+    // %[...]
+    const char* setBegin = nullptr;
+    const char* setEnd = nullptr;
+    bool setNegated = false;
+};
+
+// Longest number token read without a width; longer runs of digits are not a number a
+// conversion could store anyway.
+constexpr std::size_t kMaxNumberLength = 128;
+
+class Scanner {
+public:
+    Scanner(ScanInput& in, VaArgs& args) : in_(in), args_(args) {}
+
+    ViStatus run(const char* f, bool& mismatch) {
+        while (*f && !end_ && status_ == VI_SUCCESS) {
+            char c = *f;
+            if (isWhite(c)) {
+                skipWhite();
+                ++f;
+            } else if (c != '%' || f[1] == '%') {
+                matchLiteral(c);
+                f += c == '%' ? 2 : 1;
+            } else {
+                Spec spec;
+                f = parseSpec(f + 1, spec);
+                if (!f) return status_ != VI_SUCCESS ? status_ : VI_ERROR_INV_FMT;
+                convert(spec);
+            }
+        }
+        mismatch = mismatch_;
+        return status_;
+    }
+
+private:
+    bool peek(char& c) {
+        ViStatus s = in_.peek(c);
+        if (s == VI_SUCCESS) return true;
+        if (s == kInputExhausted) end_ = true;
+        else status_ = s;
+        return false;
+    }
+    void take() {
+        if (in_.advance()) end_ = true;
+    }
+    void mismatch() {
+        mismatch_ = true;
+        status_ = VI_ERROR_INV_FMT;
+    }
+
+    // Skips white space of the input; false when the message ended or the input failed. A
+    // message that held nothing but white space before any data of this call was consumed is
+    // left behind, and the scan goes on with the next one (VPP-4.3 Obs. 6.2.12).
+    bool skipWhite() {
+        for (;;) {
+            if (end_) return false;
+            char c;
+            if (!peek(c)) return false;
+            if (!isWhite(c)) return true;
+            take();
+            if (end_ && !consumed_) end_ = false;
+        }
+    }
+
+    void matchLiteral(char expected) {
+        if (!skipWhite()) return;
+        char c;
+        if (!peek(c)) return;
+        if (c != expected) return mismatch();
+        take();
+        consumed_ = true;
+    }
+
+    const char* parseSpec(const char* f, Spec& spec) {
+        for (;; ++f) {
+            if (*f == '*') spec.suppress = true;
+            else if (*f == '#') spec.sized = true;
+            else break;
+        }
+        if (isDigit(*f)) {
+            spec.width = 0;
+            while (isDigit(*f)) {
+                spec.width = spec.width * 10 + (*f++ - '0');
+                if (spec.width > INT_MAX) return nullptr;
+            }
+            if (spec.width == 0) return nullptr;
+        }
+        if (*f == ',') return unsupported();
+        if (*f == 'h') {
+            spec.length = f[1] == 'h' ? Length::Char : Length::Short;
+            f += f[1] == 'h' ? 2 : 1;
+        } else if (*f == 'l') {
+            spec.length = f[1] == 'l' ? Length::LongLong : Length::Long;
+            f += f[1] == 'l' ? 2 : 1;
+        } else if (*f == 'L') {
+            spec.length = Length::LongDouble;
+            ++f;
+        }
+        spec.conversion = *f;
+        if (!*f) return nullptr;
+        if (*f == '[') {
+            ++f;
+            if (*f == '^') {
+                spec.setNegated = true;
+                ++f;
+            }
+            spec.setBegin = f;
+            if (*f == ']') ++f;  // a leading ']' is a member
+            while (*f && *f != ']') ++f;
+            if (!*f) return nullptr;
+            spec.setEnd = f;
+        }
+        switch (spec.conversion) {
+        case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
+        case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
+        case 's': case 'c': case 't': case 'T': case '[':
+            break;
+        case 'b': case 'B': case 'y': case 'Y':
+            return unsupported();
+        default:
+            return nullptr;
+        }
+        if (spec.sized && !isText(spec.conversion)) return nullptr;
+        return f + 1;
+    }
+
+    const char* unsupported() {
+        status_ = VI_ERROR_NSUP_FMT;
+        return nullptr;
+    }
+
+    static bool isText(char c) { return c == 's' || c == 'c' || c == 't' || c == 'T' || c == '['; }
+    static bool isReal(char c) {
+        return c == 'f' || c == 'F' || c == 'e' || c == 'E' || c == 'g' || c == 'G' || c == 'a' ||
+               c == 'A';
+    }
+
+    template <class T>
+    T* argument() {
+        T* p = va_arg(args_.list, T*);
+        if (!p) status_ = VI_ERROR_USER_BUF;
+        return p;
+    }
+
+    void convert(const Spec& spec) {
+        if (isText(spec.conversion)) return convertText(spec);
+        return convertNumber(spec);
+    }
+
+    // --- Numbers ---------------------------------------------------------------------------
+
+    struct Number {
+        bool isReal = false;
+        double real = 0;
+        long long integer = 0;  // saturated
+        bool negative = false;
+        unsigned long long magnitude = 0;
+    };
+
+    bool accept(std::string& token, std::size_t limit, bool (*pred)(char)) {
+        if (end_ || token.size() >= limit) return false;
+        char c;
+        if (!peek(c) || !pred(c)) return false;
+        token.push_back(c);
+        take();
+        consumed_ = true;
+        return true;
+    }
+
+    void acceptRun(std::string& token, std::size_t limit, bool (*pred)(char)) {
+        while (accept(token, limit, pred)) {
+        }
+    }
+
+    // Reads one number token; false on no number (a mismatch) or an input failure.
+    bool readNumber(const Spec& spec, Number& n) {
+        if (!skipWhite()) return false;
+        std::size_t limit = spec.width > 0 ? static_cast<std::size_t>(spec.width) : kMaxNumberLength;
+        std::string token;
+        int base = 10;
+        bool (*isSign)(char) = [](char c) { return c == '+' || c == '-'; };
+        if (accept(token, limit, [](char c) { return c == '#'; })) {
+            if (!accept(token, limit, [](char c) {
+                    char u = toUpper(c);
+                    return u == 'H' || u == 'Q' || u == 'B';
+                }))
+                return failNumber();
+            char kind = toUpper(token[1]);
+            base = kind == 'H' ? 16 : kind == 'Q' ? 8 : 2;
+            bool (*digit)(char) = base == 16  ? +[](char c) { return isXDigit(c); }
+                                  : base == 8 ? +[](char c) { return c >= '0' && c <= '7'; }
+                                              : +[](char c) { return c == '0' || c == '1'; };
+            acceptRun(token, limit, digit);
+            return integerToken(std::string_view(token).substr(2), base, false, n);
+        }
+        accept(token, limit, isSign);
+        bool negative = !token.empty() && token[0] == '-';
+        std::size_t digitsAt = token.size();
+        char conv = spec.conversion;
+        if (conv == 'x' || conv == 'X') {
+            acceptRun(token, limit, [](char c) { return isXDigit(c) || c == 'x' || c == 'X'; });
+            std::string_view digits = std::string_view(token).substr(digitsAt);
+            if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+                digits.remove_prefix(2);
+            return integerToken(digits, 16, negative, n);
+        }
+        if (conv == 'o') {
+            acceptRun(token, limit, [](char c) { return c >= '0' && c <= '7'; });
+            return integerToken(std::string_view(token).substr(digitsAt), 8, negative, n);
+        }
+        // Decimal NRf: digits, an optional fraction, an optional exponent.
+        acceptRun(token, limit, isDigit);
+        bool real = false;
+        if (accept(token, limit, [](char c) { return c == '.'; })) {
+            real = true;
+            acceptRun(token, limit, isDigit);
+        }
+        std::string_view mantissa = std::string_view(token).substr(digitsAt);
+        if (mantissa.empty() || mantissa == ".") return failNumber();
+        if (accept(token, limit, [](char c) { return c == 'e' || c == 'E'; })) {
+            real = true;
+            accept(token, limit, isSign);
+            acceptRun(token, limit, isDigit);
+        }
+        if (!real) return integerToken(mantissa, 10, negative, n);
+        // from_chars takes a '-' but no '+'.
+        const char* first = token.data() + (token[0] == '+' ? 1 : 0);
+        double value = 0;
+        auto [ptr, ec] = std::from_chars(first, token.data() + token.size(), value);
+        if (ptr == first) return failNumber();
+        if (ec == std::errc::result_out_of_range)
+            value = std::isinf(value) || std::fabs(value) > 1 ? std::copysign(HUGE_VAL, value) : 0.0;
+        n.isReal = true;
+        n.real = value;
+        return true;
+    }
+
+    bool failNumber() {
+        if (status_ == VI_SUCCESS) mismatch();
+        return false;
+    }
+
+    bool integerToken(std::string_view digits, int base, bool negative, Number& n) {
+        if (digits.empty()) return failNumber();
+        unsigned long long magnitude = 0;
+        auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude,
+                                         base);
+        if (ptr != digits.data() + digits.size()) return failNumber();
+        if (ec == std::errc::result_out_of_range) magnitude = ULLONG_MAX;
+        n.negative = negative;
+        n.magnitude = magnitude;
+        if (negative)
+            n.integer = magnitude > static_cast<unsigned long long>(LLONG_MAX) + 1
+                            ? LLONG_MIN
+                            : static_cast<long long>(0ULL - magnitude);
+        else
+            n.integer = magnitude > static_cast<unsigned long long>(LLONG_MAX)
+                            ? LLONG_MAX
+                            : static_cast<long long>(magnitude);
+        return true;
+    }
+
+    // The value an integer target receives: rounded half away from zero, saturated to [lo, hi].
+    static long long clampInteger(const Number& n, long long lo, long long hi) {
+        if (n.isReal) {
+            double r = std::round(n.real);
+            if (std::isnan(r)) return 0;
+            if (r <= static_cast<double>(lo)) return lo;
+            if (r >= static_cast<double>(hi)) return hi;
+            return static_cast<long long>(r);
+        }
+        return n.integer < lo ? lo : n.integer > hi ? hi : n.integer;
+    }
+
+    // Unsigned targets wrap a negative value as C's strtoul does.
+    static unsigned long long unsignedValue(const Number& n, unsigned long long hi) {
+        if (n.isReal) {
+            if (n.real < 0)
+                return static_cast<unsigned long long>(clampInteger(n, LLONG_MIN, 0)) & hi;
+            double r = std::round(n.real);
+            if (std::isnan(r)) return 0;
+            return r >= static_cast<double>(hi) ? hi : static_cast<unsigned long long>(r);
+        }
+        if (n.negative) return (0ULL - n.magnitude) & hi;
+        return n.magnitude > hi ? hi : n.magnitude;
+    }
+
+    template <class T>
+    void storeSigned(const Number& n) {
+        if (T* p = argument<T>())
+            *p = static_cast<T>(clampInteger(n, std::numeric_limits<T>::min(),
+                                             std::numeric_limits<T>::max()));
+    }
+    template <class T>
+    void storeUnsigned(const Number& n) {
+        if (T* p = argument<T>()) *p = static_cast<T>(unsignedValue(n, std::numeric_limits<T>::max()));
+    }
+    template <class T>
+    void storeReal(const Number& n) {
+        if (T* p = argument<T>())
+            *p = static_cast<T>(n.isReal ? n.real
+                                         : (n.negative ? -static_cast<double>(n.magnitude)
+                                                       : static_cast<double>(n.magnitude)));
+    }
+
+    void convertNumber(const Spec& spec) {
+        Number n;
+        if (!readNumber(spec, n)) return;
+        if (spec.suppress) return;
+        char c = spec.conversion;
+        if (isReal(c)) {
+            switch (spec.length) {
+            case Length::Long: return storeReal<double>(n);
+            case Length::LongDouble: return storeReal<long double>(n);
+            default: return storeReal<float>(n);
+            }
+        }
+        if (c == 'd' || c == 'i') {
+            switch (spec.length) {
+            case Length::Char: return storeSigned<signed char>(n);
+            case Length::Short: return storeSigned<short>(n);
+            case Length::Long: return storeSigned<long>(n);
+            case Length::LongLong: return storeSigned<long long>(n);
+            default: return storeSigned<int>(n);
+            }
+        }
+        switch (spec.length) {
+        case Length::Char: return storeUnsigned<unsigned char>(n);
+        case Length::Short: return storeUnsigned<unsigned short>(n);
+        case Length::Long: return storeUnsigned<unsigned long>(n);
+        case Length::LongLong: return storeUnsigned<unsigned long long>(n);
+        default: return storeUnsigned<unsigned int>(n);
+        }
+    }
+
+    // --- Text ------------------------------------------------------------------------------
+
+    bool inSet(const Spec& spec, char c) const {
+        bool found = false;
+        for (const char* p = spec.setBegin; p < spec.setEnd; ++p) {
+            if (p + 2 < spec.setEnd && p[1] == '-') {
+                if (c >= p[0] && c <= p[2]) found = true;
+                p += 2;
+            } else if (*p == c) {
+                found = true;
+            }
+        }
+        return found != spec.setNegated;
+    }
+
+    void convertText(const Spec& spec) {
+        char conv = spec.conversion;
+        int* sizeArg = nullptr;
+        char* buffer = nullptr;
+        if (!spec.suppress) {
+            if (spec.sized && !(sizeArg = argument<int>())) return;
+            if (!(buffer = argument<char>())) return;
+        }
+        // How many characters may be stored: %c fills its count exactly, the others keep a
+        // byte for the NUL. Unbounded without a width, as in C.
+        bool terminate = conv != 'c';
+        long capacity = -1;
+        if (spec.sized) capacity = sizeArg ? *sizeArg : 0;
+        else if (spec.width > 0) capacity = spec.width;
+        else if (conv == 'c') capacity = 1;
+        if (capacity == 0 && terminate) buffer = nullptr;  // not even room for the NUL
+        long storable = capacity < 0 ? LONG_MAX : (terminate ? capacity - 1 : capacity);
+
+        if (conv == 's' && !skipWhite()) return;
+        long stored = 0;
+        long taken = 0;
+        bool any = false;
+        while (!end_) {
+            if (conv == 'c' && taken >= storable) break;
+            char c;
+            if (!peek(c)) break;
+            if (conv == 's' && isWhite(c)) break;
+            if (conv == '[' && !inSet(spec, c)) break;
+            take();
+            any = true;
+            ++taken;
+            consumed_ = true;
+            if (buffer && stored < storable) buffer[stored++] = c;
+            if (conv == 'T' && c == '\n') break;
+        }
+        if (status_ != VI_SUCCESS) return;
+        if (!any) {
+            // Nothing at all for the conversion: the message ended before it (the scan stops
+            // there) or the data does not fit it.
+            if (!end_) mismatch();
+            return;
+        }
+        if (buffer && terminate) buffer[stored] = '\0';
+        if (sizeArg) *sizeArg = static_cast<int>(stored);
+    }
+
+    ScanInput& in_;
+    VaArgs& args_;
+    bool end_ = false;       // the byte that ends the message has been consumed
+    bool consumed_ = false;  // this call has consumed data (not just white space)
+    bool mismatch_ = false;
+    ViStatus status_ = VI_SUCCESS;
+};
+
+}  // namespace
+
+ViStatus scanFormatted(ScanInput& in, const char* format, VaArgs& args, bool& dataMismatch) {
+    dataMismatch = false;
+    if (!format) return VI_ERROR_USER_BUF;
+    Scanner scanner(in, args);
+    return scanner.run(format, dataMismatch);
+}
+
+}  // namespace visa

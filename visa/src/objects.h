@@ -1,0 +1,89 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#pragma once
+
+// The objects behind VISA handles other than instrument sessions: resource managers, find lists
+// and events, and the local attributes that sessions and resource managers carry.
+
+#include "handle_table.h"
+
+#include <visa.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace visa {
+
+// The per-session attributes, with the standard defaults.
+struct LocalAttributes {
+    ViUInt32 timeout = 2000;
+    ViUInt8 termChar = '\n';
+    ViBoolean termCharEnabled = VI_FALSE;
+    ViBoolean sendEnd = VI_TRUE;
+    ViBoolean suppressEnd = VI_FALSE;
+    ViUInt16 ioProtocol = VI_PROT_NORMAL;
+    ViBoolean dmaAllowed = VI_FALSE;
+    ViUInt16 readBufferMode = VI_FLUSH_DISABLE;
+    ViUInt16 writeBufferMode = VI_FLUSH_WHEN_FULL;
+    ViBoolean fileAppend = VI_FALSE;
+    ViInt16 triggerId = VI_TRIG_SW;
+    ViUInt16 sourceByteOrder = VI_BIG_ENDIAN;
+    ViUInt16 destinationByteOrder = VI_BIG_ENDIAN;
+    ViUInt16 windowByteOrder = VI_BIG_ENDIAN;
+    ViUInt16 sourceAccess = VI_DATA_PRIV;
+    ViUInt16 destinationAccess = VI_DATA_PRIV;
+    ViUInt16 windowAccess = VI_DATA_PRIV;
+    ViInt32 sourceIncrement = 1;
+    ViInt32 destinationIncrement = 1;
+    ViUInt64 userData = 0;
+    ViUInt32 maxQueueLength = 50;
+    ViBoolean gpibReaddress = VI_TRUE;
+    ViBoolean gpibUnaddress = VI_FALSE;
+    ViBoolean tcpNoDelay = VI_TRUE;
+    ViBoolean tcpKeepAlive = VI_FALSE;
+};
+
+// Anything with local attributes. `mutex` guards them and everything else of the object's state;
+// it is never held while waiting for a device.
+class SessionBase : public Object {
+public:
+    using Object::Object;
+    std::mutex mutex;
+    LocalAttributes attributes;
+    bool eventsEverEnabled = false;  // VI_ATTR_MAX_QUEUE_LENGTH is read-only from then on
+};
+
+class ResourceManager final : public SessionBase {
+public:
+    ResourceManager() : SessionBase(ObjectKind::ResourceManager) {}
+};
+
+class FindList final : public Object {
+public:
+    explicit FindList(std::vector<std::string> names)
+        : Object(ObjectKind::FindList), names_(std::move(names)) {}
+
+    // The next match after the first, or false when none is left.
+    bool next(std::string& name) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (position_ >= names_.size()) return false;
+        name = names_[position_++];
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> names_;
+    std::size_t position_ = 1;
+};
+
+class EventObject final : public Object {
+public:
+    explicit EventObject(ViEventType type) : Object(ObjectKind::Event), type_(type) {}
+    ViEventType type() const { return type_; }
+
+private:
+    ViEventType type_;
+};
+
+}  // namespace visa

@@ -1,0 +1,45 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#pragma once
+
+// The VISA lock of one resource, shared by every session of the process that opened it:
+// exclusive locks (one session, nested) and shared locks (every session that presents the key,
+// each nested). Sessions are known by their handles.
+
+#include <visa.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace visa {
+
+class ResourceLock {
+public:
+    // viLock: waits up to `timeoutMs` for the lock. `requestedKey` may be null; `grantedKey`
+    // receives the shared lock's key (empty for an exclusive lock).
+    ViStatus lock(ViSession session, ViAccessMode type, ViUInt32 timeoutMs,
+                  const char* requestedKey, std::string& grantedKey);
+    // viUnlock: releases one level, exclusive before shared.
+    ViStatus unlock(ViSession session);
+    // Drops every lock of a closing session.
+    void release(ViSession session);
+    // Whether `session` may do I/O now (no other session holds a lock that excludes it).
+    bool allows(ViSession session) const;
+    // VI_NO_LOCK, VI_EXCLUSIVE_LOCK or VI_SHARED_LOCK.
+    ViAccessMode state() const;
+
+private:
+    bool grantable(ViSession session, ViAccessMode type, const std::string& key) const;
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    ViSession exclusiveOwner_ = VI_NULL;
+    unsigned exclusiveCount_ = 0;
+    std::map<ViSession, unsigned> sharedHolders_;
+    std::string sharedKey_;
+    unsigned keySerial_ = 0;
+};
+
+}  // namespace visa

@@ -1,0 +1,473 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#include "session.h"
+
+#include "trace.h"
+
+#include <rx/secret_mask.h>
+
+#include <algorithm>
+
+namespace visa {
+namespace {
+
+// The A16 register block of a VXI device: 64 bytes from its logical-address base.
+constexpr ViBusAddress kA16BlockSize = 0x40;
+// Bounds of viSetBuf.
+constexpr ViUInt32 kMaxBufferSize = 1u << 24;
+
+// Scratch strings reused by each thread, so that steady I/O allocates nothing.
+std::string& readScratch() {
+    thread_local std::string s;
+    s.clear();
+    return s;
+}
+std::string& sendScratch() {
+    thread_local std::string s;
+    s.clear();
+    return s;
+}
+
+ViUInt16 swap16(ViUInt16 v) { return static_cast<ViUInt16>((v << 8) | (v >> 8)); }
+ViUInt32 swap32(ViUInt32 v) {
+    return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+}
+
+}  // namespace
+
+// The session's read buffer as the scanner's input; refills from the device when empty.
+class Session::Input final : public ScanInput {
+public:
+    Input(Session& session, Lock& lock, Clock::time_point deadline, std::string* tap)
+        : s_(session), lock_(lock), deadline_(deadline), tap_(tap),
+          termEnabled_(session.attributes.termCharEnabled != VI_FALSE),
+          term_(static_cast<char>(session.attributes.termChar)),
+          endEnds_(session.attributes.suppressEnd == VI_FALSE) {}
+
+    ViStatus peek(char& c) override {
+        if (s_.readBuffer_.empty()) {
+            ViStatus st = s_.fill(lock_, s_.readBufferSize_, deadline_);
+            if (st < 0) return st;
+        }
+        c = s_.readBuffer_.peek();
+        return VI_SUCCESS;
+    }
+
+    bool advance() override {
+        char c = s_.readBuffer_.peek();
+        bool end = s_.readBuffer_.take();
+        if (tap_) tap_->push_back(c);
+        return (end && endEnds_) || (termEnabled_ && c == term_);
+    }
+
+private:
+    Session& s_;
+    Lock& lock_;
+    Clock::time_point deadline_;
+    std::string* tap_;
+    bool termEnabled_;
+    char term_;
+    bool endEnds_;
+};
+
+// The session's write buffer as the printer's output; sent when full and at each message end.
+class Session::Output final : public PrintOutput {
+public:
+    Output(Session& session, Lock& lock, std::string* tap)
+        : s_(session), lock_(lock), tap_(tap) {}
+
+    ViStatus put(std::string_view bytes) override {
+        s_.writeBuffer_.append(bytes);
+        if (tap_) tap_->append(bytes);
+        if (s_.writeBuffer_.size() >= s_.writeBufferSize_) return s_.sendWriteBuffer(lock_, false);
+        return VI_SUCCESS;
+    }
+    ViStatus endOfMessage() override { return s_.sendWriteBuffer(lock_, true); }
+
+private:
+    Session& s_;
+    Lock& lock_;
+    std::string* tap_;
+};
+
+Session::Session(std::shared_ptr<Resource> resource, std::unique_ptr<Transport> transport)
+    : SessionBase(ObjectKind::Session), resource_(std::move(resource)),
+      transport_(std::move(transport)) {}
+
+ViStatus Session::checkAccess() {
+    return resource_->lock().allows(handle()) ? VI_SUCCESS : VI_ERROR_RSRC_LOCKED;
+}
+
+ViStatus Session::fill(Lock& lock, std::size_t max, Clock::time_point deadline) {
+    std::string& chunk = readScratch();
+    bool end = false;
+    unsigned generation = clearGeneration_;
+    lock.unlock();
+    ViStatus s = transport_->read(max, deadline, chunk, end);
+    lock.lock();
+    if (s < 0) return s;
+    if (closed_) return VI_ERROR_INV_OBJECT;
+    // A device clear while the read waited: its bytes belong to a message that was cleared.
+    if (generation != clearGeneration_) return VI_ERROR_ABORT;
+    if (chunk.empty()) return VI_ERROR_TMO;
+    readBuffer_.append(chunk, end);
+    return VI_SUCCESS;
+}
+
+ViStatus Session::write(std::string_view bytes, ViUInt32& written) {
+    written = 0;
+    if (ViStatus s = checkAccess(); s < 0) return s;
+    Lock lock(mutex);
+    bool end = attributes.sendEnd != VI_FALSE;
+    auto deadline = deadlineAfter(attributes.timeout);
+    lock.unlock();
+    std::size_t n = 0;
+    ViStatus s = bytes.empty() ? VI_SUCCESS : transport_->write(bytes, end, deadline, n);
+    written = static_cast<ViUInt32>(n);
+    if (Trace::enabled()) {
+        lock.lock();
+        lastWriteAskedSecret_ = rx::asksForSecurityCode(bytes);
+    }
+    return s;
+}
+
+ViStatus Session::read(ViByte* buffer, ViUInt32 count, ViUInt32& got) {
+    got = 0;
+    if (ViStatus s = checkAccess(); s < 0) return s;
+    Lock lock(mutex);
+    const bool endEnds = attributes.suppressEnd == VI_FALSE;
+    const bool termEnabled = attributes.termCharEnabled != VI_FALSE;
+    const ViByte term = attributes.termChar;
+    const auto deadline = deadlineAfter(attributes.timeout);
+    for (;;) {
+        while (got < count && !readBuffer_.empty()) {
+            auto c = static_cast<ViByte>(readBuffer_.peek());
+            bool end = readBuffer_.take();
+            buffer[got++] = c;
+            if (end && endEnds) return VI_SUCCESS;
+            if (termEnabled && c == term) return VI_SUCCESS_TERM_CHAR;
+        }
+        if (got == count) return VI_SUCCESS_MAX_CNT;
+        // Ask for no more than the caller wants, so that nothing is taken from the device that
+        // this read does not deliver.
+        ViStatus s = fill(lock, std::min<std::size_t>(count - got, readBufferSize_), deadline);
+        if (s < 0) return s;
+    }
+}
+
+ViStatus Session::readStatusByte(ViUInt16& status) {
+    if (ViStatus s = checkAccess(); s < 0) return s;
+    Lock lock(mutex);
+    auto deadline = deadlineAfter(attributes.timeout);
+    lock.unlock();
+    return transport_->readStatusByte(deadline, status);
+}
+
+ViStatus Session::clear() {
+    if (ViStatus s = checkAccess(); s < 0) return s;
+    Lock lock(mutex);
+    readBuffer_.clear();
+    writeBuffer_.clear();
+    ++clearGeneration_;
+    auto deadline = deadlineAfter(attributes.timeout);
+    lock.unlock();
+    return transport_->clear(deadline);
+}
+
+ViStatus Session::assertTrigger(ViUInt16 protocol) {
+    if (ViStatus s = checkAccess(); s < 0) return s;
+    Lock lock(mutex);
+    ViInt16 line = attributes.triggerId;
+    auto deadline = deadlineAfter(attributes.timeout);
+    lock.unlock();
+    if (line != VI_TRIG_SW) return VI_ERROR_NSUP_OPER;
+    if (protocol != VI_TRIG_PROT_DEFAULT) return VI_ERROR_INV_PROT;
+    return transport_->trigger(deadline);
+}
+
+ViStatus Session::in(ViUInt16 space, ViBusAddress offset, unsigned width, ViUInt64& value) {
+    value = 0;
+    if (!resource_->name().isVxi()) return VI_ERROR_NSUP_OPER;
+    if (space != VI_A16_SPACE) return VI_ERROR_INV_SPACE;
+    if (width == 8) return VI_ERROR_NSUP_WIDTH;
+    if (width > 1 && offset % width != 0) return VI_ERROR_NSUP_ALIGN_OFFSET;
+    if (offset >= kA16BlockSize || kA16BlockSize - offset < width) return VI_ERROR_INV_OFFSET;
+    if (ViStatus s = checkAccess(); s < 0) return s;
+    Lock lock(mutex);
+    bool little = attributes.sourceByteOrder == VI_LITTLE_ENDIAN;
+    lock.unlock();
+
+    auto at = static_cast<std::uint32_t>(offset & ~ViBusAddress(1));
+    std::uint16_t word = 0;
+    if (ViStatus s = transport_->readRegister16(at, word); s < 0) return s;
+    if (width == 1) {
+        // The bus is big-endian: the even address holds the high byte.
+        value = (offset & 1) ? (word & 0xFFu) : (word >> 8);
+    } else if (width == 2) {
+        value = little ? swap16(word) : word;
+    } else {
+        std::uint16_t low = 0;
+        if (ViStatus s = transport_->readRegister16(at + 2, low); s < 0) return s;
+        ViUInt32 v = (ViUInt32(word) << 16) | low;
+        value = little ? swap32(v) : v;
+    }
+    return VI_SUCCESS;
+}
+
+ViStatus Session::out(ViUInt16 space, ViBusAddress offset, unsigned width, ViUInt64 value) {
+    if (!resource_->name().isVxi()) return VI_ERROR_NSUP_OPER;
+    if (space != VI_A16_SPACE) return VI_ERROR_INV_SPACE;
+    // The registers take 16-bit words; a byte write would need a D08 cycle they do not decode.
+    if (width == 1 || width == 8) return VI_ERROR_NSUP_WIDTH;
+    if (offset % width != 0) return VI_ERROR_NSUP_ALIGN_OFFSET;
+    if (offset >= kA16BlockSize || kA16BlockSize - offset < width) return VI_ERROR_INV_OFFSET;
+    if (ViStatus s = checkAccess(); s < 0) return s;
+    Lock lock(mutex);
+    bool little = attributes.destinationByteOrder == VI_LITTLE_ENDIAN;
+    lock.unlock();
+
+    auto at = static_cast<std::uint32_t>(offset);
+    if (width == 2) {
+        auto w = static_cast<ViUInt16>(value);
+        return transport_->writeRegister16(at, little ? swap16(w) : w);
+    }
+    auto v = static_cast<ViUInt32>(value);
+    if (little) v = swap32(v);
+    if (ViStatus s = transport_->writeRegister16(at, static_cast<std::uint16_t>(v >> 16)); s < 0)
+        return s;
+    return transport_->writeRegister16(at + 2, static_cast<std::uint16_t>(v & 0xFFFF));
+}
+
+// --- Formatted I/O -------------------------------------------------------------------------
+
+ViStatus Session::sendWriteBuffer(Lock& lock, bool end) {
+    if (writeBuffer_.empty()) return VI_SUCCESS;
+    std::string& bytes = sendScratch();
+    bytes.swap(writeBuffer_);
+    bool sendEnd = end && attributes.sendEnd != VI_FALSE;
+    auto deadline = deadlineAfter(attributes.timeout);
+    lock.unlock();
+    std::size_t n = 0;
+    ViStatus s = transport_->write(bytes, sendEnd, deadline, n);
+    lock.lock();
+    if (Trace::enabled()) lastWriteAskedSecret_ = rx::asksForSecurityCode(bytes);
+    if (s < 0) return s;
+    return n < bytes.size() ? VI_ERROR_IO : VI_SUCCESS;
+}
+
+ViStatus Session::printLocked(Lock& lock, const char* format, VaArgs& args, std::string* tap) {
+    Output out(*this, lock, tap);
+    ViStatus s = printFormatted(out, format, args);
+    if (s >= 0 && attributes.writeBufferMode == VI_FLUSH_ON_ACCESS) s = sendWriteBuffer(lock, true);
+    // Never leave half a message behind to be sent in front of the next one.
+    if (s < 0) writeBuffer_.clear();
+    return s;
+}
+
+ViStatus Session::scanLocked(Lock& lock, const char* format, VaArgs& args, std::string* tap) {
+    Input in(*this, lock, deadlineAfter(attributes.timeout), tap);
+    bool mismatch = false;
+    ViStatus s = scanFormatted(in, format, args, mismatch);
+    if (mismatch) {
+        // A reply that does not fit the format is dropped as far as it is buffered, so that the
+        // next exchange starts on a fresh message.
+        while (!readBuffer_.empty())
+            if (in.advance()) break;
+    } else if (s < 0 && s != VI_ERROR_INV_FMT && s != VI_ERROR_NSUP_FMT &&
+               s != VI_ERROR_USER_BUF) {
+        // A time-out or failed read: the next call reads from the device afresh.
+        readBuffer_.clear();
+    }
+    if (s >= 0 && attributes.readBufferMode == VI_FLUSH_ON_ACCESS) readBuffer_.clear();
+    return s;
+}
+
+ViStatus Session::printf(const char* format, VaArgs& args, std::string* tap) {
+    if (ViStatus s = checkAccess(); s < 0) return s;
+    Lock lock(mutex);
+    return printLocked(lock, format, args, tap);
+}
+
+ViStatus Session::scanf(const char* format, VaArgs& args, std::string* tap) {
+    if (ViStatus s = checkAccess(); s < 0) return s;
+    Lock lock(mutex);
+    return scanLocked(lock, format, args, tap);
+}
+
+ViStatus Session::queryf(const char* writeFormat, const char* readFormat, VaArgs& args,
+                         std::string* writeTap, std::string* readTap) {
+    if (ViStatus s = checkAccess(); s < 0) return s;
+    Lock lock(mutex);
+    readBuffer_.clear();
+    if (ViStatus s = printLocked(lock, writeFormat, args, writeTap); s < 0) return s;
+    if (ViStatus s = sendWriteBuffer(lock, true); s < 0) return s;
+    return scanLocked(lock, readFormat, args, readTap);
+}
+
+ViStatus Session::bufferedWrite(std::string_view bytes, ViUInt32& written) {
+    written = 0;
+    if (ViStatus s = checkAccess(); s < 0) return s;
+    Lock lock(mutex);
+    Output out(*this, lock, nullptr);
+    ViStatus s = out.put(bytes);
+    if (s >= 0) written = static_cast<ViUInt32>(bytes.size());
+    return s;
+}
+
+ViStatus Session::drainToEnd(Lock& lock, Clock::time_point deadline) {
+    // Reads and drops the rest of a message whose beginning was buffered (VI_READ_BUF).
+    for (;;) {
+        bool complete = readBuffer_.holdsEnd();
+        readBuffer_.clear();
+        if (complete) return VI_SUCCESS;
+        if (ViStatus s = fill(lock, readBufferSize_, deadline); s < 0) return s;
+    }
+}
+
+ViStatus Session::flush(ViUInt16 mask) {
+    constexpr ViUInt16 kKnown = VI_READ_BUF | VI_WRITE_BUF | VI_READ_BUF_DISCARD |
+                                VI_WRITE_BUF_DISCARD | VI_IO_IN_BUF | VI_IO_OUT_BUF |
+                                VI_IO_IN_BUF_DISCARD | VI_IO_OUT_BUF_DISCARD;
+    auto both = [mask](ViUInt16 a, ViUInt16 b) { return (mask & a) && (mask & b); };
+    if (mask == 0 || (mask & ~kKnown) || both(VI_READ_BUF, VI_READ_BUF_DISCARD) ||
+        both(VI_WRITE_BUF, VI_WRITE_BUF_DISCARD) || both(VI_IO_IN_BUF, VI_IO_IN_BUF_DISCARD) ||
+        both(VI_IO_OUT_BUF, VI_IO_OUT_BUF_DISCARD))
+        return VI_ERROR_INV_MASK;
+    bool io = mask & (VI_READ_BUF | VI_WRITE_BUF);
+    if (io)
+        if (ViStatus s = checkAccess(); s < 0) return s;
+    Lock lock(mutex);
+    if (mask & VI_WRITE_BUF_DISCARD) writeBuffer_.clear();
+    if (mask & VI_WRITE_BUF)
+        if (ViStatus s = sendWriteBuffer(lock, true); s < 0) return s;
+    // Bytes of the device's low-level input are kept in the same buffer; output is unbuffered.
+    if (mask & (VI_READ_BUF_DISCARD | VI_IO_IN_BUF | VI_IO_IN_BUF_DISCARD)) readBuffer_.clear();
+    if ((mask & VI_READ_BUF) && !readBuffer_.empty())
+        return drainToEnd(lock, deadlineAfter(attributes.timeout));
+    return VI_SUCCESS;
+}
+
+ViStatus Session::setBuffer(ViUInt16 mask, ViUInt32 size) {
+    constexpr ViUInt16 kKnown = VI_READ_BUF | VI_WRITE_BUF | VI_IO_IN_BUF | VI_IO_OUT_BUF;
+    if (mask == 0 || (mask & ~kKnown)) return VI_ERROR_INV_MASK;
+    if (size > kMaxBufferSize) return VI_ERROR_ALLOC;
+    if (size == 0 && (mask & (VI_READ_BUF | VI_WRITE_BUF))) return VI_ERROR_INV_SIZE;
+    Lock lock(mutex);
+    if (mask & VI_WRITE_BUF) {
+        if (ViStatus s = sendWriteBuffer(lock, false); s < 0) return s;
+        writeBufferSize_ = size;
+    }
+    if (mask & VI_READ_BUF) {
+        if (!readBuffer_.empty())
+            if (ViStatus s = drainToEnd(lock, deadlineAfter(attributes.timeout)); s < 0) return s;
+        readBufferSize_ = size;
+    }
+    // The low-level buffers of a serial port do not exist here.
+    return (mask & (VI_IO_IN_BUF | VI_IO_OUT_BUF)) ? VI_WARN_NSUP_BUF : VI_SUCCESS;
+}
+
+bool Session::replyIsSecret() {
+    Lock lock(mutex);
+    return lastWriteAskedSecret_;
+}
+
+// --- Locks ---------------------------------------------------------------------------------
+
+ViStatus Session::lock(ViAccessMode type, ViUInt32 timeoutMs, const char* requestedKey,
+                       std::string& grantedKey) {
+    return resource_->lock().lock(handle(), type, timeoutMs, requestedKey, grantedKey);
+}
+
+ViStatus Session::unlock() { return resource_->lock().unlock(handle()); }
+
+// --- Events --------------------------------------------------------------------------------
+
+namespace {
+
+ViStatus checkEventType(ViEventType type, bool allowAll) {
+    if (type == VI_EVENT_SERVICE_REQ || (allowAll && type == VI_ALL_ENABLED_EVENTS))
+        return VI_SUCCESS;
+    return VI_ERROR_INV_EVENT;
+}
+
+ViStatus checkMechanism(ViUInt16 mechanism) {
+    constexpr ViUInt16 kAll = VI_QUEUE | VI_HNDLR | VI_SUSPEND_HNDLR;
+    if (mechanism == VI_ALL_MECH) return VI_SUCCESS;
+    if (mechanism == 0 || (mechanism & ~kAll)) return VI_ERROR_INV_MECH;
+    return VI_SUCCESS;
+}
+
+}  // namespace
+
+ViStatus Session::enableEvent(ViEventType type, ViUInt16 mechanism, ViEventFilter context) {
+    if (ViStatus s = checkEventType(type, false); s < 0) return s;
+    if (ViStatus s = checkMechanism(mechanism); s < 0 || mechanism == VI_ALL_MECH)
+        return s < 0 ? s : VI_ERROR_INV_MECH;
+    // Events reach a session through its queue only; handlers are not supported.
+    if (mechanism != VI_QUEUE) return VI_ERROR_NSUP_MECH;
+    if (context != VI_NULL) return VI_ERROR_INV_CONTEXT;
+    Lock lock(mutex);
+    eventsEverEnabled = true;
+    if (serviceRequestsEnabled_) return VI_SUCCESS_EVENT_EN;
+    serviceRequestsEnabled_ = true;
+    return VI_SUCCESS;
+}
+
+ViStatus Session::disableEvent(ViEventType type, ViUInt16 mechanism) {
+    if (ViStatus s = checkEventType(type, true); s < 0) return s;
+    if (ViStatus s = checkMechanism(mechanism); s < 0) return s;
+    Lock lock(mutex);
+    if (!(mechanism & VI_QUEUE) || !serviceRequestsEnabled_) return VI_SUCCESS_EVENT_DIS;
+    serviceRequestsEnabled_ = false;
+    return VI_SUCCESS;
+}
+
+ViStatus Session::discardEvents(ViEventType type, ViUInt16 mechanism) {
+    if (ViStatus s = checkEventType(type, true); s < 0) return s;
+    if (ViStatus s = checkMechanism(mechanism); s < 0) return s;
+    Lock lock(mutex);
+    if (!(mechanism & VI_QUEUE) || events_.empty()) return VI_SUCCESS_QUEUE_EMPTY;
+    events_.clear();
+    queueOverflowed_ = false;
+    return VI_SUCCESS;
+}
+
+ViStatus Session::waitOnEvent(ViEventType type, ViUInt32 timeoutMs, ViEventType& got) {
+    if (ViStatus s = checkEventType(type, true); s < 0) return s;
+    Lock lock(mutex);
+    if (!serviceRequestsEnabled_) return VI_ERROR_NENABLED;
+    auto deadline = deadlineAfter(timeoutMs);
+    eventArrived_.wait_until(lock, deadline, [this] { return !events_.empty() || closed_; });
+    if (closed_) return VI_ERROR_INV_OBJECT;
+    if (events_.empty()) return VI_ERROR_TMO;
+    got = events_.front();
+    events_.pop_front();
+    if (queueOverflowed_) {
+        queueOverflowed_ = false;
+        return VI_WARN_QUEUE_OVERFLOW;
+    }
+    return events_.empty() ? VI_SUCCESS : VI_SUCCESS_QUEUE_NEMPTY;
+}
+
+void Session::onServiceRequest() {
+    Lock lock(mutex);
+    if (!serviceRequestsEnabled_ || closed_) return;
+    if (events_.size() >= attributes.maxQueueLength) {
+        queueOverflowed_ = true;
+        return;
+    }
+    events_.push_back(VI_EVENT_SERVICE_REQ);
+    eventArrived_.notify_all();
+}
+
+void Session::close() {
+    resource_->lock().release(handle());
+    resource_->removeListener(this);
+    {
+        Lock lock(mutex);
+        closed_ = true;
+    }
+    eventArrived_.notify_all();
+    transport_->close();
+}
+
+}  // namespace visa

@@ -1,0 +1,21 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#pragma once
+
+#include <visa.h>
+
+#include <cstddef>
+
+namespace visa {
+
+struct StatusEntry {
+    ViStatus value;
+    const char* name;
+    const char* text;
+};
+
+// The entry of a status, or nullptr for a code the library does not know.
+const StatusEntry* findStatus(ViStatus status);
+// Every entry of the table (for tests of the table).
+const StatusEntry* statusTable(std::size_t& count);
+
+}  // namespace visa

@@ -1,0 +1,178 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#include "trace.h"
+
+#include <rx/secret_mask.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+
+namespace visa {
+namespace {
+
+// Bytes shown per argument; the rest is counted, not written, so a large transfer cannot blow
+// up the trace.
+constexpr std::size_t kMaxTracedBytes = 4096;
+
+struct TraceFile {
+    std::mutex mutex;
+    std::FILE* file = nullptr;
+    std::string path;
+};
+
+TraceFile& traceFile() {
+    static TraceFile* f = new TraceFile;  // outlives sessions closed during static destruction
+    return *f;
+}
+
+void appendEscaped(std::string& out, std::string_view bytes) {
+    static const char kHex[] = "0123456789abcdef";
+    for (unsigned char c : bytes) {
+        switch (c) {
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        default:
+            if (c >= 0x20 && c < 0x7F) {
+                out += static_cast<char>(c);
+            } else {
+                // Three octal digits: unambiguous whatever character follows.
+                out += '\\';
+                out += kHex[(c >> 6) & 7];
+                out += kHex[(c >> 3) & 7];
+                out += kHex[c & 7];
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::atomic<bool> Trace::enabled_{false};
+
+void Trace::configureFromEnvironment() {
+    const char* env = std::getenv("RXVISA_TRACE");
+    std::string path = env ? env : "";
+    TraceFile& t = traceFile();
+    std::lock_guard<std::mutex> guard(t.mutex);
+    if (path == t.path && (t.file || path.empty())) return;
+    if (t.file) std::fclose(t.file);
+    t.file = nullptr;
+    t.path = path;
+    if (!path.empty()) {
+        t.file = std::fopen(path.c_str(), "a");
+        if (!t.file)
+            std::fprintf(stderr, "rxvisa: cannot open the trace file %s; tracing is off\n",
+                         path.c_str());
+    }
+    enabled_.store(t.file != nullptr, std::memory_order_relaxed);
+}
+
+void Trace::write(const std::string& line) {
+    TraceFile& t = traceFile();
+    std::lock_guard<std::mutex> guard(t.mutex);
+    if (!t.file) return;
+    if (std::fputs(line.c_str(), t.file) < 0 || std::fflush(t.file) != 0) {
+        // A full disk or a vanished file ends the trace, never the I/O.
+        std::fclose(t.file);
+        t.file = nullptr;
+        enabled_.store(false, std::memory_order_relaxed);
+    }
+}
+
+TraceCall::TraceCall(const char* operation, ViObject object) {
+    if (!Trace::enabled()) return;
+    active_ = true;
+    start_ = std::chrono::steady_clock::now();
+    auto now = std::chrono::system_clock::now();
+    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                      now.time_since_epoch()).count() % 1000000;
+    std::tm tm{};
+    gmtime_r(&seconds, &tm);
+    char head[96];
+    std::snprintf(head, sizeof head, "%04d-%02d-%02dT%02d:%02d:%02d.%06lldZ 0x%08x %s(",
+                  tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                  tm.tm_sec, static_cast<long long>(micros), static_cast<unsigned>(object),
+                  operation);
+    line_ = head;
+}
+
+void TraceCall::separator() {
+    if (!firstArgument_) line_ += ", ";
+    firstArgument_ = false;
+}
+
+void TraceCall::quoted(std::string_view bytes) {
+    line_ += '"';
+    appendEscaped(line_, bytes.substr(0, kMaxTracedBytes));
+    line_ += '"';
+    if (bytes.size() > kMaxTracedBytes)
+        line_ += " (" + std::to_string(bytes.size() - kMaxTracedBytes) + " more bytes)";
+}
+
+TraceCall& TraceCall::arg(std::string_view text) {
+    if (!active_) return *this;
+    separator();
+    line_ += text;
+    return *this;
+}
+
+TraceCall& TraceCall::number(const char* name, unsigned long long value, bool hex) {
+    if (!active_) return *this;
+    separator();
+    char buf[64];
+    std::snprintf(buf, sizeof buf, hex ? "%s=0x%llx" : "%s=%llu", name, value);
+    line_ += buf;
+    return *this;
+}
+
+TraceCall& TraceCall::signedNumber(const char* name, long long value) {
+    if (!active_) return *this;
+    separator();
+    line_ += name;
+    line_ += '=';
+    line_ += std::to_string(value);
+    return *this;
+}
+
+TraceCall& TraceCall::written(std::string_view bytes) {
+    if (!active_) return *this;
+    separator();
+    quoted(rx::maskSecurityCodes(bytes));
+    return *this;
+}
+
+TraceCall& TraceCall::read(std::string_view bytes, bool secret) {
+    if (!active_) return *this;
+    separator();
+    if (secret) quoted(std::string(bytes.size(), rx::kMaskChar));
+    else quoted(bytes);
+    return *this;
+}
+
+TraceCall& TraceCall::text(const char* name, std::string_view value) {
+    if (!active_) return *this;
+    separator();
+    line_ += name;
+    line_ += '=';
+    quoted(value);
+    return *this;
+}
+
+ViStatus TraceCall::finish(ViStatus status) {
+    if (!active_) return status;
+    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now() - start_).count();
+    char tail[64];
+    std::snprintf(tail, sizeof tail, ") -> 0x%08x %lldus\n", static_cast<unsigned>(status),
+                  static_cast<long long>(micros));
+    line_ += tail;
+    Trace::write(line_);
+    return status;
+}
+
+}  // namespace visa

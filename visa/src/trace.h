@@ -1,0 +1,59 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#pragma once
+
+// The I/O trace: with RXVISA_TRACE=<path>, one line per VISA call is appended to that file:
+//     <UTC time> <session> <operation>(<arguments>) -> <status in hex> <duration>us
+// Bytes written or read appear C-escaped inside double quotes. A calibration security code never
+// appears: written text goes through rx::maskSecurityCodes, and a reply to a query that asks for
+// the code is masked as a whole. A trace that cannot be written is dropped; I/O goes on.
+// When the variable is not set, a call costs one relaxed atomic load.
+
+#include <visa.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace visa {
+
+class Trace {
+public:
+    // Reads RXVISA_TRACE again (each viOpenDefaultRM does) and opens or closes the trace.
+    static void configureFromEnvironment();
+    static bool enabled() { return enabled_.load(std::memory_order_relaxed); }
+    static void write(const std::string& line);
+
+private:
+    static std::atomic<bool> enabled_;
+};
+
+// One traced call. Every member does nothing when the trace is off.
+class TraceCall {
+public:
+    TraceCall(const char* operation, ViObject object);
+    bool active() const { return active_; }
+
+    TraceCall& arg(std::string_view text);  // a plain argument, written as it is
+    TraceCall& number(const char* name, unsigned long long value, bool hex = false);
+    TraceCall& signedNumber(const char* name, long long value);
+    // Bytes that went to the device: security codes masked.
+    TraceCall& written(std::string_view bytes);
+    // Bytes that came from the device; `secret` masks every one of them.
+    TraceCall& read(std::string_view bytes, bool secret);
+    // A string argument, C-escaped and quoted.
+    TraceCall& text(const char* name, std::string_view value);
+
+    ViStatus finish(ViStatus status);
+
+private:
+    void separator();
+    void quoted(std::string_view bytes);
+
+    bool active_ = false;
+    bool firstArgument_ = true;
+    std::string line_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace visa

@@ -1,0 +1,67 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#pragma once
+
+// The bottom layer of the library: a transport moves bytes to and from one device and knows
+// nothing of sessions, attributes or formatting. One transport per file (simulated device, test
+// device, and later the network ones), each filling this interface. An operation a transport
+// cannot do keeps the default here, which reports it as not supported.
+//
+// Every member must be safe to call from several threads at once: sessions call their transport
+// without holding any lock of theirs, so that a wait for a device never blocks anything else.
+
+#include <visa.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace visa {
+
+using Clock = std::chrono::steady_clock;
+
+class Transport {
+public:
+    virtual ~Transport() = default;
+
+    // Sends `bytes`, with END on the last one when `end`, giving up at `deadline`. `written` gets
+    // the number accepted.
+    virtual ViStatus write(std::string_view bytes, bool end, Clock::time_point deadline,
+                           std::size_t& written) = 0;
+
+    // Appends at most `max` bytes of the pending response to `out`, waiting until `deadline` for
+    // the first one; `end` tells whether the last byte appended carried END. VI_ERROR_TMO when
+    // nothing came in time.
+    virtual ViStatus read(std::size_t max, Clock::time_point deadline, std::string& out,
+                          bool& end) = 0;
+
+    // Device clear (VXI word-serial clear, GPIB selected device clear).
+    virtual ViStatus clear(Clock::time_point /*deadline*/) { return VI_ERROR_NSUP_OPER; }
+    // Serial poll.
+    virtual ViStatus readStatusByte(Clock::time_point /*deadline*/, ViUInt16& /*stb*/) {
+        return VI_ERROR_NSUP_OPER;
+    }
+    // Software trigger (VXI word-serial trigger, GPIB group execute trigger).
+    virtual ViStatus trigger(Clock::time_point /*deadline*/) { return VI_ERROR_NSUP_OPER; }
+    // 16-bit register access at `offset` from the device's A16 register base; VI_ERROR_BERR when
+    // nothing answers there.
+    virtual ViStatus readRegister16(std::uint32_t /*offset*/, std::uint16_t& /*value*/) {
+        return VI_ERROR_NSUP_OPER;
+    }
+    virtual ViStatus writeRegister16(std::uint32_t /*offset*/, std::uint16_t /*value*/) {
+        return VI_ERROR_NSUP_OPER;
+    }
+    // Releases the connection; called once, when the session closes.
+    virtual void close() {}
+};
+
+// The deadline of a wait of `timeoutMs` milliseconds. VI_TMO_INFINITE gives a deadline so far
+// away that it is never reached, while staying safe for any clock arithmetic.
+inline Clock::time_point deadlineAfter(ViUInt32 timeoutMs) {
+    auto now = Clock::now();
+    if (timeoutMs == VI_TMO_INFINITE) return now + std::chrono::hours(24 * 365 * 50);
+    return now + std::chrono::milliseconds(timeoutMs);
+}
+
+}  // namespace visa

@@ -33,10 +33,12 @@ constexpr double kNominalTolerance = 2e-10;
 constexpr const char* kNominalProblemText = "This should never show, so something is wrong.";
 
 // Replaces `value` by the first nominal value it lies strictly within the tolerance of; a value
-// near none of them is kept and reported under `problemTitle`.
+// near none of them is kept and reported under `problemTitle`. The distance is compared, not
+// the value with nominal +- tolerance: for 20000000 those bounds round to the value itself, and
+// the exact value would then qualify for nothing.
 void snapToNominal(ViReal64& value, std::span<const double> nominals, const char* problemTitle) {
     for (double nominal : nominals) {
-        if (nominal - kNominalTolerance < value && value < nominal + kNominalTolerance) {
+        if (std::fabs(value - nominal) < kNominalTolerance) {
             value = nominal;
             return;
         }

@@ -202,7 +202,7 @@ void addIntegration(scpi::Engine& engine, const std::string& prefix, Model& mode
                      // that aperture, not the next.
                      const int line = model.calibration.lineFrequency();
                      std::size_t i = 0;
-                     while (i + 1 < kIntegrationCount && apertureOf(i, line) < seconds * (1 - 1e-5)) ++i;
+                     while (i + 1 < kIntegrationCount && apertureOf(i, line) < seconds * (1 - 4e-6)) ++i;
                      model.settings.of(function).integration = i;
                  }});
 }

@@ -50,7 +50,10 @@ bool TriggerSystem::trigger(Duration now, TriggerEvent event, int line) {
         accept(now);
         return true;
     }
-    if (event == TriggerEvent::External && plan_.buffered) {
+    // A software trigger sent right after INIT reaches the instrument while it settles: it is
+    // kept for the trigger layer, so that "INIT;*TRG" measures once.
+    const bool software = event == TriggerEvent::Bus || event == TriggerEvent::Immediate;
+    if ((software && state_ == State::WaitingForArm) || (event == TriggerEvent::External && plan_.buffered)) {
         buffered_ = true;
         return true;
     }

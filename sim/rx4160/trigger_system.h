@@ -5,7 +5,9 @@
 // waiting-for-arm, where the input settles for the range-change delay; then it waits for a
 // trigger from its source (an immediate source triggers at once); a trigger starts the trigger
 // delay, then the samples of one burst, each one integration time long; after the trigger count
-// of bursts it is idle again and the measurement is complete. Nothing runs by itself: the owner
+// of bursts it is idle again and the measurement is complete. A software trigger that comes
+// while it waits for arm, and an external one that comes early with buffering on, are kept for
+// the next wait for a trigger. Nothing runs by itself: the owner
 // asks for the next event time and advances the machine to it.
 
 #include <chrono>
@@ -80,7 +82,7 @@ private:
     State state_ = State::Idle;
     TriggerPlan plan_;
     bool complete_ = false;
-    bool buffered_ = false;  // an early external trigger waits
+    bool buffered_ = false;  // an early trigger waits for the trigger layer
     Duration due_{0};        // the end of waiting for arm or of the trigger delay
     Duration burstStart_{0};
     long long samples_ = 0;   // taken in this burst

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <limits>
 #include <optional>
 
 namespace sim::scpi {
@@ -114,8 +115,9 @@ private:
         while (digits > 0 && isDigit(word[digits - 1])) --digits;
         if (digits < word.size()) {
             int suffix = 0;
-            std::from_chars(word.data() + digits, word.data() + word.size(), suffix);
-            node.suffix = suffix;
+            // A suffix too large for an int is beyond every suffix range.
+            const bool fits = std::from_chars(word.data() + digits, word.data() + word.size(), suffix).ec == std::errc();
+            node.suffix = fits ? suffix : std::numeric_limits<int>::max();
             word = word.substr(0, digits);
         }
         node.keyword = upper(word);

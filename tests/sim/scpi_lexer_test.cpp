@@ -70,6 +70,7 @@ const LexCase kCases[] = {
     {"common query", "*IDN?", "[*IDN?]"},
     {"units and the root", ":SYST:ERR?;*ESR?", "[:SYST:ERR? ; *ESR?]"},
     {"header suffix", "outp:ttlt3 1", "[OUTP:TTLT<3> D1]"},
+    {"header suffix too large for any range", "T99999999999", "[T<2147483647>]"},
     {"number with suffix after blank", "TRIG:DEL 3.5e2 ms", "[TRIG:DEL D3.5e2[MS]]"},
     {"number with suffix attached", "VOLT:RANG 100mV", "[VOLT:RANG D100[MV]]"},
     {"signed numbers", "X -1,+.5,2.", "[X D-1,D+.5,D2.]"},

@@ -4,6 +4,7 @@
 #include "visa_test_support.h"
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -105,6 +106,27 @@ TEST_F(RawIoTest, TimeOutAtTheKthRead) {
     EXPECT_EQ(s, VI_ERROR_TMO);
     EXPECT_EQ(read(10, s), "two\n");
     EXPECT_EQ(s, VI_SUCCESS);
+}
+
+TEST_F(RawIoTest, AWaitingReadBlocksNothingElse) {
+    // The read waits for a reply that only comes after the main thread has used the session's
+    // attributes and another session: if either waited for the read, the read would time out.
+    ASSERT_EQ(viSetAttribute(vi, VI_ATTR_TMO_VALUE, 5000), VI_SUCCESS);
+    std::shared_ptr<rxvisa::TestDevice> otherDevice;
+    ViSession other = openTestDevice(otherDevice, "VXI0::8::INSTR");
+    ViStatus status = VI_ERROR_SYSTEM_ERROR;
+    std::string got;
+    std::thread reader([&] { got = readAll(vi, &status); });
+    ViUInt32 timeout = 0;
+    EXPECT_EQ(viGetAttribute(vi, VI_ATTR_TMO_VALUE, &timeout), VI_SUCCESS);
+    EXPECT_EQ(viSetAttribute(vi, VI_ATTR_TERMCHAR, '\r'), VI_SUCCESS);
+    EXPECT_EQ(writeText(other, "*CLS\n"), VI_SUCCESS);
+    ViUInt16 stb = 0;
+    EXPECT_EQ(viReadSTB(vi, &stb), VI_SUCCESS);
+    dev->queueReply("late\n");
+    reader.join();
+    EXPECT_EQ(status, VI_SUCCESS);
+    EXPECT_EQ(got, "late\n");
 }
 
 TEST_F(RawIoTest, WritesAreRecordedExactlyAsMessages) {

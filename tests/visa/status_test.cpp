@@ -59,9 +59,12 @@ std::map<std::string, std::uint32_t> codesOf(const std::string& header) {
 
 TEST(StatusTest, EveryDefinedCodeHasItsOwnValueAndText) {
     auto codes = codesOf("visa.h");
+    auto typeCodes = codesOf("visatype.h");
     auto driverCodes = codesOf("vpptype.h");
-    EXPECT_GT(codes.size(), 100u);
+    EXPECT_GE(codes.size(), 100u);
+    EXPECT_EQ(typeCodes.size(), 1u) << "VI_SUCCESS lives in visatype.h";
     EXPECT_EQ(driverCodes.size(), 15u);
+    codes.insert(typeCodes.begin(), typeCodes.end());
     codes.insert(driverCodes.begin(), driverCodes.end());
     std::map<std::uint32_t, std::string> byValue;
     for (const auto& [name, value] : codes) {

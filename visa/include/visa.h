@@ -428,7 +428,6 @@ ViStatus _VI_FUNC viPxiReserveTriggers(ViSession vi, ViInt16 cnt, ViAInt16 trigB
 
 /* Completion and warning codes -------------------------------------------------------------- */
 
-#define VI_SUCCESS (0L)
 #define VI_SUCCESS_EVENT_EN (0x3FFF0002L)
 #define VI_SUCCESS_EVENT_DIS (0x3FFF0003L)
 #define VI_SUCCESS_QUEUE_EMPTY (0x3FFF0004L)

@@ -139,6 +139,8 @@ typedef ViUInt32 ViAttr;
 #define VI_TRUE (1)
 #define VI_FALSE (0)
 
+#define VI_SUCCESS (0L)
+
 /* Backward-compatibility aliases of the convention macros. */
 #define VISAFN _VI_FUNC
 #define ViPtr _VI_PTR

@@ -165,12 +165,15 @@ void Control::operatorCommitted() {
   if (!programChange_) raiseControlEvent(*this, EVENT_COMMIT);
 }
 
+bool Control::inputEvent(QEvent*) { return false; }
+
 bool Control::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == inputWidget() && !programChange_) {
-    if (event->type() == QEvent::FocusIn) raiseControlEvent(*this, EVENT_GOT_FOCUS);
-    if (event->type() == QEvent::FocusOut) raiseControlEvent(*this, EVENT_LOST_FOCUS);
-  }
-  return QObject::eventFilter(watched, event);
+  // While its panel is being destroyed a widget still sends events, from a half-destroyed object.
+  if (panel_.discarded() || watched != inputWidget() || programChange_) return false;
+  if (inputEvent(event)) return true;
+  if (event->type() == QEvent::FocusIn) raiseControlEvent(*this, EVENT_GOT_FOCUS);
+  if (event->type() == QEvent::FocusOut) raiseControlEvent(*this, EVENT_LOST_FOCUS);
+  return false;
 }
 
 }  // namespace rxui

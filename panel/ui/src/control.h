@@ -86,11 +86,13 @@ class Control : public QObject {
   };
   bool programChange() const { return programChange_; }
 
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  // Events of the input widget, for the kinds that act on keys or on leaving; true when used up.
+  virtual bool inputEvent(QEvent* event);
 
   ControlSpec spec_;
 
  private:
+  bool eventFilter(QObject* watched, QEvent* event) final;
   void setShown(bool shown);
   void setDimmed(bool dimmed);
   void setTextColor(int rgb);

@@ -56,6 +56,14 @@ QAbstractSpinBox[display="true"]:disabled, QLabel[display="true"]:disabled {
   color: #8a8a8a;
   border-color: #b0b0b0;
 }
+QToolButton[rxuiChoice="true"] {
+  border: 1px solid #8d99a6;
+  background: #f7f9fb;
+  padding: 2px 10px;
+}
+QToolButton[rxuiChoice="true"]:checked { background: #2f6fb3; color: white; border-color: #24588e; }
+QToolButton[rxuiChoice="true"]:disabled { background: #e4e4e4; color: #a0a0a0; border-color: #c4c4c4; }
+QToolButton[rxuiChoice="true"]:checked:disabled { background: #b0b0b0; color: #f2f2f2; }
 QPushButton:checked { background: #c83c3c; color: white; border: 1px solid #8a2020; border-radius: 3px; padding: 4px 10px; }
 )";
 

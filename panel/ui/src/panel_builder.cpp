@@ -189,13 +189,10 @@ class Builder {
       place(child, cells, grid, r, c);
     }
     cells->setRowStretch(lastRow + 1, 1);
-    if (node.columns == 1) {
-      // A form: its fields share one width.
-      cells->setColumnStretch(1, 1);
-    } else {
-      // A grid of cells: each keeps its natural width, the spare room goes to the right.
-      cells->setColumnStretch(2 * node.columns, 1);
-    }
+    // The cells keep their natural widths and the spare room goes to the right; what a child
+    // spanning a cell needs beyond them widens the field columns, not the captions.
+    for (int c = 0; c < node.columns; ++c) cells->setColumnStretch(2 * c + 1, 1);
+    cells->setColumnStretch(2 * node.columns, 1);
     outer->addWidget(node.note.empty() ? grid : withNote(node, grid, frame));
     return frame;
   }
@@ -208,14 +205,17 @@ class Builder {
       return;
     }
     Control* control = this->control(child, grid);
+    // Rings, texts and lists take the width of their column; numbers, buttons, lamps and switches
+    // keep their own.
+    const ControlKind kind = control->kind();
+    const bool fills = kind == ControlKind::Ring || kind == ControlKind::String || kind == ControlKind::TextBox ||
+                       kind == ControlKind::List || kind == ControlKind::Text;
+    const Qt::Alignment alignment = fills ? Qt::Alignment() : Qt::AlignLeft | Qt::AlignVCenter;
     if (control->caption() != nullptr) {
       cells->addWidget(control->caption(), r, firstColumn, Qt::AlignLeft | Qt::AlignVCenter);
-      cells->addWidget(control->field(), r, firstColumn + 1, 1, columns - 1);
-    } else if (control->kind() == ControlKind::TextBox || control->kind() == ControlKind::List) {
-      cells->addWidget(control->field(), r, firstColumn, 1, columns);
+      cells->addWidget(control->field(), r, firstColumn + 1, 1, columns - 1, alignment);
     } else {
-      // Buttons, lamps and switches keep their own size.
-      cells->addWidget(control->field(), r, firstColumn, 1, columns, Qt::AlignLeft | Qt::AlignVCenter);
+      cells->addWidget(control->field(), r, firstColumn, 1, columns, alignment);
     }
   }
 

@@ -17,12 +17,10 @@ using ErrorPopupTest = PanelTest;
 TEST_F(ErrorPopupTest, AnInstrumentErrorShowsTheInstrumentsOwnText) {
     InstrumentProxy& dmm = watch("VXI0::24::INSTR");
     startPanel();
-    dmm.answer("SYST:ERR?\n", "-113,\"Undefined header\"\n");
     op::chooseMenuItem(MENUBAR_DIRECT_IO);
     ASSERT_TRUE(panelLoaded(dioPanelHandle));
-    // The instrument flags the command in its event status register.
-    dmm.answer("*ESR?", "+32\n");
 
+    // The instrument does not know the header, flags a command error and queues its text.
     op::typeAndConfirm(dioPanelHandle, DIOPANEL_COMMAND, "FOO:BAR");
 
     const auto shown = popups();
@@ -31,22 +29,8 @@ TEST_F(ErrorPopupTest, AnInstrumentErrorShowsTheInstrumentsOwnText) {
     EXPECT_EQ(shown[0].text,
               "Function Origin: directSend\nDriver Function Called: kprx4160_directIO FOO:BAR\n\n\"Undefined header\"");
     EXPECT_EQ(status, kprx4160_INSTRUMENT_ERROR);
-    EXPECT_TRUE(panelLoaded(dioPanelHandle)) << "the direct I/O panel stays open";
-}
-
-TEST_F(ErrorPopupTest, TheRealInstrumentReportsAnUnknownCommandInItsErrorQueue) {
-    InstrumentProxy& dmm = watch("VXI0::24::INSTR");
-    startPanel();
-    op::chooseMenuItem(MENUBAR_DIRECT_IO);
-
-    op::typeAndConfirm(dioPanelHandle, DIOPANEL_COMMAND, "FOO:BAR");
-
-    const auto shown = popups();
-    ASSERT_EQ(shown.size(), 1u);
-    const std::string header = "Function Origin: directSend\nDriver Function Called: kprx4160_directIO FOO:BAR\n\n";
-    ASSERT_EQ(shown[0].text.rfind(header, 0), 0u) << shown[0].text;
-    EXPECT_NE(shown[0].text.find("Undefined header", header.size()), std::string::npos) << shown[0].text;
     EXPECT_TRUE(dmm.received("SYST:ERR?\n"));
+    EXPECT_TRUE(panelLoaded(dioPanelHandle)) << "the direct I/O panel stays open";
 }
 
 TEST_F(ErrorPopupTest, AnyOtherFailureShowsTheDriversTextWithoutAskingTheInstrument) {

@@ -43,6 +43,11 @@ void InstrumentProxy::answer(const std::string& query, std::string reply) {
     answers_[query] = std::move(reply);
 }
 
+void InstrumentProxy::answerOnce(const std::string& query, std::string reply) {
+    std::lock_guard lock(mutex_);
+    answersOnce_[query] = std::move(reply);
+}
+
 void InstrumentProxy::stopAnswering(const std::string& query) {
     std::lock_guard lock(mutex_);
     answers_.erase(query);
@@ -66,6 +71,11 @@ std::string InstrumentProxy::askInstrument(const std::string& query) {
 std::optional<std::string> InstrumentProxy::forward(const std::string& message) {
     {
         std::lock_guard lock(mutex_);
+        if (auto it = answersOnce_.find(message); it != answersOnce_.end()) {
+            std::string reply = std::move(it->second);
+            answersOnce_.erase(it);
+            return reply;
+        }
         if (auto it = answers_.find(message); it != answers_.end()) return it->second;
     }
     return exchange(message);

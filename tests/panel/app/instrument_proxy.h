@@ -29,6 +29,8 @@ public:
     // Answers the program message `query` (exactly as written, "VOLT:RANG?\n") with `reply`
     // instead of the instrument; the instrument never sees it.
     void answer(const std::string& query, std::string reply);
+    // The same for the next time `query` comes only.
+    void answerOnce(const std::string& query, std::string reply);
     void stopAnswering(const std::string& query);
 
     // Sends a program message straight to the instrument, as another controller would; a query
@@ -52,4 +54,5 @@ private:
     std::shared_ptr<rxvisa::TestDevice> device_;
     mutable std::mutex mutex_;
     std::map<std::string, std::string> answers_;
+    std::map<std::string, std::string> answersOnce_;
 };

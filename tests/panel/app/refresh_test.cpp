@@ -2,7 +2,6 @@
 // The read-back of an instrument's settings: the snapping of range, aperture and integration
 // time to their nominal values, and the branches of the calibration refresh.
 #include <algorithm>
-#include <cstring>
 
 #include <Rxpanel.h>
 #include <userint.h>
@@ -21,6 +20,7 @@ struct Reply {
 
 struct NominalCase {
     const char* name;
+    std::vector<std::string> settings;  // sent to the instrument first
     std::vector<Reply> replies;
     ViReal64 UutRecord::*field;
     double expected;
@@ -28,20 +28,20 @@ struct NominalCase {
 };
 
 const NominalCase kNominalCases[] = {
-    {"a range a hair below 10 V is exactly 10", {{"VOLT:RANG?\n", "+9.9999999999E+00\n"}}, &UutRecord::range, 10.0, {}},
-    {"a range near no nominal value is kept and reported", {{"VOLT:RANG?\n", "+1.0001E+01\n"}}, &UutRecord::range,
+    {"a range a hair below 10 V is exactly 10", {}, {{"VOLT:RANG?\n", "+9.9999999999E+00\n"}}, &UutRecord::range, 10.0,
+     {}},
+    {"a range near no nominal value is kept and reported", {}, {{"VOLT:RANG?\n", "+1.0001E+01\n"}}, &UutRecord::range,
      10.001, {"Range query problem"}},
-    {"20 MOhm qualifies when it is exact",
-     {{"FUNC?\n", "RES\n"}, {"RES:RANG?\n", "+2.000000E+07\n"}, {"RES:RANG:AUTO?\n", "0\n"}},
-     &UutRecord::range, 20000000.0, {}},
-    {"an aperture near a nominal value snaps to it", {{"VOLT:APER?\n", "+1.66666670001E-02\n"}}, &UutRecord::aperture,
-     0.01666667, {}},
-    {"an aperture near no nominal value is reported", {{"VOLT:APER?\n", "+1.7E-02\n"}}, &UutRecord::aperture, 0.017,
-     {"Aperture query problem"}},
-    {"an integration time near one cycle snaps to it", {{"VOLT:NPLC?\n", "+1.0000000001E+00\n"}}, &UutRecord::nplc,
-     1.0, {}},
-    {"an integration time near no nominal value is reported", {{"VOLT:NPLC?\n", "+2.0E+00\n"}}, &UutRecord::nplc, 2.0,
-     {"NPLC query problem"}},
+    {"an aperture near a nominal value snaps to it", {}, {{"VOLT:APER?\n", "+1.66666700001E-02\n"}},
+     &UutRecord::aperture, 0.01666667, {}},
+    {"an aperture near no nominal value is reported", {}, {{"VOLT:APER?\n", "+1.7E-02\n"}}, &UutRecord::aperture,
+     0.017, {"Aperture query problem"}},
+    {"an integration time near one cycle snaps to it", {}, {{"VOLT:NPLC?\n", "+1.0000000001E+00\n"}},
+     &UutRecord::nplc, 1.0, {}},
+    {"an integration time near no nominal value is reported", {}, {{"VOLT:NPLC?\n", "+2.0E+00\n"}}, &UutRecord::nplc,
+     2.0, {"NPLC query problem"}},
+    // In double precision nothing but 20000000 itself lies within the tolerance of it.
+    {"the 20 MOhm range qualifies", {"FUNC:RES\n", "RES:RANG 20000000\n"}, {}, &UutRecord::range, 20000000.0, {}},
 };
 
 int countStartingWith(const std::vector<std::string>& messages, const std::string& prefix) {
@@ -60,6 +60,7 @@ TEST_F(RefreshTest, SnapsReadValuesToTheirNominalValuesOrReportsTheProblem) {
     dmm.sendToInstrument("VOLT:RANG 10\n");
     for (const NominalCase& c : kNominalCases) {
         SCOPED_TRACE(c.name);
+        for (const std::string& setting : c.settings) dmm.sendToInstrument(setting);
         for (const Reply& r : c.replies) dmm.answer(r.query, r.answer);
 
         // Choosing the instrument again reads it back and redraws.
@@ -68,9 +69,7 @@ TEST_F(RefreshTest, SnapsReadValuesToTheirNominalValuesOrReportsTheProblem) {
         std::vector<std::string> titles;
         for (const auto& popup : popups()) {
             titles.push_back(popup.title);
-            if (popup.title != "RX4160A Error!") {
-                EXPECT_EQ(popup.text, "This should never show, so something is wrong.");
-            }
+            EXPECT_EQ(popup.text, "This should never show, so something is wrong.") << popup.title;
         }
         EXPECT_EQ(titles, c.problemTitles);
         EXPECT_EQ(uutList[0].*c.field, c.expected);
@@ -100,12 +99,15 @@ TEST_F(RefreshTest, CalibrationRefreshReadsTheZeroOnlyInDcVoltsAndTheCodeOnlyWhi
     ASSERT_NE(uut, nullptr);
     ASSERT_EQ(uut->function, kprx4160_FUNC_VOLT_DC);
 
+    dmm.answer("CAL:SEC:STAT?", "0\n");
+    dmm.answer("CAL:SEC:CODE?", "ABC123\n");
     dmm.clearMessages();
     queryDMMcal(uut);
     EXPECT_EQ(countStartingWith(dmm.messages(), "CAL:ZERO?"), 1);
     EXPECT_EQ(dmm.count("CAL:SEC:CODE?"), 1);
+    EXPECT_STREQ(uut->secCode, "ABC123");
 
-    dmm.answer("FUNC?\n", "VOLT:AC\n");
+    dmm.answer("FUNC?\n", "\"VOLT:AC\"\n");
     queryDMM(uut);
     ASSERT_EQ(uut->function, kprx4160_FUNC_VOLT_AC);
     const ViReal64 zeroBefore = uut->calZeroValue;
@@ -115,12 +117,11 @@ TEST_F(RefreshTest, CalibrationRefreshReadsTheZeroOnlyInDcVoltsAndTheCodeOnlyWhi
     EXPECT_EQ(uut->calZeroValue, zeroBefore);
 
     dmm.answer("CAL:SEC:STAT?", "1\n");
-    std::strcpy(uut->secCode, "KEPT");
     dmm.clearMessages();
     queryDMMcal(uut);
     EXPECT_EQ(uut->calSecState, 1);
     EXPECT_EQ(dmm.count("CAL:SEC:CODE?"), 0);
-    EXPECT_STREQ(uut->secCode, "KEPT");
+    EXPECT_STREQ(uut->secCode, "ABC123") << "a secured instrument keeps the last code";
     EXPECT_TRUE(popups().empty());
 }
 

@@ -1,5 +1,6 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 #include <QPushButton>
+#include <algorithm>
 
 #include "controls/factory.h"
 
@@ -17,7 +18,9 @@ class ButtonControl : public Control {
     button_->setCheckable(toggle);
     button_->setAutoDefault(false);
     button_->setFocusPolicy(Qt::StrongFocus);
-    button_->setMinimumWidth(button_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * (spec.width > 0 ? spec.width : 6));
+    // At least as wide as its text asks, and as the width the resource file gives.
+    const int declared = button_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * (spec.width > 0 ? spec.width : 6);
+    button_->setMinimumWidth(std::max(declared, button_->minimumSizeHint().width()));
     setWidgets(nullptr, button_);
     QObject::connect(button_, &QPushButton::clicked, this, [this] {
       if (toggle_) operatorChanged();
@@ -41,6 +44,8 @@ class ButtonControl : public Control {
   void setLabelText(const std::string& text) override {
     Control::setLabelText(text);
     button_->setText(QString::fromStdString(text));
+    // Grows for a longer text, never shrinks: "Run" and "Abort" take the same place.
+    button_->setMinimumWidth(std::max(button_->minimumWidth(), button_->minimumSizeHint().width()));
   }
 
  private:

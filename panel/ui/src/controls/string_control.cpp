@@ -54,16 +54,15 @@ class StringControl : public Control {
     edit_->style()->polish(edit_);
   }
 
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == edit_ && !edit_->isReadOnly()) {
-      if (event->type() == QEvent::FocusOut && edit_->isModified() && spec_.commitOn == CommitOn::EnterOrLeave) {
-        commit();
-      } else if (event->type() == QEvent::KeyPress && spec_.history) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Up || key == Qt::Key_Down) && recall(key == Qt::Key_Up ? -1 : 1)) return true;
-      }
+  bool inputEvent(QEvent* event) override {
+    if (edit_->isReadOnly()) return false;
+    if (event->type() == QEvent::FocusOut && edit_->isModified() && spec_.commitOn == CommitOn::EnterOrLeave) {
+      commit();
+    } else if (event->type() == QEvent::KeyPress && spec_.history) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if ((key == Qt::Key_Up || key == Qt::Key_Down) && recall(key == Qt::Key_Up ? -1 : 1)) return true;
     }
-    return Control::eventFilter(watched, event);
+    return false;
   }
 
  private:

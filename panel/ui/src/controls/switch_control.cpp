@@ -33,6 +33,7 @@ class SwitchControl : public Control {
       auto* choice = new QToolButton(pair);
       choice->setText(QString::fromStdString(text));
       choice->setCheckable(true);
+      choice->setProperty("rxuiChoice", true);
       choice->setToolButtonStyle(Qt::ToolButtonTextOnly);
       choice->setMinimumWidth(choice->fontMetrics().horizontalAdvance(QString::fromStdString(text)) + 24);
       choice->setFocusPolicy(Qt::StrongFocus);

@@ -103,15 +103,14 @@ void TextBoxControl::setIndicator(bool indicator) {
   edit_->style()->polish(edit_);
 }
 
-bool TextBoxControl::eventFilter(QObject* watched, QEvent* event) {
+bool TextBoxControl::inputEvent(QEvent* event) {
   // An editable box commits when the operator leaves it with changed text.
-  if (watched == edit_ && event->type() == QEvent::FocusOut && !edit_->isReadOnly() &&
-      edit_->document()->isModified()) {
+  if (event->type() == QEvent::FocusOut && !edit_->isReadOnly() && edit_->document()->isModified()) {
     edit_->document()->setModified(false);
     operatorChanged();
     operatorCommitted();
   }
-  return Control::eventFilter(watched, event);
+  return false;
 }
 
 Control* makeTextBoxControl(Panel& panel, const ControlSpec& spec, QWidget* parent) {

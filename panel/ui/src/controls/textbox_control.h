@@ -29,7 +29,7 @@ class TextBoxControl : public Control {
   int show(const Value& value) override;
   int read(Value& out) const override;
   void setIndicator(bool indicator) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool inputEvent(QEvent* event) override;
 
  private:
   QPlainTextEdit* edit_;

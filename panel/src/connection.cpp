@@ -48,7 +48,7 @@ bool openRecord(UutRecord& uut) {
     return !callFailed(uut.instrHndl, result);
 }
 
-// The table holds the opened instruments from index 0 on: make the first current and go live.
+// The new table holds the opened instruments from index 0 on; the first becomes current.
 void showFirstInstrument() {
     whichUUT = 0;
     SetCtrlIndex(panelHandle, PANEL_UUT, 0);

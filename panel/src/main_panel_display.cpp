@@ -1,6 +1,8 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 #include "main_panel_display.h"
 
+#include <cstdio>
+
 #include <Rxpanel.h>
 #include <userint.h>
 
@@ -17,6 +19,10 @@ constexpr int kInstrumentItems[] = {MENUBAR_CLOSE,     MENUBAR_RESET,   MENUBAR_
                                     MENUBAR_CAL,       MENUBAR_CAL_LIN};
 
 constexpr double kAutoRangeValue = -1.0;
+
+// The window title says which instrument the live panel shows, and that the dimmed one shows none.
+constexpr const char* kTitle = "RX4160A Multimeter";
+constexpr const char* kNoInstrument = "no instrument";
 
 struct RangeItem {
     const char* label;
@@ -78,7 +84,9 @@ void fillRangeRing(ViInt16 function) {
     if (function < kprx4160_FUNC_MIN || function > kprx4160_FUNC_MAX) return;
     DeleteListItem(panelHandle, PANEL_RANGE, 0, -1);
     const RangeList& list = kRangeLists[function];
-    for (int i = 0; i < list.count; ++i) InsertListItem(panelHandle, PANEL_RANGE, -1, list.items[i].label, list.items[i].value);
+    for (int i = 0; i < list.count; ++i) {
+        InsertListItem(panelHandle, PANEL_RANGE, -1, list.items[i].label, list.items[i].value);
+    }
 }
 
 double zeroVolts(const UutRecord& uut) {
@@ -89,7 +97,15 @@ double zeroVolts(const UutRecord& uut) {
     return 0.0;
 }
 
+void showTitle(const char* instrument) {
+    char title[kRsrcNameSize + 32];
+    std::snprintf(title, sizeof title, "%s: %s", kTitle, instrument);
+    SetPanelAttribute(panelHandle, ATTR_TITLE, title);
+}
+
 void drawLiveSettings(const UutRecord& uut) {
+    showTitle(uut.rsrcName);
+
     const bool oneReading = uut.sampleCount == 1;
     setVisible(PANEL_READING, oneReading);
     setVisible(PANEL_READINGS, !oneReading);
@@ -134,6 +150,7 @@ void updatePanel(ViUInt16 connected) {
     SetCtrlVal(panelHandle, PANEL_CONNECTED, static_cast<int>(connected));
     SetCtrlVal(panelHandle, PANEL_SLOT, 0);
     SetPanelAttribute(panelHandle, ATTR_DIMMED, connected == 0 ? 1 : 0);
+    if (connected == 0) showTitle(kNoInstrument);
 
     if (connected != 0) {
         if (const UutRecord* uut = currentRecord()) drawLiveSettings(*uut);

@@ -182,7 +182,8 @@ int GetMenuBarAttribute(int menuBar, int menuOrItem, int attribute, int* value);
 // it (otherwise UIEValueOutOfRange), a double value into a double only. Text only with text.
 // Rings and lists: the value selects the item with exactly that value (UIEValueNotInList when
 // none has it); getting gives the selected item's value (UIEIndexOutOfRange when empty).
-// Numerics: the program may set any value, also outside the operator's entry range.
+// Numerics: the program may set any finite value, also outside the operator's entry range
+// (a value that is not finite gives UIEValueOutOfRange).
 // LEDs, switches and toggle buttons hold an int. A text box's value is its whole text (lines
 // joined by line feeds); setting it replaces the text. Command buttons hold no value.
 int SetCtrlVal(int panel, int control, int value);

@@ -69,7 +69,8 @@ int LoadPanel(int parent, const char* fileName, int resourceId) {
 int DisplayPanel(int panel) {
   return withPanel(panel, "DisplayPanel", [](Panel& p) {
     p.window()->show();
-    p.window()->raise();
+    // Windows without a window system (the offscreen platform) have nothing to raise.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) p.window()->raise();
     p.window()->activateWindow();
     return UIENoError;
   });

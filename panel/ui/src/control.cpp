@@ -150,10 +150,7 @@ void Control::setTextColor(int rgb) {
 void Control::giveFocus() {
   QWidget* w = inputWidget();
   if (w == nullptr) return;
-  if (QWidget* window = w->window()) {
-    window->raise();
-    window->activateWindow();
-  }
+  if (QWidget* window = w->window()) window->activateWindow();
   w->setFocus(Qt::OtherFocusReason);
 }
 

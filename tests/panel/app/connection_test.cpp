@@ -161,3 +161,23 @@ TEST_F(ConnectionTest, APartlyFailedOpenAllKeepsTheOpenedOnesAndQuittingSkipsThe
     EXPECT_EQ(uutList, nullptr);
     EXPECT_TRUE(rxui::takeQuitRequest(nullptr));
 }
+
+TEST_F(ConnectionTest, OpeningAgainAfterAPartlyFailedOpenAllClosesWhatTheOldTableHeld) {
+    useSystem(kThreeMultimeters);
+    InstrumentProxy& second = watch("VXI0::32::INSTR");
+    startClosed();
+    second.device().failNext(rxvisa::TestOperation::Write, VI_ERROR_IO);
+    op::chooseMenuItem(MENUBAR_INIT_ALL);
+    popups();
+    const ViSession leftOpen = uutList[0].instrHndl;
+    ASSERT_NE(leftOpen, static_cast<ViSession>(VI_NULL));
+
+    op::chooseMenuItem(MENUBAR_INIT_FIRST);
+
+    EXPECT_TRUE(popups().empty());
+    ASSERT_EQ(numUUT, 1);
+    EXPECT_NE(uutList[0].instrHndl, leftOpen);
+    ViChar name[VI_FIND_BUFLEN] = "";
+    EXPECT_EQ(viGetAttribute(leftOpen, VI_ATTR_RSRC_NAME, name), VI_ERROR_INV_OBJECT) << "the old session is closed";
+    EXPECT_FALSE(panelDimmed(panelHandle));
+}

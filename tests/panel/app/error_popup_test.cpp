@@ -82,7 +82,21 @@ TEST_F(ErrorPopupTest, TheErrorQueryWithAnEmptyQueueShowsTheInstrumentsText) {
 
     const auto shown = popups();
     ASSERT_EQ(shown.size(), 1u);
-    const std::string header = "Function Origin: InstrumentError\nDriver Function Called: kprx4160_INSTRUMENT_ERROR\n\n";
-    ASSERT_EQ(shown[0].text.rfind(header, 0), 0u) << shown[0].text;
-    EXPECT_NE(shown[0].text.find("No error"), std::string::npos) << shown[0].text;
+    EXPECT_EQ(shown[0].text,
+              "Function Origin: InstrumentError\nDriver Function Called: kprx4160_INSTRUMENT_ERROR\n\n\"No error\"");
+}
+
+TEST_F(ErrorPopupTest, ASecurityCodeTypedInADirectCommandIsMaskedInThePopup) {
+    startPanel();
+    op::chooseMenuItem(MENUBAR_DIRECT_IO);
+
+    // A wrong code: the instrument refuses to unsecure and the popup names the command.
+    op::typeAndConfirm(dioPanelHandle, DIOPANEL_COMMAND, "CAL:SEC:STAT 0,#16WRONG1");
+
+    const auto shown = popups();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find("Driver Function Called: kprx4160_directIO CAL:SEC:STAT 0,#16******\n"),
+              std::string::npos)
+        << shown[0].text;
+    EXPECT_EQ(shown[0].text.find("WRONG1"), std::string::npos);
 }

@@ -172,6 +172,11 @@ bool PanelTest::menuItemDimmed(int item) {
     return value != 0;
 }
 
+std::string PanelTest::windowTitle(int panel) {
+    QWidget* window = rxui::panelWindow(panel);
+    return window != nullptr ? window->windowTitle().toStdString() : std::string();
+}
+
 int PanelTest::onColour(int panel, int control) {
     int colour = -1;
     EXPECT_GE(GetCtrlAttribute(panel, control, ATTR_ON_COLOR, &colour), 0);

@@ -45,6 +45,7 @@ protected:
     static bool visible(int panel, int control);
     static bool panelDimmed(int panel);
     static bool panelLoaded(int panel);
+    static std::string windowTitle(int panel);
     static bool menuItemDimmed(int item);
     static int onColour(int panel, int control);
 

@@ -42,6 +42,7 @@ TEST_F(StartupTest, OpensTheFirstMultimeterAndShowsItLive) {
     EXPECT_EQ(intValue(panelHandle, PANEL_SLOT), 2);
     EXPECT_EQ(intValue(panelHandle, PANEL_FUNCTION), uutList[0].function);
     EXPECT_FALSE(panelDimmed(panelHandle));
+    EXPECT_EQ(windowTitle(panelHandle), "RX4160A Multimeter: VXI0::24::INSTR");
     for (int item : kInitializationItems) EXPECT_TRUE(menuItemDimmed(item)) << item;
     for (int item : kInstrumentItems) EXPECT_FALSE(menuItemDimmed(item)) << item;
     screenshot(panelHandle, "app_main_live");
@@ -61,6 +62,7 @@ TEST_F(StartupTest, WithoutMultimeterReportsOnceAndOffersOnlyTheOpeningCommands)
     EXPECT_EQ(intValue(panelHandle, PANEL_STATUS), 1);
     EXPECT_EQ(intValue(panelHandle, PANEL_CONNECTED), 0);
     EXPECT_TRUE(panelDimmed(panelHandle));
+    EXPECT_EQ(windowTitle(panelHandle), "RX4160A Multimeter: no instrument");
     for (int item : kInitializationItems) EXPECT_FALSE(menuItemDimmed(item)) << item;
     for (int item : kInstrumentItems) EXPECT_TRUE(menuItemDimmed(item)) << item;
     screenshot(panelHandle, "app_main_dimmed");
@@ -104,8 +106,10 @@ TEST_F(StartupTest, ChoosingAnInstrumentRereadsOnlyThatOneAndQuittingClosesThemA
 
     // Changed by other means: the panel shows it when the instrument becomes current.
     third.sendToInstrument("SAMP:COUN 5\n");
-    const UutRecord firstBefore = uutList[0];
-    const UutRecord secondBefore = uutList[1];
+    unsigned char firstBefore[sizeof(UutRecord)];
+    unsigned char secondBefore[sizeof(UutRecord)];
+    std::memcpy(firstBefore, &uutList[0], sizeof(UutRecord));
+    std::memcpy(secondBefore, &uutList[1], sizeof(UutRecord));
     first.clearMessages();
     second.clearMessages();
     third.clearMessages();
@@ -117,8 +121,8 @@ TEST_F(StartupTest, ChoosingAnInstrumentRereadsOnlyThatOneAndQuittingClosesThemA
     EXPECT_TRUE(first.messages().empty());
     EXPECT_TRUE(second.messages().empty());
     EXPECT_TRUE(third.received("CONF?\n"));
-    EXPECT_EQ(std::memcmp(&uutList[0], &firstBefore, sizeof(UutRecord)), 0);
-    EXPECT_EQ(std::memcmp(&uutList[1], &secondBefore, sizeof(UutRecord)), 0);
+    EXPECT_EQ(std::memcmp(&uutList[0], firstBefore, sizeof(UutRecord)), 0) << "record 0 changed";
+    EXPECT_EQ(std::memcmp(&uutList[1], secondBefore, sizeof(UutRecord)), 0) << "record 1 changed";
     EXPECT_EQ(uutList[2].sampleCount, 5);
     EXPECT_EQ(intValue(panelHandle, PANEL_SLOT), 4);
     EXPECT_FALSE(visible(panelHandle, PANEL_READING));

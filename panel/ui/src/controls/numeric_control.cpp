@@ -62,6 +62,8 @@ class NumericControl : public Control {
   int show(const Value& value) override {
     double d = 0;
     storeValue(value, &d);
+    // A spin box holds finite numbers only; a reading that is not one is refused, not mangled.
+    if (!std::isfinite(d)) return UIEValueOutOfRange;
     box_->setValue(d);
     return UIENoError;
   }

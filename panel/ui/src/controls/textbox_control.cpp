@@ -12,13 +12,38 @@
 
 namespace rxui {
 
+namespace {
+
+// A text box as large as the lines and characters its resource declaration asks for.
+class LinesBox : public QPlainTextEdit {
+ public:
+  LinesBox(int lines, int characters, QWidget* parent) : QPlainTextEdit(parent) {
+    const int frame = 2 * frameWidth() + 2 * static_cast<int>(document()->documentMargin());
+    hint_ = QSize(fontMetrics().horizontalAdvance(QLatin1Char('0')) * characters + frame + 4,
+                  lines * fontMetrics().lineSpacing() + frame + 4);
+    setMinimumSize(hint_);
+    const bool tall = lines > 2;
+    setSizePolicy(QSizePolicy::Expanding, tall ? QSizePolicy::Expanding : QSizePolicy::Fixed);
+    if (!tall) {
+      // A line or two of text: scroll bars would cover it.
+      setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+  }
+
+  QSize sizeHint() const override { return hint_; }
+  QSize minimumSizeHint() const override { return hint_; }
+
+ private:
+  QSize hint_;
+};
+
+}  // namespace
+
 TextBoxControl::TextBoxControl(Panel& panel, const ControlSpec& spec, QWidget* parent) : Control(panel, spec) {
-  edit_ = new QPlainTextEdit(parent);
+  edit_ = new LinesBox(spec.lines, spec.width > 0 ? spec.width : 30, parent);
   edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
   edit_->setTabChangesFocus(true);
-  const int line = edit_->fontMetrics().lineSpacing();
-  edit_->setMinimumHeight(spec.lines * line + 2 * edit_->frameWidth() + 10);
-  edit_->setMinimumWidth(edit_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (spec.width > 0 ? spec.width : 30));
   setWidgets(spec.label.empty() ? nullptr : new QLabel(parent), edit_);
 }
 

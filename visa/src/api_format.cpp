@@ -99,6 +99,10 @@ public:
         return VI_SUCCESS;
     }
     bool advance() override { return ++pos_ == size_; }
+    std::string_view plainBytes() override {
+        return pos_ + 1 < size_ ? std::string_view(text_ + pos_, size_ - 1 - pos_) : std::string_view();
+    }
+    void skipPlain(std::size_t count) override { pos_ += count; }
 
 private:
     const char* text_;

@@ -41,6 +41,13 @@ public:
     // Consumes the byte peek gave; true when it ends the message (it carried END, or it is the
     // termination character and that is enabled).
     virtual bool advance() = 0;
+    // Bytes that are buffered already and that the scanner may take in one step: from the next
+    // byte on, none of them ending the message. May be empty at any time (nothing buffered, the
+    // next byte ends the message, or the input offers no such view); peek and advance then serve.
+    // A number or white space is taken from it without a call per byte.
+    virtual std::string_view plainBytes() { return {}; }
+    // Consumes the first `count` bytes of what plainBytes() last gave.
+    virtual void skipPlain(std::size_t count) { (void)count; }
 };
 
 class PrintOutput {

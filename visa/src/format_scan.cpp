@@ -7,6 +7,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 
@@ -30,6 +31,37 @@ struct Spec {
 // Longest number token read without a width; longer runs of digits are not a number a
 // conversion could store anyway.
 constexpr std::size_t kMaxNumberLength = 128;
+
+// The characters of one number. A token up to kMaxNumberLength stays in place, so that a reply
+// of thousands of numbers costs no allocation per number; only a longer one, which takes a
+// width to read, goes to the heap.
+class Token {
+public:
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const char* data() const { return size_ <= kMaxNumberLength ? short_ : long_.data(); }
+    char operator[](std::size_t i) const { return data()[i]; }
+    operator std::string_view() const { return {data(), size_}; }
+
+    void append(std::string_view bytes) {
+        if (size_ + bytes.size() <= kMaxNumberLength) {
+            std::memcpy(short_ + size_, bytes.data(), bytes.size());
+        } else {
+            if (size_ <= kMaxNumberLength) long_.assign(short_, size_);
+            long_.append(bytes);
+        }
+        size_ += bytes.size();
+    }
+    void push_back(char c) {
+        if (size_ < kMaxNumberLength) short_[size_++] = c;
+        else append(std::string_view(&c, 1));
+    }
+
+private:
+    char short_[kMaxNumberLength];
+    std::string long_;
+    std::size_t size_ = 0;
+};
 
 class Scanner {
 public:
@@ -77,6 +109,11 @@ private:
     bool skipWhite() {
         for (;;) {
             if (end_) return false;
+            std::string_view run = in_.plainBytes();
+            std::size_t white = 0;
+            while (white < run.size() && isWhite(run[white])) ++white;
+            if (white > 0) in_.skipPlain(white);
+            if (white < run.size()) return true;
             char c;
             if (!peek(c)) return false;
             if (!isWhite(c)) return true;
@@ -180,8 +217,17 @@ private:
         unsigned long long magnitude = 0;
     };
 
-    bool accept(std::string& token, std::size_t limit, bool (*pred)(char)) {
+    // Takes the next byte into `token` when `pred` accepts it and the token has room.
+    template <class Pred>
+    bool accept(Token& token, std::size_t limit, Pred pred) {
         if (end_ || token.size() >= limit) return false;
+        if (std::string_view run = in_.plainBytes(); !run.empty()) {
+            if (!pred(run[0])) return false;
+            token.push_back(run[0]);
+            in_.skipPlain(1);
+            consumed_ = true;
+            return true;
+        }
         char c;
         if (!peek(c) || !pred(c)) return false;
         token.push_back(c);
@@ -190,16 +236,88 @@ private:
         return true;
     }
 
-    void acceptRun(std::string& token, std::size_t limit, bool (*pred)(char)) {
-        while (accept(token, limit, pred)) {
+    // Takes bytes as long as `pred` accepts them and the token has room: plain bytes in runs,
+    // the others one at a time.
+    template <class Pred>
+    void acceptRun(Token& token, std::size_t limit, Pred pred) {
+        for (;;) {
+            if (end_ || token.size() >= limit) return;
+            std::string_view run = in_.plainBytes();
+            if (run.empty()) {
+                if (!accept(token, limit, pred)) return;
+                continue;
+            }
+            const std::size_t room = limit - token.size();
+            std::size_t n = 0;
+            while (n < run.size() && n < room && pred(run[n])) ++n;
+            if (n == 0) return;
+            token.append(run.substr(0, n));
+            in_.skipPlain(n);
+            consumed_ = true;
+            if (n < run.size()) return;
         }
+    }
+
+    // A decimal number that lies whole inside the plain bytes, converted where it lies: the
+    // common case of a reply of many numbers. False, with nothing taken, when the number may go
+    // on beyond them or beyond `limit`, or when no digit starts it; readNumber then takes it byte
+    // by byte, and the bytes it takes and the value it finds are the same.
+    bool decimalInPlace(std::size_t limit, Number& n) {
+        const std::string_view run = in_.plainBytes();
+        std::size_t i = 0;
+        const auto sign = [&] {
+            if (i < run.size() && (run[i] == '+' || run[i] == '-')) ++i;
+        };
+        const auto digits = [&] {
+            const std::size_t from = i;
+            while (i < run.size() && isDigit(run[i])) ++i;
+            return i - from;
+        };
+        sign();
+        const std::size_t digitsAt = i;
+        std::size_t mantissaDigits = digits();
+        bool real = false;
+        if (i < run.size() && run[i] == '.') {
+            ++i;
+            real = true;
+            mantissaDigits += digits();
+        }
+        if (mantissaDigits == 0) return false;
+        const std::size_t mantissaEnd = i;
+        if (i < run.size() && (run[i] == 'e' || run[i] == 'E')) {
+            ++i;
+            real = true;
+            sign();
+            digits();
+        }
+        if (i >= run.size() || i > limit) return false;
+        if (real) {
+            const char* first = run.data() + (run[0] == '+' ? 1 : 0);
+            auto [ptr, ec] = std::from_chars(first, run.data() + i, n.real);
+            if (ptr == first) return false;
+            if (ec == std::errc::result_out_of_range) n.real = outOfRange(n.real);
+            n.isReal = true;
+        } else {
+            // Digits alone always convert; beyond 64 bits they saturate.
+            integerToken(run.substr(digitsAt, mantissaEnd - digitsAt), 10, run[0] == '-', n);
+        }
+        in_.skipPlain(i);
+        consumed_ = true;
+        return true;
+    }
+
+    // What a real too large or too small for a double becomes.
+    static double outOfRange(double value) {
+        return std::isinf(value) || std::fabs(value) > 1 ? std::copysign(HUGE_VAL, value) : 0.0;
     }
 
     // Reads one number token; false on no number (a mismatch) or an input failure.
     bool readNumber(const Spec& spec, Number& n) {
         if (!skipWhite()) return false;
         std::size_t limit = spec.width > 0 ? static_cast<std::size_t>(spec.width) : kMaxNumberLength;
-        std::string token;
+        const char conversion = spec.conversion;
+        if (conversion != 'x' && conversion != 'X' && conversion != 'o' && decimalInPlace(limit, n)) return true;
+        Token token;
         int base = 10;
         bool (*isSign)(char) = [](char c) { return c == '+' || c == '-'; };
         if (accept(token, limit, [](char c) { return c == '#'; })) {
@@ -251,8 +369,7 @@ private:
         double value = 0;
         auto [ptr, ec] = std::from_chars(first, token.data() + token.size(), value);
         if (ptr == first) return failNumber();
-        if (ec == std::errc::result_out_of_range)
-            value = std::isinf(value) || std::fabs(value) > 1 ? std::copysign(HUGE_VAL, value) : 0.0;
+        if (ec == std::errc::result_out_of_range) value = outOfRange(value);
         n.isReal = true;
         n.real = value;
         return true;

@@ -52,7 +52,7 @@ public:
         auto object = find(handle);
         if (!object) return VI_ERROR_INV_OBJECT;
         if (object->kind() != kind) return VI_ERROR_NSUP_OPER;
-        out = std::static_pointer_cast<T>(object);
+        out = std::static_pointer_cast<T>(std::move(object));
         return VI_SUCCESS;
     }
 

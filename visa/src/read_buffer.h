@@ -19,6 +19,10 @@ public:
     // True when the last buffered byte carried END.
     bool holdsEnd() const { return end_ && !empty(); }
 
+    // The bytes not yet taken, and the consumption of the first `count` of them at once.
+    std::string_view pending() const { return std::string_view(data_).substr(pos_); }
+    void skip(std::size_t count) { pos_ += count; }
+
     // Consumes one byte; true when it carried END.
     bool take() {
         ++pos_;

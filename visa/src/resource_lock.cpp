@@ -38,12 +38,16 @@ ViStatus ResourceLock::lock(ViSession session, ViAccessMode type, ViUInt32 timeo
     }
     if (type == VI_EXCLUSIVE_LOCK) {
         exclusiveOwner_ = session;
-        return ++exclusiveCount_ > 1 ? VI_SUCCESS_NESTED_EXCLUSIVE : VI_SUCCESS;
+        const bool nested = ++exclusiveCount_ > 1;
+        noteHolders();
+        return nested ? VI_SUCCESS_NESTED_EXCLUSIVE : VI_SUCCESS;
     }
     if (sharedHolders_.empty())
         sharedKey_ = key.empty() ? "rxvisa-shared-" + std::to_string(++keySerial_) : key;
     grantedKey = sharedKey_;
-    return ++sharedHolders_[session] > 1 ? VI_SUCCESS_NESTED_SHARED : VI_SUCCESS;
+    const bool nested = ++sharedHolders_[session] > 1;
+    noteHolders();
+    return nested ? VI_SUCCESS_NESTED_SHARED : VI_SUCCESS;
 }
 
 ViStatus ResourceLock::unlock(ViSession session) {
@@ -59,6 +63,7 @@ ViStatus ResourceLock::unlock(ViSession session) {
     } else {
         return VI_ERROR_SESN_NLOCKED;
     }
+    noteHolders();
     changed_.notify_all();
     if (exclusiveCount_ > 0 && exclusiveOwner_ == session) return VI_SUCCESS_NESTED_EXCLUSIVE;
     if (sharedHolders_.count(session)) return VI_SUCCESS_NESTED_SHARED;
@@ -72,10 +77,16 @@ void ResourceLock::release(ViSession session) {
         exclusiveCount_ = 0;
     }
     if (sharedHolders_.erase(session) && sharedHolders_.empty()) sharedKey_.clear();
+    noteHolders();
     changed_.notify_all();
 }
 
+void ResourceLock::noteHolders() {
+    held_.store(exclusiveCount_ > 0 || !sharedHolders_.empty(), std::memory_order_release);
+}
+
 bool ResourceLock::allows(ViSession session) const {
+    if (!held_.load(std::memory_order_acquire)) return true;
     std::lock_guard<std::mutex> guard(mutex_);
     if (exclusiveCount_ > 0) return exclusiveOwner_ == session;
     return sharedHolders_.empty() || sharedHolders_.count(session) > 0;

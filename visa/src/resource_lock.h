@@ -7,6 +7,7 @@
 
 #include <visa.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -32,6 +33,8 @@ public:
 
 private:
     bool grantable(ViSession session, ViAccessMode type, const std::string& key) const;
+    // Publishes whether any session holds a lock; called with the mutex held after each change.
+    void noteHolders();
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
@@ -40,6 +43,9 @@ private:
     std::map<ViSession, unsigned> sharedHolders_;
     std::string sharedKey_;
     unsigned keySerial_ = 0;
+    // Whether any lock is held, readable without the mutex: every I/O call asks allows(), and
+    // while nobody locks the resource the answer needs no lock of its own.
+    std::atomic<bool> held_{false};
 };
 
 }  // namespace visa

@@ -34,17 +34,23 @@ ViUInt32 swap32(ViUInt32 v) {
 
 }  // namespace
 
-// The session's read buffer as the scanner's input; refills from the device when empty.
+// The session's read buffer as the scanner's input; refills from the device when empty. The
+// time-out runs from the first refill: a scan of bytes already buffered waits for nothing and
+// need not read the clock.
 class Session::Input final : public ScanInput {
 public:
-    Input(Session& session, Lock& lock, Clock::time_point deadline, std::string* tap)
-        : s_(session), lock_(lock), deadline_(deadline), tap_(tap),
+    Input(Session& session, Lock& lock, ViUInt32 timeoutMs, std::string* tap)
+        : s_(session), lock_(lock), timeoutMs_(timeoutMs), tap_(tap),
           termEnabled_(session.attributes.termCharEnabled != VI_FALSE),
           term_(static_cast<char>(session.attributes.termChar)),
           endEnds_(session.attributes.suppressEnd == VI_FALSE) {}
 
     ViStatus peek(char& c) override {
         if (s_.readBuffer_.empty()) {
+            if (!deadlineSet_) {
+                deadline_ = deadlineAfter(timeoutMs_);
+                deadlineSet_ = true;
+            }
             ViStatus st = s_.fill(lock_, s_.readBufferSize_, deadline_);
             if (st < 0) return st;
         }
@@ -59,10 +65,28 @@ public:
         return (end && endEnds_) || (termEnabled_ && c == term_);
     }
 
+    std::string_view plainBytes() override {
+        // A short window: enough for any number, and the search for the termination character
+        // never runs through the rest of a long buffered reply for each of its numbers.
+        std::string_view run = s_.readBuffer_.pending().substr(0, kPlainWindow);
+        if (s_.readBuffer_.size() <= kPlainWindow && s_.readBuffer_.holdsEnd()) run.remove_suffix(1);
+        if (termEnabled_) run = run.substr(0, run.find(term_));
+        return run;
+    }
+
+    void skipPlain(std::size_t count) override {
+        if (tap_) tap_->append(s_.readBuffer_.pending().substr(0, count));
+        s_.readBuffer_.skip(count);
+    }
+
 private:
+    static constexpr std::size_t kPlainWindow = 64;
+
     Session& s_;
     Lock& lock_;
+    ViUInt32 timeoutMs_;
     Clock::time_point deadline_;
+    bool deadlineSet_ = false;
     std::string* tap_;
     bool termEnabled_;
     char term_;
@@ -264,7 +288,7 @@ ViStatus Session::printLocked(Lock& lock, const char* format, VaArgs& args, std:
 }
 
 ViStatus Session::scanLocked(Lock& lock, const char* format, VaArgs& args, std::string* tap) {
-    Input in(*this, lock, deadlineAfter(attributes.timeout), tap);
+    Input in(*this, lock, attributes.timeout, tap);
     bool mismatch = false;
     ViStatus s = scanFormatted(in, format, args, mismatch);
     if (mismatch) {

@@ -83,8 +83,7 @@ void Trace::write(const std::string& line) {
     }
 }
 
-TraceCall::TraceCall(const char* operation, ViObject object) {
-    if (!Trace::enabled()) return;
+void TraceCall::begin(const char* operation, ViObject object) {
     active_ = true;
     start_ = std::chrono::steady_clock::now();
     auto now = std::chrono::system_clock::now();
@@ -114,57 +113,44 @@ void TraceCall::quoted(std::string_view bytes) {
         line_ += " (" + std::to_string(bytes.size() - kMaxTracedBytes) + " more bytes)";
 }
 
-TraceCall& TraceCall::arg(std::string_view text) {
-    if (!active_) return *this;
+void TraceCall::appendArg(std::string_view text) {
     separator();
     line_ += text;
-    return *this;
 }
 
-TraceCall& TraceCall::number(const char* name, unsigned long long value, bool hex) {
-    if (!active_) return *this;
+void TraceCall::appendNumber(const char* name, unsigned long long value, bool hex) {
     separator();
     char buf[64];
     std::snprintf(buf, sizeof buf, hex ? "%s=0x%llx" : "%s=%llu", name, value);
     line_ += buf;
-    return *this;
 }
 
-TraceCall& TraceCall::signedNumber(const char* name, long long value) {
-    if (!active_) return *this;
+void TraceCall::appendSignedNumber(const char* name, long long value) {
     separator();
     line_ += name;
     line_ += '=';
     line_ += std::to_string(value);
-    return *this;
 }
 
-TraceCall& TraceCall::written(std::string_view bytes) {
-    if (!active_) return *this;
+void TraceCall::appendWritten(std::string_view bytes) {
     separator();
     quoted(rx::maskSecurityCodes(bytes));
-    return *this;
 }
 
-TraceCall& TraceCall::read(std::string_view bytes, bool secret) {
-    if (!active_) return *this;
+void TraceCall::appendRead(std::string_view bytes, bool secret) {
     separator();
     if (secret) quoted(std::string(bytes.size(), rx::kMaskChar));
     else quoted(bytes);
-    return *this;
 }
 
-TraceCall& TraceCall::text(const char* name, std::string_view value) {
-    if (!active_) return *this;
+void TraceCall::appendText(const char* name, std::string_view value) {
     separator();
     line_ += name;
     line_ += '=';
     quoted(value);
-    return *this;
 }
 
-ViStatus TraceCall::finish(ViStatus status) {
-    if (!active_) return status;
+ViStatus TraceCall::end(ViStatus status) {
     auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                       std::chrono::steady_clock::now() - start_).count();
     char tail[64];

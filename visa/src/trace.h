@@ -28,25 +28,55 @@ private:
     static std::atomic<bool> enabled_;
 };
 
-// One traced call. Every member does nothing when the trace is off.
+// One traced call. Every member does nothing when the trace is off, and does it inline: every
+// I/O call makes several of these calls.
 class TraceCall {
 public:
-    TraceCall(const char* operation, ViObject object);
+    TraceCall(const char* operation, ViObject object) {
+        if (Trace::enabled()) begin(operation, object);
+    }
     bool active() const { return active_; }
 
-    TraceCall& arg(std::string_view text);  // a plain argument, written as it is
-    TraceCall& number(const char* name, unsigned long long value, bool hex = false);
-    TraceCall& signedNumber(const char* name, long long value);
+    // A plain argument, written as it is.
+    TraceCall& arg(std::string_view text) {
+        if (active_) appendArg(text);
+        return *this;
+    }
+    TraceCall& number(const char* name, unsigned long long value, bool hex = false) {
+        if (active_) appendNumber(name, value, hex);
+        return *this;
+    }
+    TraceCall& signedNumber(const char* name, long long value) {
+        if (active_) appendSignedNumber(name, value);
+        return *this;
+    }
     // Bytes that went to the device: security codes masked.
-    TraceCall& written(std::string_view bytes);
+    TraceCall& written(std::string_view bytes) {
+        if (active_) appendWritten(bytes);
+        return *this;
+    }
     // Bytes that came from the device; `secret` masks every one of them.
-    TraceCall& read(std::string_view bytes, bool secret);
+    TraceCall& read(std::string_view bytes, bool secret) {
+        if (active_) appendRead(bytes, secret);
+        return *this;
+    }
     // A string argument, C-escaped and quoted.
-    TraceCall& text(const char* name, std::string_view value);
+    TraceCall& text(const char* name, std::string_view value) {
+        if (active_) appendText(name, value);
+        return *this;
+    }
 
-    ViStatus finish(ViStatus status);
+    ViStatus finish(ViStatus status) { return active_ ? end(status) : status; }
 
 private:
+    void begin(const char* operation, ViObject object);
+    void appendArg(std::string_view text);
+    void appendNumber(const char* name, unsigned long long value, bool hex);
+    void appendSignedNumber(const char* name, long long value);
+    void appendWritten(std::string_view bytes);
+    void appendRead(std::string_view bytes, bool secret);
+    void appendText(const char* name, std::string_view value);
+    ViStatus end(ViStatus status);
     void separator();
     void quoted(std::string_view bytes);
 

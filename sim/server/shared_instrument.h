@@ -1,0 +1,74 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#pragma once
+
+// One simulated instrument as the server's clients share it. The device has a single input
+// buffer and a single output queue, so the server keeps each client's message exchange whole:
+// one client at a time owns the exchange, from the first byte of a program message until what
+// it started is over (for a raw socket, until the response has gone out). On top of that a
+// VXI-11 link may hold the device lock, which keeps every other client out until it is
+// released; a raw socket has no lock of its own and waits.
+//
+// Clients are known by a number the server gives each connection and each VXI-11 link.
+
+#include <sim/device.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace sim::server {
+
+using Clock = std::chrono::steady_clock;
+using ClientId = std::uint64_t;
+
+class SharedInstrument {
+public:
+    SharedInstrument(std::string deviceName, std::string resourceName,
+                     std::shared_ptr<sim::Device> device);
+
+    const std::string& deviceName() const { return deviceName_; }      // "inst0"
+    const std::string& resourceName() const { return resourceName_; }  // "VXI0::24::INSTR"
+    sim::Device& device() { return *device_; }
+
+    enum class Wait { Granted, Locked, Timeout, Stopped };
+
+    // Takes the exchange for `client`, waiting while another client's lock stands (until
+    // `lockDeadline`, then Locked) and while another client owns the exchange (until
+    // `exchangeDeadline`, then Timeout). Granted at once when `client` already owns it.
+    Wait acquire(ClientId client, Clock::time_point lockDeadline,
+                 Clock::time_point exchangeDeadline);
+    void releaseExchange(ClientId client);
+    bool ownsExchange(ClientId client) const;
+
+    // Whether another client holds the lock, for operations that need the lock but not the
+    // exchange (status byte, trigger, clear); waits until `deadline` for it to go.
+    Wait waitUnlocked(ClientId client, Clock::time_point deadline);
+
+    // The VXI-11 device lock. lock() is Granted also when `client` holds it already.
+    Wait lock(ClientId client, Clock::time_point deadline);
+    bool unlock(ClientId client);  // false: `client` did not hold it
+
+    // Everything `client` held goes: its connection or link is gone.
+    void release(ClientId client);
+
+    // Ends every wait (the server is stopping); waits from now on return Stopped.
+    void stop();
+    bool stopping() const;
+
+private:
+    bool lockedByOther(ClientId client) const { return lockOwner_ != 0 && lockOwner_ != client; }
+
+    std::string deviceName_;
+    std::string resourceName_;
+    std::shared_ptr<sim::Device> device_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    ClientId exchangeOwner_ = 0;
+    ClientId lockOwner_ = 0;
+    bool stopping_ = false;
+};
+
+}  // namespace sim::server

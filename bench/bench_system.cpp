@@ -18,11 +18,14 @@ namespace {
 
 // The options both multimeters and the floor device share.
 const std::map<std::string, std::string> kDmmOptions = {{"seed", "1"}, {"time_scale", "1000000"}};
+// The most messages the recording multimeter keeps; a learned operation must end below it, or
+// its first messages would have been dropped from the record.
+constexpr std::size_t kRecordLimit = 100000;
 
 std::string dmmLine(const char* resource, int slot, bool recording) {
     std::string line = std::string(resource) + " rx4160 slot=" + std::to_string(slot);
     for (const auto& [key, value] : kDmmOptions) line += " " + key + "=" + value;
-    if (!recording) line += " record=0";
+    line += " record=" + std::to_string(recording ? kRecordLimit : 0);
     return line + "\n";
 }
 
@@ -99,6 +102,7 @@ std::vector<std::string> messagesOf(const SessionStep& prepare, const SessionSte
     const std::size_t before = controls->receivedMessages().size();
     operation(vi);
     std::vector<std::string> all = controls->receivedMessages();
+    if (all.size() >= kRecordLimit) fail("the recording multimeter's record is full");
     return {all.begin() + static_cast<std::ptrdiff_t>(before), all.end()};
 }
 

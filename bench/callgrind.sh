@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright the RX4160A project contributors; licensed under the MIT licence.
 # Counts the instructions of each in-process work under callgrind: only the timed runs are
 # collected (rx_probe toggles collection around them), so the figure is the work's own cost and
 # stays the same on a busy machine. Prints one line per work:

@@ -5,10 +5,10 @@
 #include <kprx4160.h>
 #include <rxvisa/testdevice.h>
 
-#include <charconv>
 #include <map>
 
 #include "floor_work.h"
+#include "reading_text.h"
 
 namespace rxbench {
 namespace {
@@ -82,24 +82,12 @@ private:
     std::vector<ViReal64> readings_;
 };
 
-// What converting the text costs at the least: from_chars for each number, one step over each
-// separator. Like every SCPI client it has to step over the sign that from_chars refuses.
 class FromCharsParse final : public Work {
 public:
-    explicit FromCharsParse(std::int64_t count) : text_(readingText(count)), readings_(static_cast<std::size_t>(count)) {}
+    explicit FromCharsParse(std::int64_t count)
+        : text_(readingText(count)), readings_(static_cast<std::size_t>(count)) {}
     void run() override {
-        const char* p = text_.data();
-        const char* const end = p + text_.size();
-        std::size_t n = 0;
-        for (;;) {
-            if (p < end && *p == '+') ++p;
-            const auto [next, ec] = std::from_chars(p, end, readings_[n]);
-            if (ec != std::errc()) fail("from_chars: not a number at reading " + std::to_string(n));
-            ++n;
-            p = next;
-            if (p == end || *p != ',' || n == readings_.size()) break;
-            ++p;
-        }
+        const std::size_t n = parseReadings(text_, readings_.data(), readings_.size());
         if (n != readings_.size()) fail("from_chars converted " + std::to_string(n));
         keep(readings_[n - 1]);
     }
@@ -119,9 +107,11 @@ std::vector<WorkSpec> readingWorks() {
             std::vector<ViReal64> readings(static_cast<std::size_t>(count));
             fetch(vi, readings);
         };
-        works.push_back({"driver/fetc_Q" + suffix, count, [count] { return std::make_unique<SimulatedFetch>(count); }});
+        works.push_back(
+            {"driver/fetc_Q" + suffix, count, [count] { return std::make_unique<SimulatedFetch>(count); }});
         works.push_back(floorOf("sim/fetc_Q" + suffix, count, measurement(count), discard));
-        works.push_back({"scripted/fetc_Q" + suffix, count, [count] { return std::make_unique<ScriptedFetch>(count); }});
+        works.push_back(
+            {"scripted/fetc_Q" + suffix, count, [count] { return std::make_unique<ScriptedFetch>(count); }});
         works.push_back({"from_chars" + suffix, count, [count] { return std::make_unique<FromCharsParse>(count); }});
     }
     return works;

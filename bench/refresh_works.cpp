@@ -61,7 +61,8 @@ void driverRefresh(ViSession vi, UutRecord& r) {
     if (r.calSecState == 0) direct(vi, "CAL:SEC:CODE?", reply);
     check(kprx4160_calGainOffset_Q(vi, 0, r.function, r.range, &r.calGain, &r.calOffset), "kprx4160_calGainOffset_Q");
     check(kprx4160_calNumb_Q(vi, &r.calNumber), "kprx4160_calNumb_Q");
-    if (r.function == kprx4160_FUNC_VOLT_DC) check(kprx4160_calZero_Q(vi, r.range, &r.calZeroValue), "kprx4160_calZero_Q");
+    if (r.function == kprx4160_FUNC_VOLT_DC)
+        check(kprx4160_calZero_Q(vi, r.range, &r.calZeroValue), "kprx4160_calZero_Q");
     check(kprx4160_calLfr_Q(vi, &r.calLfr), "kprx4160_calLfr_Q");
     for (const char* test : {"MFGTEST? 4", "MFGTEST? 5", "MFGTEST? 6", "MFGTEST? 7", "MFGTEST? 8", "MFGTEST? 30",
                              "MFGTEST? 31", "MFGTEST? 33", "MFGTEST? 34", "MFGTEST? 35"})

@@ -17,3 +17,11 @@ run_suite build
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-sanitize -DRX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+
+# The fuzz targets built with clang and libFuzzer: the kept inputs replayed, then a few seconds
+# of fuzzing each (tests/fuzz/README.md has the long runs).
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DRX_FUZZ=ON -DRX_BUILD_PANEL=OFF >/dev/null
+cmake --build build-fuzz -j "$jobs" --target rx_fuzz_targets
+(cd build-fuzz && ctest -L fuzz --output-on-failure --timeout 300)
+tests/fuzz/run.sh --build build-fuzz --time 5 --jobs 4

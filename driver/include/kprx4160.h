@@ -6,8 +6,10 @@
  * instrument's standard event status register after each command whether it failed (a command,
  * execution or query error gives kprx4160_INSTRUMENT_ERROR; kprx4160_error_query then reads the
  * instrument's own text). Arguments are checked before anything is written; an argument out of
- * range gives VI_ERROR_PARAMETERn, counting `instrHndl` as parameter 1. The driver keeps no
- * per-session state: every query asks the instrument afresh. */
+ * range gives VI_ERROR_PARAMETERn, counting `instrHndl` as parameter 1. A reply that does not hold
+ * what its query asks for (no number, or a name outside the setting's table) gives
+ * VI_ERROR_INV_RESPONSE (kprx4160_NOT_IN_LIST_ERROR for a name) and leaves that result as it
+ * was. The driver keeps no per-session state: every query asks the instrument afresh. */
 #ifndef KPRX4160_HEADER
 #define KPRX4160_HEADER
 

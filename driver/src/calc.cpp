@@ -1,6 +1,7 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 // The calculate stage (average, limit test, null offset) and the math stage. Limit, offset and
 // factor values are the instrument's to judge: a value it refuses shows in its event status.
+#include <cctype>
 #include <cstring>
 
 #include "operation.h"
@@ -60,13 +61,28 @@ ViStatus set(ViSession vi, const LimitLine& setting, ViInt16 line) {
     return kprx4160::sendAndCheck(vi, setting.lineCommand, line);
 }
 
+// Whether `reply` is one word (IEEE 488.2 character response data: a letter, then letters, digits
+// and underscores) and its line feed.
+bool isWord(const char* reply) {
+    if (!std::isalpha(static_cast<unsigned char>(reply[0]))) return false;
+    std::size_t length = 1;
+    while (std::isalnum(static_cast<unsigned char>(reply[length])) || reply[length] == '_') ++length;
+    return std::strcmp(reply + length, "\n") == 0 || reply[length] == '\0';
+}
+
 ViStatus get(ViSession vi, const LimitLine& setting, ViInt16* line) {
     if (line == nullptr) return VI_ERROR_PARAMETER2;
     ViChar readBuf[kprx4160_READ_BUFF_SIZE];
     KPRX4160_TRY(kprx4160::queryReply(vi, setting.query, readBuf, sizeof readBuf));
     // A line number and its line feed, or a word such as OFF.
-    *line = std::strlen(readBuf) <= 2 ? static_cast<ViInt16>(kprx4160::toInteger(readBuf))
-                                      : ViInt16{kprx4160_CALC_LIMIT_LINE_OFF};
+    if (std::strlen(readBuf) <= 2) {
+        long long number = 0;
+        KPRX4160_TRY(kprx4160::toInteger(readBuf, &number));
+        *line = static_cast<ViInt16>(number);
+    } else {
+        if (!isWord(readBuf)) return VI_ERROR_INV_RESPONSE;
+        *line = kprx4160_CALC_LIMIT_LINE_OFF;
+    }
     return kprx4160_checkInstrError(vi);
 }
 

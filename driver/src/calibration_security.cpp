@@ -26,8 +26,7 @@ ViStatus querySecurityState(ViSession vi, long long& state) {
     ViChar reply[kCalReplySize];
     KPRX4160_TRY(kprx4160::queryReply(vi, "CAL:SEC:STAT?", reply, sizeof reply));
     KPRX4160_TRY(kprx4160_checkInstrError(vi));
-    state = kprx4160::toInteger(reply);
-    return VI_SUCCESS;
+    return kprx4160::toInteger(reply, &state);
 }
 
 ViStatus storeAndCount(ViSession vi, ViInt32& calCount) {
@@ -35,7 +34,9 @@ ViStatus storeAndCount(ViSession vi, ViInt32& calCount) {
     ViChar reply[kCalReplySize];
     KPRX4160_TRY(kprx4160::queryReply(vi, "CAL:NUMB?", reply, sizeof reply));
     KPRX4160_TRY(kprx4160_checkInstrError(vi));
-    calCount = static_cast<ViInt32>(kprx4160::toInteger(reply));
+    long long count = 0;
+    KPRX4160_TRY(kprx4160::toInteger(reply, &count));
+    calCount = static_cast<ViInt32>(count);
     return VI_SUCCESS;
 }
 

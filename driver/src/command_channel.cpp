@@ -25,6 +25,14 @@ ViStatus dropRestOfReply(ViSession vi) {
     return status < VI_SUCCESS ? status : VI_SUCCESS;
 }
 
+// A session whose messages have no END (a raw socket): commands quoted without a line feed
+// need one to be a message at all.
+bool carriesNoEnd(ViSession vi) {
+    ViChar resourceClass[VI_FIND_BUFLEN] = "";
+    return viGetAttribute(vi, VI_ATTR_RSRC_CLASS, resourceClass) >= VI_SUCCESS &&
+           std::strcmp(resourceClass, "SOCKET") == 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -53,6 +61,11 @@ ViStatus kprx4160_sendWSCmd(ViSession instrHndl, const ViChar cmd[], ViUInt32 le
     ViUInt32 written = 0;
     KPRX4160_TRY(viWrite(instrHndl, reinterpret_cast<ViConstBuf>(cmd), len, &written));
     if (written != len) return kprx4160_WRITE_ERROR;
+    if (cmd[len - 1] != '\n' && carriesNoEnd(instrHndl)) {
+        // A raw socket has no END: the line feed ends the message there.
+        KPRX4160_TRY(viWrite(instrHndl, reinterpret_cast<ViConstBuf>("\n"), 1, &written));
+        if (written != 1) return kprx4160_WRITE_ERROR;
+    }
     return kprx4160::logCommand(cmd, len);
 }
 
@@ -74,7 +87,9 @@ ViStatus kprx4160_checkInstrError(ViSession instrHndl) {
     KPRX4160_TRY(kprx4160_sendWSCmd(instrHndl, query, sizeof query - 1));
     ViChar readBuf[kprx4160_READ_BUFF_SIZE];
     KPRX4160_TRY(kprx4160_readInstrBuff(instrHndl, readBuf, sizeof readBuf));
-    const unsigned eventStatus = static_cast<unsigned>(kprx4160::toInteger(readBuf)) & 0xFFu;
+    long long reply = 0;
+    KPRX4160_TRY(kprx4160::toInteger(readBuf, &reply));
+    const unsigned eventStatus = static_cast<unsigned>(reply) & 0xFFu;
     if ((eventStatus & kFailingEventBits) != 0) return kprx4160_INSTRUMENT_ERROR;
     return VI_SUCCESS;
 }

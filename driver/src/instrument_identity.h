@@ -16,4 +16,8 @@ struct InstrumentIdentity {
 
 inline constexpr InstrumentIdentity kServedInstrument{0x3C1, {0x416, 0x417}};
 
+// The model field (the second) of the instrument's "*IDN?" reply, which identifies it where the
+// VXI configuration registers cannot be read (a LAN instrument).
+inline constexpr const char* kServedModel = "RX4160A";
+
 }  // namespace kprx4160

@@ -29,7 +29,8 @@ ViStatus kprx4160_sendWSCmd(ViSession instrHndl, const ViChar cmd[], ViUInt32 le
  * query gets its own reply. */
 ViStatus kprx4160_readInstrBuff(ViSession instrHndl, ViChar buf[], ViUInt32 count);
 
-/* Asks "*ESR?"; kprx4160_INSTRUMENT_ERROR when a query, execution or command error is flagged. */
+/* Asks "*ESR?"; kprx4160_INSTRUMENT_ERROR when a query, execution or command error is flagged,
+ * VI_ERROR_INV_RESPONSE when the reply holds no number. */
 ViStatus kprx4160_checkInstrError(ViSession instrHndl);
 
 /* Index of the first of table[0..last] equal to `reply` without one trailing line feed; a reply

@@ -19,17 +19,26 @@ ViStatus vsendf(ViSession vi, const char* format, va_list args) {
 }
 
 // The conversion each result type takes.
-void convert(const char* reply, ViInt16* result) { *result = static_cast<ViInt16>(toInteger(reply)); }
-void convert(const char* reply, ViBoolean* result) { *result = static_cast<ViBoolean>(toInteger(reply)); }
-void convert(const char* reply, ViInt32* result) { *result = toCount(reply); }
-void convert(const char* reply, ViReal64* result) { *result = toReal(reply); }
+ViStatus convert(const char* reply, ViInt16* result) {
+    long long value = 0;
+    KPRX4160_TRY(toInteger(reply, &value));
+    *result = static_cast<ViInt16>(value);
+    return VI_SUCCESS;
+}
+ViStatus convert(const char* reply, ViBoolean* result) {
+    long long value = 0;
+    KPRX4160_TRY(toInteger(reply, &value));
+    *result = static_cast<ViBoolean>(value);
+    return VI_SUCCESS;
+}
+ViStatus convert(const char* reply, ViInt32* result) { return toCount(reply, result); }
+ViStatus convert(const char* reply, ViReal64* result) { return toReal(reply, result); }
 
 template <typename T>
 ViStatus queryConverted(ViSession vi, const char* query, T* result) {
     ViChar readBuf[kprx4160_READ_BUFF_SIZE];
     KPRX4160_TRY(queryReply(vi, query, readBuf, sizeof readBuf));
-    convert(readBuf, result);
-    return VI_SUCCESS;
+    return convert(readBuf, result);
 }
 
 // printf promotes ViBoolean and ViInt16 to int; "%ld" takes a long, wider than ViInt32.
@@ -105,25 +114,42 @@ ViStatus queryReply(ViSession vi, const char* query, ViChar* reply, ViUInt32 siz
     return kprx4160_readInstrBuff(vi, reply, size);
 }
 
-long long toInteger(const char* reply) {
-    return std::strtoll(reply, nullptr, 10);  // saturates to LLONG_MIN/MAX, 0 without digits
+ViStatus toInteger(const char* reply, long long* value) {
+    char* end = nullptr;
+    const long long converted = std::strtoll(reply, &end, 10);  // saturates to LLONG_MIN/MAX
+    if (end == reply) return VI_ERROR_INV_RESPONSE;
+    *value = converted;
+    return VI_SUCCESS;
 }
 
-ViReal64 toReal(const char* reply) { return std::strtod(reply, nullptr); }
+ViStatus toReal(const char* reply, ViReal64* value) {
+    char* end = nullptr;
+    const ViReal64 converted = std::strtod(reply, &end);
+    if (end == reply) return VI_ERROR_INV_RESPONSE;
+    *value = converted;
+    return VI_SUCCESS;
+}
 
-ViInt32 toCount(const char* reply) {
-    const double value = std::trunc(toReal(reply));
-    if (std::isnan(value)) return 0;
-    if (value <= std::numeric_limits<ViInt32>::min()) return std::numeric_limits<ViInt32>::min();
-    if (value >= std::numeric_limits<ViInt32>::max()) return std::numeric_limits<ViInt32>::max();
-    return static_cast<ViInt32>(value);
+ViStatus toCount(const char* reply, ViInt32* value) {
+    ViReal64 real = 0.0;
+    KPRX4160_TRY(toReal(reply, &real));
+    const double truncated = std::trunc(real);
+    if (std::isnan(truncated)) {
+        *value = 0;
+    } else if (truncated <= std::numeric_limits<ViInt32>::min()) {
+        *value = std::numeric_limits<ViInt32>::min();
+    } else if (truncated >= std::numeric_limits<ViInt32>::max()) {
+        *value = std::numeric_limits<ViInt32>::max();
+    } else {
+        *value = static_cast<ViInt32>(truncated);
+    }
+    return VI_SUCCESS;
 }
 
 ViStatus readReal(ViSession vi, ViReal64* result) {
     ViChar readBuf[kprx4160_READ_BUFF_SIZE];
     KPRX4160_TRY(kprx4160_readInstrBuff(vi, readBuf, sizeof readBuf));
-    *result = toReal(readBuf);
-    return VI_SUCCESS;
+    return toReal(readBuf, result);
 }
 
 ViStatus queryInteger(ViSession vi, const char* query, ViInt16* result) {

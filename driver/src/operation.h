@@ -41,12 +41,15 @@ ViStatus sendAndCheck(ViSession vi, const char* format, ...) __attribute__((form
 // Writes `query` and reads its reply into `reply` (room for `size` characters).
 ViStatus queryReply(ViSession vi, const char* query, ViChar* reply, ViUInt32 size);
 
-// Reply conversions. Integer: leading white space, an optional sign, the digits up to the first
-// non-digit, 0 when there are none (saturated beyond 64 bits). Real: 0.0 when nothing converts.
-// Count: a real truncated toward zero, so that "1.0E+02" counts 100; saturated to the type.
-long long toInteger(const char* reply);
-ViReal64 toReal(const char* reply);
-ViInt32 toCount(const char* reply);
+// Reply conversions of the number a reply starts with. Integer: leading white space, an optional
+// sign, the digits up to the first non-digit (saturated beyond 64 bits). Real: a decimal
+// floating-point number. Count: a real truncated toward zero, so that "1.0E+02" counts 100;
+// saturated to the type. A reply that does not start with a number is no answer at all (an
+// instrument that lost its place, or a line that is not its own): VI_ERROR_INV_RESPONSE, and
+// `value` is left as it was.
+ViStatus toInteger(const char* reply, long long* value);
+ViStatus toReal(const char* reply, ViReal64* value);
+ViStatus toCount(const char* reply, ViInt32* value);
 
 // Reads the reply to a query already written and converts it as a real.
 ViStatus readReal(ViSession vi, ViReal64* result);

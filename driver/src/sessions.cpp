@@ -2,6 +2,7 @@
 // Opening and closing sessions, and finding the multimeters of the VXI system.
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "instrument_identity.h"
 #include "operation.h"
@@ -34,11 +35,47 @@ ViStatus readScanEntry(ViSession vi, ScanEntry& entry) {
     return viGetAttribute(vi, VI_ATTR_INTF_NUM, &entry.interfaceNumber);
 }
 
+// A LAN instrument has no VXI configuration registers to read: it is known by the model
+// field of its "*IDN?" reply ("<maker>,<model>,<serial>,<revision>").
+ViStatus checkIdentificationReply(ViSession vi) {
+    ViChar reply[kprx4160_READ_BUFF_SIZE] = "";
+    KPRX4160_TRY(kprx4160::queryReply(vi, "*IDN?\n", reply, sizeof reply));
+    const char* model = std::strchr(reply, ',');
+    if (model == nullptr) return kprx4160_IDN_RESPONSE_ERROR;
+    ++model;
+    const char* modelEnd = std::strchr(model, ',');
+    if (modelEnd == nullptr) return kprx4160_IDN_RESPONSE_ERROR;
+    const std::size_t length = static_cast<std::size_t>(modelEnd - model);
+    if (length != std::strlen(kprx4160::kServedModel) ||
+        std::strncmp(model, kprx4160::kServedModel, length) != 0)
+        return kprx4160_MODEL_CODE_ERROR;
+    return VI_SUCCESS;
+}
+
+bool isLanSession(ViSession vi) {
+    ViUInt16 interfaceType = 0;
+    return viGetAttribute(vi, VI_ATTR_INTF_TYPE, &interfaceType) >= VI_SUCCESS &&
+           interfaceType == VI_INTF_TCPIP;
+}
+
+// A raw socket has no message end: replies end at their line feed, and the status byte is
+// asked for with "*STB?" (VISA's IEEE 488.2 strings protocol).
+ViStatus prepareSocketSession(ViSession vi) {
+    ViChar resourceClass[VI_FIND_BUFLEN] = "";
+    if (!isLanSession(vi) || viGetAttribute(vi, VI_ATTR_RSRC_CLASS, resourceClass) < VI_SUCCESS ||
+        std::strcmp(resourceClass, "SOCKET") != 0)
+        return VI_SUCCESS;
+    KPRX4160_TRY(viSetAttribute(vi, VI_ATTR_TERMCHAR, '\n'));
+    KPRX4160_TRY(viSetAttribute(vi, VI_ATTR_TERMCHAR_EN, VI_TRUE));
+    return viSetAttribute(vi, VI_ATTR_IO_PROT, VI_PROT_4882_STRS);
+}
+
 }  // namespace
 
 extern "C" {
 
 ViStatus kprx4160_checkInstrId(ViSession instrHndl) {
+    if (isLanSession(instrHndl)) return checkIdentificationReply(instrHndl);
     ViUInt16 manufacturerId = 0;
     ViUInt16 modelCode = 0;
     KPRX4160_TRY(viGetAttribute(instrHndl, VI_ATTR_MANF_ID, &manufacturerId));
@@ -68,6 +105,7 @@ ViStatus _VI_FUNC kprx4160_init(const ViChar resourceName[], ViBoolean idQuery, 
     // Closing the resource manager closes the new session too.
     status = viSetAttribute(vi, VI_ATTR_TMO_VALUE, kprx4160_INIT_TIMEOUT_MS);
     if (status < VI_SUCCESS) return closeAndReturn(status, rm);
+    if ((status = prepareSocketSession(vi)) < VI_SUCCESS) return closeAndReturn(status, rm);
     if (idQuery == 1 && (status = kprx4160_checkInstrId(vi)) < VI_SUCCESS) return closeAndReturn(status, rm);
     if (resetDevice == 1 && (status = kprx4160_reset(vi)) < VI_SUCCESS) return closeAndReturn(status, rm);
     // The clear comes after the reset, so the session starts with empty queues whatever "*RST" left.

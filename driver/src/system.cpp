@@ -50,7 +50,9 @@ ViStatus _VI_FUNC kprx4160_self_test(ViSession instrHndl, ViPInt16 testResult, V
     ViChar readBuf[kprx4160_READ_BUFF_SIZE];
     KPRX4160_TRY(kprx4160::queryReply(instrHndl, "*TST?", readBuf, sizeof readBuf));
     KPRX4160_TRY(kprx4160_checkInstrError(instrHndl));
-    *testResult = static_cast<ViInt16>(kprx4160::toInteger(readBuf));
+    long long result = 0;
+    KPRX4160_TRY(kprx4160::toInteger(readBuf, &result));
+    *testResult = static_cast<ViInt16>(result);
     copyBounded(testMessage, *testResult != 0 ? "FAILED" : "PASSED", kprx4160_MESSAGE_BUFF_SIZE);
     return VI_SUCCESS;
 }
@@ -129,8 +131,9 @@ ViStatus _VI_FUNC kprx4160_queryDeviceStatusReg(ViSession instrHndl, ViInt16 sta
     ViChar readBuf[kprx4160_READ_BUFF_SIZE];
     KPRX4160_TRY(
         kprx4160::queryReply(instrHndl, kStatusRegisterQueries[statusRegister], readBuf, sizeof readBuf));
-    *registerValue =
-        static_cast<ViInt32>(static_cast<unsigned long long>(kprx4160::toInteger(readBuf)) & 0xFFFFu);
+    long long value = 0;
+    KPRX4160_TRY(kprx4160::toInteger(readBuf, &value));
+    *registerValue = static_cast<ViInt32>(static_cast<unsigned long long>(value) & 0xFFFFu);
     return kprx4160_checkInstrError(instrHndl);
 }
 

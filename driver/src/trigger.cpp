@@ -192,7 +192,9 @@ ViStatus _VI_FUNC kprx4160_outpTtlt_M_Q(ViSession instrHndl, ViInt16 line, ViPBo
     KPRX4160_TRY(kprx4160::sendf(instrHndl, "OUTP:TTLT%d?\n", line));
     ViChar readBuf[kprx4160_READ_BUFF_SIZE];
     KPRX4160_TRY(kprx4160_readInstrBuff(instrHndl, readBuf, sizeof readBuf));
-    *state = static_cast<ViBoolean>(kprx4160::toInteger(readBuf));
+    long long value = 0;
+    KPRX4160_TRY(kprx4160::toInteger(readBuf, &value));
+    *state = static_cast<ViBoolean>(value);
     return kprx4160_checkInstrError(instrHndl);
 }
 

@@ -10,3 +10,4 @@ inline constexpr int INITPANEL_RESOURCE = 2;
 inline constexpr int INITPANEL_OPTION1 = 3;
 inline constexpr int INITPANEL_OPTION2 = 4;
 inline constexpr int INITPANEL_OPEN = 5;
+inline constexpr int INITPANEL_TYPED_NAME = 6;

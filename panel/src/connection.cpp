@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include <Initialize.h>
 #include <Rxpanel.h>
@@ -101,6 +102,22 @@ void openAll(const ScanResult& scan) {
     updatePanel(1);
 }
 
+// The resource name typed into the selection panel, without surrounding blanks; false when
+// none was typed.
+bool typedResourceName(int panel, char* name, std::size_t size) {
+    char typed[kRsrcNameSize] = "";
+    if (GetCtrlVal(panel, INITPANEL_TYPED_NAME, typed) < 0) return false;
+    typed[sizeof typed - 1] = '\0';
+    const char* start = typed;
+    while (*start == ' ' || *start == '\t') ++start;
+    std::size_t length = std::strlen(start);
+    while (length > 0 && (start[length - 1] == ' ' || start[length - 1] == '\t')) --length;
+    if (length == 0 || length >= size) return false;
+    std::memcpy(name, start, length);
+    name[length] = '\0';
+    return true;
+}
+
 }  // namespace
 
 void InstrumentInitialize(int, int menuItem, void*, int) {
@@ -127,14 +144,20 @@ void InstrumentInitialize(int, int menuItem, void*, int) {
     }
 }
 
-int SelectResource(int panel, int, int event, void*, int, int) {
+int SelectResource(int panel, int control, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     setFunctionOrigin("SelectResource");
 
-    int index = -1;
-    if (GetCtrlIndex(panel, INITPANEL_RESOURCE, &index) < 0 || index < 0) return 0;
+    // A typed name is opened when the operator confirms it, or presses Open with one typed;
+    // else the name chosen in the list.
     char label[kRsrcNameSize] = "";
-    GetLabelFromIndex(panel, INITPANEL_RESOURCE, index, label);
+    const bool typed = typedResourceName(panel, label, sizeof label);
+    if (control == INITPANEL_TYPED_NAME && !typed) return 0;
+    if (!typed || control == INITPANEL_RESOURCE) {
+        int index = -1;
+        if (GetCtrlIndex(panel, INITPANEL_RESOURCE, &index) < 0 || index < 0) return 0;
+        GetLabelFromIndex(panel, INITPANEL_RESOURCE, index, label);
+    }
     // Read as the selection panel offers them; every opening asks for the identification check
     // and the reset whatever they say.
     int option1 = 0;

@@ -4,6 +4,7 @@
 #include <userint.h>
 
 #include "connection.h"
+#include "operator_callbacks.h"
 #include "startup.h"
 #include "status_panel.h"
 #include "utility_commands.h"
@@ -34,4 +35,6 @@ void registerPanelCallbacks() {
     RX_REGISTER(statusMaskClear);
     RX_REGISTER(statusMaskUpdate);
     RX_REGISTER(statusDone);
+
+    registerOperatorCallbacks();
 }

@@ -112,7 +112,13 @@ bool readAttributes(UutRecord& uut) {
     copyText(uut.rsrcName, name);
 
     setDriverFunctionCalled("viGetAttribute VI_ATTR_SLOT");
-    return !callFailed(uut.instrHndl, viGetAttribute(uut.instrHndl, VI_ATTR_SLOT, &uut.slot));
+    const ViStatus status = viGetAttribute(uut.instrHndl, VI_ATTR_SLOT, &uut.slot);
+    // An instrument on the network has no mainframe slot its session could tell.
+    if (status == VI_ERROR_NSUP_ATTR) {
+        uut.slot = VI_UNKNOWN_SLOT;
+        return true;
+    }
+    return !callFailed(uut.instrHndl, status);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ void MessageDevice::shutdown() {
 
 MessageDevice::Transaction::Transaction(MessageDevice& device) : device_(device), lock_(device.mutex_) {
     device_.catchUp();
+    nextChange_ = device_.nextChange();
 }
 
 MessageDevice::Transaction::~Transaction() {
@@ -39,8 +40,12 @@ MessageDevice::Transaction::~Transaction() {
     device_.catchUp();
     const bool request = device_.engine_->takeServiceRequest();
     std::function<void()> handler = request ? device_.serviceRequestHandler_ : nullptr;
+    // Readers are woken by every operation, as they wait for what any of them may bring. The
+    // watcher waits only for the time of the next change, so only an operation that moved it
+    // wakes the watcher: waking it after every message cost two thread switches each.
+    const bool wake = device_.waitingReaders_ > 0 || device_.nextChange() != nextChange_;
     lock_.unlock();
-    device_.changed_.notify_all();
+    if (wake) device_.changed_.notify_all();
     if (handler) handler();
 }
 
@@ -58,13 +63,20 @@ ReadResult MessageDevice::read(std::size_t max, Clock::time_point deadline) {
     while (!engine_->hasOutput()) {
         const Clock::time_point now = Clock::now();
         if (now >= deadline) return ReadResult{ReadResult::Status::Timeout, {}, false};
+        ++waitingReaders_;
         changed_.wait_until(transaction.lock(), std::min(deadline, nextChange()));
+        --waitingReaders_;
         if (stopping_) return ReadResult{ReadResult::Status::Timeout, {}, false};
         catchUp();
     }
     ReadResult result;
     result.data = engine_->takeOutput(max, result.end);
     return result;
+}
+
+bool MessageDevice::responsePending() {
+    Transaction transaction(*this);
+    return engine_->responsePending();
 }
 
 std::uint8_t MessageDevice::serialPoll() {

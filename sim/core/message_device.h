@@ -32,6 +32,7 @@ public:
     const VxiIdentity& identity() const override { return identity_; }
     void write(std::string_view bytes, bool end) override;
     ReadResult read(std::size_t max, Clock::time_point deadline) override;
+    bool responsePending() override;
     std::uint8_t serialPoll() override;
     void deviceClear() override;
     void trigger() override;
@@ -62,6 +63,8 @@ protected:
     private:
         MessageDevice& device_;
         std::unique_lock<std::mutex> lock_;
+        // The time of the device's next change when the operation began.
+        Clock::time_point nextChange_;
     };
 
     // The subclass builds the engine (it is the engine's scpi::Instrument) and hands it over
@@ -89,6 +92,7 @@ private:
     scpi::Engine* engine_ = nullptr;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
+    std::size_t waitingReaders_ = 0;
     std::function<void()> serviceRequestHandler_;
     std::thread watcher_;
     bool stopping_ = false;

@@ -38,7 +38,7 @@ void Engine::receive(std::string_view bytes, bool end) {
 void Engine::accept(ProgramMessage message) {
     const bool heldQuery = running_ && running_->next < running_->units.size() &&
                            running_->units[running_->next].header.query;
-    if (!output_.empty() || (running_ && running_->replied) || heldQuery) {
+    if (hasOutput() || (running_ && running_->replied) || heldQuery) {
         // A new message before the response was read (IEEE 488.2, 6.3.2.3).
         status_.pushError(Error::QueryInterrupted);
         clearOutput();
@@ -46,7 +46,7 @@ void Engine::accept(ProgramMessage message) {
         queued_.clear();
     }
     if (!running_) {
-        running_.emplace();
+        running_ = Running{};
         running_->units = std::move(message);
         return;
     }
@@ -64,12 +64,12 @@ void Engine::run() {
     while (true) {
         if (!running_) {
             if (queued_.empty()) break;
-            if (!output_.empty()) {
+            if (hasOutput()) {
                 // The message waited behind a held one whose response is still unread.
                 status_.pushError(Error::QueryInterrupted);
                 clearOutput();
             }
-            running_.emplace();
+            running_ = Running{};
             running_->units = std::move(queued_.front());
             queued_.pop_front();
         }
@@ -169,7 +169,7 @@ bool Engine::execute(Running& running) {
 
 void Engine::addReply(std::string_view text) {
     if (!running_) return;
-    if (output_.size() + text.size() + 2 > kOutputCapacity) {
+    if (output_.size() - outputTaken_ + text.size() + 2 > kOutputCapacity) {
         status_.pushError(Error::OutOfMemory, "response too long");
         return;
     }
@@ -179,7 +179,7 @@ void Engine::addReply(std::string_view text) {
 }
 
 void Engine::readRequested() {
-    if (output_.empty() && !responseExpected()) status_.pushError(Error::QueryUnterminated);
+    if (!hasOutput() && !responseExpected()) status_.pushError(Error::QueryUnterminated);
 }
 
 bool Engine::responseExpected() const {
@@ -193,11 +193,16 @@ bool Engine::responseExpected() const {
 }
 
 std::string Engine::takeOutput(std::size_t max, bool& end) {
-    const std::size_t count = std::min(max, output_.size());
-    std::string taken = output_.substr(0, count);
-    output_.erase(0, count);
-    end = output_.empty() && outputComplete_;
-    if (output_.empty()) outputComplete_ = false;
+    const std::size_t count = std::min(max, output_.size() - outputTaken_);
+    std::string taken = output_.substr(outputTaken_, count);
+    outputTaken_ += count;
+    const bool drained = outputTaken_ == output_.size();
+    if (drained) {
+        output_.clear();
+        outputTaken_ = 0;
+    }
+    end = drained && outputComplete_;
+    if (drained) outputComplete_ = false;
     status_.messageAvailable = hasOutput();
     return taken;
 }
@@ -213,6 +218,7 @@ void Engine::deviceClear() {
 
 void Engine::clearOutput() {
     output_.clear();
+    outputTaken_ = 0;
     outputComplete_ = false;
     status_.messageAvailable = false;
 }

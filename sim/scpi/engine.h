@@ -62,8 +62,11 @@ public:
     // The controller reads: when there is nothing to answer and nothing will be, the query is
     // unterminated (IEEE 488.2, 6.3.2.2).
     void readRequested();
+    // A response is waiting, or a query received is still to be answered: a read now would
+    // not be unterminated.
+    bool responsePending() const { return hasOutput() || responseExpected(); }
 
-    bool hasOutput() const { return !output_.empty(); }
+    bool hasOutput() const { return output_.size() > outputTaken_; }
     // Takes at most `max` bytes of the response; `end` is set with its last byte.
     std::string takeOutput(std::size_t max, bool& end);
 
@@ -116,6 +119,9 @@ private:
     std::optional<Running> running_;
     std::deque<ProgramMessage> queued_;
     std::string output_;
+    // Bytes of output_ already taken: a long response is read in many pieces, and moving the
+    // rest to the front after each would cost the square of its length.
+    std::size_t outputTaken_ = 0;
     bool outputComplete_ = false;
     bool opcArmed_ = false;
     std::function<void(std::string_view)> observer_;

@@ -76,7 +76,12 @@ void Listener::acceptLoop() {
         if (fds[1].revents) return;
         if (!(fds[0].revents & POLLIN)) continue;
         rpc::Socket client(::accept4(socket_.fd(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (!client.valid()) continue;  // the peer gave up already, or no descriptors left
+        if (!client.valid()) {
+            // Out of descriptors, the connection stays queued: wait a little rather than spin.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;  // else the peer gave up already
+        }
         int on = 1;
         ::setsockopt(client.fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         std::string peer = rpc::peerAddress(client.fd());

@@ -3,13 +3,6 @@
 
 namespace sim::server {
 
-void MessageFramer::reset() {
-    state_ = State::Text;
-    midMessage_ = false;
-    blockLength_ = 0;
-    digitsLeft_ = 0;
-}
-
 bool MessageFramer::take(char c) {
     midMessage_ = true;
     switch (state_) {

@@ -7,8 +7,7 @@
 // definite-length block, whose bytes may be anything (IEEE 488.2, 7.7.6). An indefinite block
 // (#0) runs to the line feed that ends the message.
 //
-// Nothing is buffered: bytes pass through as they arrive, cut only where a message ends, so a
-// message too long for the instrument reaches it and is refused there (-363).
+// Nothing is buffered here: the pieces point into the bytes fed, cut where messages end.
 
 #include <cstddef>
 #include <string_view>
@@ -33,8 +32,6 @@ public:
 
     // Bytes of a message that has not ended yet were fed.
     bool midMessage() const { return midMessage_; }
-    // Forgets a message begun (the connection dropped it).
-    void reset();
 
 private:
     enum class State { Text, String, BlockStart, BlockDigits, BlockData, IndefiniteBlock };

@@ -1,7 +1,14 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 #include "shared_instrument.h"
 
+#include <atomic>
+
 namespace sim::server {
+
+ClientId newClientId() {
+    static std::atomic<ClientId> next{1};
+    return next++;
+}
 
 SharedInstrument::SharedInstrument(std::string deviceName, std::string resourceName,
                                    std::shared_ptr<sim::Device> device)

@@ -24,6 +24,9 @@ namespace sim::server {
 using Clock = std::chrono::steady_clock;
 using ClientId = std::uint64_t;
 
+// A number no other connection or link of this process has (never 0).
+ClientId newClientId();
+
 class SharedInstrument {
 public:
     SharedInstrument(std::string deviceName, std::string resourceName,

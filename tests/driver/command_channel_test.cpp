@@ -118,7 +118,9 @@ TEST_F(CommandChannel, ErrorCheckFailsOnlyOnQueryExecutionAndCommandErrors) {
         {"+16\n", kprx4160_INSTRUMENT_ERROR},
         {"+32\n", kprx4160_INSTRUMENT_ERROR},
         {"+260\n", kprx4160_INSTRUMENT_ERROR},
-        {"garbage\n", VI_SUCCESS},
+        // No number is no event status: the reply cannot be trusted to show the command passed.
+        {"garbage\n", VI_ERROR_INV_RESPONSE},
+        {"\n", VI_ERROR_INV_RESPONSE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);

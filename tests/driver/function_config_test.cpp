@@ -100,11 +100,11 @@ TEST_F(FunctionConfiguration, AMeasurementStaysStoredWhenTheCheckFails) {
     EXPECT_DOUBLE_EQ(reading, 2.5);
 }
 
-TEST_F(FunctionConfiguration, AnEmptyMeasurementReplyReadsAsZero) {
+TEST_F(FunctionConfiguration, AnEmptyMeasurementReplyIsAnInvalidResponseAndStoresNothing) {
     replies = {{"MEAS:VOLT?\n", "\n"}};
     ViReal64 reading = 7;
-    EXPECT_EQ(kprx4160_measVoltDc_Q(vi, &reading), VI_SUCCESS);
-    EXPECT_DOUBLE_EQ(reading, 0.0);
+    EXPECT_EQ(kprx4160_measVoltDc_Q(vi, &reading), VI_ERROR_INV_RESPONSE);
+    EXPECT_DOUBLE_EQ(reading, 7.0);
 }
 
 struct ConfReply {

@@ -7,6 +7,7 @@
 
 #include <visa.h>
 
+#include <ostream>
 #include <vector>
 
 #include "guarded_outputs.h"
@@ -17,12 +18,15 @@ namespace faults {
 // The resource every row talks to; the rows that open sessions themselves open this one.
 inline constexpr const char* kInstrumentResource = "VXI0::24::INSTR";
 
-// What one call gets: the session, the outputs, and the room of the reading lists whose length
-// the caller vouches for.
+// What one call gets: the session, the outputs, the room of the reading lists whose length the
+// caller vouches for, and the time-out of the calls that take one (the session's own).
 struct ApiCall {
-    ViSession vi = VI_NULL;
+    ApiCall(ViSession session, GuardedOutputs& outputs) : vi(session), out(outputs) {}
+
+    ViSession vi;
     GuardedOutputs& out;
     ViInt32 listCapacity = 16;
+    ViInt32 timeoutMs = 500;
     // Sessions a call opened (kprx4160_init, kprx4160_autoConnectToFirst); closed after it.
     std::vector<ViSession*> opened;
 
@@ -48,10 +52,13 @@ struct ApiRow {
     const char* setUp = nullptr;
     // Opens sessions itself by resource name and scans the system, rather than use `vi`.
     bool opensSessions = false;
-    // The reads of the reading FIFO's registers the call makes on the FIFO the fault test sets up
-    // (two readings); no other function reads registers.
-    unsigned fifoRegisterReads = 0;
+    // Reads the reading FIFO's registers (two readings, as the instruments of the tests hold);
+    // no other function touches a register.
+    bool readsFifo = false;
 };
+
+// A row shows as its function's name in test output.
+inline void PrintTo(const ApiRow& row, std::ostream* os) { *os << row.name; }
 
 // The exported functions of kprx4160.h and the capacity-bounded reading lists of the internal
 // header, in the header's order.

@@ -4,6 +4,7 @@
 // side with its END rules.
 #include "visa_test_support.h"
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -70,6 +71,39 @@ TEST_F(FormattedIoTest, ReadingListLoopTakesNumbersAndSeparators) {
     EXPECT_EQ(std::string(sep, 3), ",,\n");
     EXPECT_EQ(dev->readCount(), 1u);
     EXPECT_EQ(viFlush(vi, VI_READ_BUF_DISCARD), VI_SUCCESS);
+}
+
+// A number is converted where it lies in the read buffer when it is buffered whole, and byte by
+// byte when it may go on beyond what is buffered; both ways must take the same bytes and value.
+TEST_F(FormattedIoTest, NumbersCutByDeviceReadsOrTheTerminationCharacterReadAlike) {
+    struct Case {
+        const char* name;
+        ViUInt32 bufferSize;  // bytes one device read may bring
+        bool termChar;        // line feed enabled as the termination character
+    };
+    const Case cases[] = {{"whole reply in one read", 4096, false},
+                          {"three bytes per read", 3, false},
+                          {"one byte per read", 1, false},
+                          {"termination character ends the list", 4096, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(viSetBuf(vi, VI_READ_BUF, c.bufferSize), VI_SUCCESS);
+        ASSERT_EQ(viSetAttribute(vi, VI_ATTR_TERMCHAR_EN, c.termChar ? VI_TRUE : VI_FALSE), VI_SUCCESS);
+        dev->queueReply("+1.234567890E+01,-5,7.,+2.5e-3,12345678901234567890,1e\n");
+        double real[5] = {};
+        char sep[6] = {};
+        for (int i = 0; i < 4; ++i) ASSERT_EQ(viScanf(vi, "%lg%c", &real[i], &sep[i]), VI_SUCCESS) << i;
+        long long big = 0;
+        ASSERT_EQ(viScanf(vi, "%lld%c", &big, &sep[4]), VI_SUCCESS);
+        ASSERT_EQ(viScanf(vi, "%lg%c", &real[4], &sep[5]), VI_SUCCESS);
+        EXPECT_EQ(real[0], 12.3456789);
+        EXPECT_EQ(real[1], -5.0);
+        EXPECT_EQ(real[2], 7.0);
+        EXPECT_EQ(real[3], 0.0025);
+        EXPECT_EQ(big, LLONG_MAX);
+        EXPECT_EQ(real[4], 1.0);
+        EXPECT_EQ(std::string(sep, 6), ",,,,,\n");
+    }
 }
 
 TEST_F(FormattedIoTest, EndOfMessageStopsTheScanOrStartsTheNextMessage) {

@@ -59,11 +59,10 @@ TEST_F(VisaTest, OpenReportsWhyAResourceCannotBeOpened) {
     ViSession vi = 5;
     EXPECT_EQ(viOpen(rm, "VXI0::99::INSTR", VI_NULL, VI_NULL, &vi), VI_ERROR_RSRC_NFOUND);
     EXPECT_EQ(vi, VI_NULL);
-    // A network resource parses, but there is no network transport to reach it yet.
-    EXPECT_EQ(viParseRsrc(rm, "TCPIP0::127.0.0.1::5025::SOCKET", nullptr, nullptr), VI_SUCCESS);
-    EXPECT_EQ(viOpen(rm, "TCPIP0::127.0.0.1::5025::SOCKET", VI_NULL, VI_NULL, &vi),
-              VI_ERROR_NIMPL_OPER);
-    EXPECT_EQ(viOpen(rm, "TCPIP0::127.0.0.1::inst0::INSTR", VI_NULL, VI_NULL, &vi),
+    // Network resources are opened by the network transports (their tests are under net);
+    // HiSLIP is a protocol the library does not speak.
+    EXPECT_EQ(viParseRsrc(rm, "TCPIP0::127.0.0.1::hislip0::INSTR", nullptr, nullptr), VI_SUCCESS);
+    EXPECT_EQ(viOpen(rm, "TCPIP0::127.0.0.1::hislip0::INSTR", VI_NULL, VI_NULL, &vi),
               VI_ERROR_NIMPL_OPER);
     EXPECT_EQ(viOpen(rm, "VXI0::24::INSTR", VI_SHARED_LOCK, VI_NULL, &vi), VI_ERROR_INV_ACC_MODE);
     EXPECT_EQ(viOpen(rm, "VXI0::24::INSTR", VI_LOAD_CONFIG, VI_NULL, &vi),

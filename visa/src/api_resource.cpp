@@ -122,13 +122,16 @@ ViStatus _VI_FUNC viOpen(ViSession sesn, ViConstRsrc rsrcName, ViAccessMode mode
         if (ViStatus s = parseName(sesn, rsrcName, name); s < 0) return s;
         if (mode & ~ViAccessMode(VI_EXCLUSIVE_LOCK | VI_LOAD_CONFIG)) return VI_ERROR_INV_ACC_MODE;
         auto resource = Registry::instance().find(name);
-        if (!resource) {
-            // A network instrument would be reached by a network transport, which this build
-            // does not have yet; every other name simply is not in the system.
-            return name.isTcpip() ? VI_ERROR_NIMPL_OPER : VI_ERROR_RSRC_NFOUND;
+        if (!resource && name.isTcpip()) {
+            // HiSLIP is a protocol of its own that this library does not speak.
+            if (!name.isSocket() && toLower(name.deviceName).rfind("hislip", 0) == 0)
+                return VI_ERROR_NIMPL_OPER;
+            resource = Registry::instance().findNetwork(name);
         }
+        if (!resource) return VI_ERROR_RSRC_NFOUND;
         std::unique_ptr<Transport> transport;
-        if (ViStatus s = resource->connect(transport); s < 0) return s;
+        // The open time-out also bounds reaching a network instrument (VISA, viOpen).
+        if (ViStatus s = resource->connect(timeout, transport); s < 0) return s;
         auto session = std::make_shared<Session>(resource, std::move(transport));
         ViSession handle = HandleTable::instance().insert(session, sesn);
         resource->addListener(session);

@@ -97,6 +97,25 @@ ViStatus setWriteBufferMode(const AttributeContext& c, ViAttrState v) {
     return VI_SUCCESS;
 }
 
+// The transport says which protocols it serves (a socket also takes the IEEE 488.2 strings).
+ViStatus setIoProtocol(const AttributeContext& c, ViAttrState v) {
+    if (!c.session) return VI_ERROR_NSUP_ATTR_STATE;
+    if (ViStatus s = c.session->transport().setIoProtocol(static_cast<ViUInt16>(v)); s < 0)
+        return s;
+    c.base->attributes.ioProtocol = static_cast<ViUInt16>(v);
+    return VI_SUCCESS;
+}
+
+// Applied to the connection at once; the session keeps the value it reports.
+template <auto Member, ViAttr Id>
+ViStatus setTcpOption(const AttributeContext& c, ViAttrState v) {
+    if (v != VI_FALSE && v != VI_TRUE) return VI_ERROR_NSUP_ATTR_STATE;
+    if (!c.session) return VI_ERROR_NSUP_ATTR_STATE;
+    if (ViStatus s = c.session->transport().setTcpOption(Id, v == VI_TRUE); s < 0) return s;
+    c.base->attributes.*Member = static_cast<ViBoolean>(v);
+    return VI_SUCCESS;
+}
+
 ViStatus setDmaAllowed(const AttributeContext& c, ViAttrState v) {
     if (ViStatus s = setBoolean<&LocalAttributes::dmaAllowed>(c, v); s < 0) return s;
     // There is no DMA here; the setting is kept but has no effect.
@@ -190,7 +209,7 @@ const Row kRows[] = {
     {VI_ATTR_TERMCHAR_EN, "VI_ATTR_TERMCHAR_EN", A::Boolean, RW, Lo, kSession,
      LOCAL(termCharEnabled), nullptr, &setBoolean<&L::termCharEnabled>},
     {VI_ATTR_IO_PROT, "VI_ATTR_IO_PROT", A::UInt16, RW, Lo, kSession, LOCAL(ioProtocol), nullptr,
-     &setOnly<&L::ioProtocol, VI_PROT_NORMAL>},
+     &setIoProtocol},
     {VI_ATTR_RD_BUF_OPER_MODE, "VI_ATTR_RD_BUF_OPER_MODE", A::UInt16, RW, Lo, kSession,
      LOCAL(readBufferMode), nullptr, &setReadBufferMode},
     {VI_ATTR_WR_BUF_OPER_MODE, "VI_ATTR_WR_BUF_OPER_MODE", A::UInt16, RW, Lo, kSession,
@@ -278,9 +297,9 @@ const Row kRows[] = {
     {VI_ATTR_TCPIP_PORT, "VI_ATTR_TCPIP_PORT", A::UInt16, RO, G, kTcpipSocket,
      NUMBER(nameOf(c).port), nullptr, nullptr},
     {VI_ATTR_TCPIP_NODELAY, "VI_ATTR_TCPIP_NODELAY", A::Boolean, RW, Lo, kTcpipSocket,
-     LOCAL(tcpNoDelay), nullptr, &setBoolean<&L::tcpNoDelay>},
+     LOCAL(tcpNoDelay), nullptr, &setTcpOption<&L::tcpNoDelay, VI_ATTR_TCPIP_NODELAY>},
     {VI_ATTR_TCPIP_KEEPALIVE, "VI_ATTR_TCPIP_KEEPALIVE", A::Boolean, RW, Lo, kTcpipSocket,
-     LOCAL(tcpKeepAlive), nullptr, &setBoolean<&L::tcpKeepAlive>},
+     LOCAL(tcpKeepAlive), nullptr, &setTcpOption<&L::tcpKeepAlive, VI_ATTR_TCPIP_KEEPALIVE>},
 
     // Events.
     {VI_ATTR_EVENT_TYPE, "VI_ATTR_EVENT_TYPE", A::UInt32, RO, Lo, kEvent,

@@ -2,7 +2,7 @@
 #pragma once
 
 // The backends that provide resources: the in-process simulated VXI system and the devices that
-// tests register. (The network transports will add theirs here.)
+// tests register, and the instruments on the network.
 
 #include "resource.h"
 
@@ -24,5 +24,10 @@ std::shared_ptr<sim::Device> simulatedDeviceOf(const Resource& resource);
 
 std::shared_ptr<Resource> makeTestResource(ResourceName name,
                                            std::shared_ptr<rxvisa::TestDevice> device);
+
+// Instruments on the network, reached when a session opens: raw SCPI over TCP
+// (TCPIP::host::port::SOCKET) and VXI-11 (TCPIP::host[::device name]::INSTR).
+std::shared_ptr<Resource> makeSocketResource(ResourceName name);
+std::shared_ptr<Resource> makeVxi11Resource(ResourceName name);
 
 }  // namespace visa

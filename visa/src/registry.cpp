@@ -60,6 +60,18 @@ std::shared_ptr<Resource> Registry::findSimulated(const ResourceName& name) {
     return nullptr;
 }
 
+std::shared_ptr<Resource> Registry::findNetwork(const ResourceName& name) {
+    if (!name.isTcpip()) return nullptr;
+    std::string key = resourceKey(name);
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (const auto& [k, r] : network_)
+        if (k == key) return r;
+    std::shared_ptr<Resource> resource =
+        name.isSocket() ? makeSocketResource(name) : makeVxi11Resource(name);
+    network_.emplace_back(std::move(key), resource);
+    return resource;
+}
+
 std::vector<std::shared_ptr<Resource>> Registry::all() {
     std::lock_guard<std::mutex> guard(mutex_);
     std::vector<std::shared_ptr<Resource>> out;

@@ -30,6 +30,9 @@ public:
     std::shared_ptr<Resource> find(const ResourceName& name);
     // The resource of the simulated system of that name, past any test device.
     std::shared_ptr<Resource> findSimulated(const ResourceName& name);
+    // The resource of an instrument on the network, made at its first use and kept, so that
+    // every session of the process to it shares its lock.
+    std::shared_ptr<Resource> findNetwork(const ResourceName& name);
     // All resources in the order of the system description, test devices of new names after.
     std::vector<std::shared_ptr<Resource>> all();
 
@@ -44,6 +47,7 @@ private:
     bool loaded_ = false;
     std::vector<std::shared_ptr<Resource>> system_;
     std::vector<std::pair<std::string, std::shared_ptr<Resource>>> tests_;  // by resourceKey
+    std::vector<std::pair<std::string, std::shared_ptr<Resource>>> network_;  // by resourceKey
 };
 
 }  // namespace visa

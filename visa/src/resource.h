@@ -44,6 +44,10 @@ public:
 
     // A new connection to the device for one session.
     virtual ViStatus connect(std::unique_ptr<Transport>& out) = 0;
+    // The same, for a device that takes time to reach: at most `timeoutMs` milliseconds.
+    virtual ViStatus connect(ViUInt32 /*timeoutMs*/, std::unique_ptr<Transport>& out) {
+        return connect(out);
+    }
     // Shown as VI_ATTR_INTF_INST_NAME.
     virtual std::string interfaceDescription() const = 0;
 

@@ -85,6 +85,11 @@ void ResourceLock::noteHolders() {
     held_.store(exclusiveCount_ > 0 || !sharedHolders_.empty(), std::memory_order_release);
 }
 
+bool ResourceLock::holdsExclusive(ViSession session) const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return exclusiveCount_ > 0 && exclusiveOwner_ == session;
+}
+
 bool ResourceLock::allows(ViSession session) const {
     if (!held_.load(std::memory_order_acquire)) return true;
     std::lock_guard<std::mutex> guard(mutex_);

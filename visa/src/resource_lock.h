@@ -26,6 +26,8 @@ public:
     ViStatus unlock(ViSession session);
     // Drops every lock of a closing session.
     void release(ViSession session);
+    // Whether `session` holds the exclusive lock.
+    bool holdsExclusive(ViSession session) const;
     // Whether `session` may do I/O now (no other session holds a lock that excludes it).
     bool allows(ViSession session) const;
     // VI_NO_LOCK, VI_EXCLUSIVE_LOCK or VI_SHARED_LOCK.

@@ -398,10 +398,26 @@ bool Session::replyIsSecret() {
 
 ViStatus Session::lock(ViAccessMode type, ViUInt32 timeoutMs, const char* requestedKey,
                        std::string& grantedKey) {
-    return resource_->lock().lock(handle(), type, timeoutMs, requestedKey, grantedKey);
+    auto deadline = deadlineAfter(timeoutMs);
+    ViStatus s = resource_->lock().lock(handle(), type, timeoutMs, requestedKey, grantedKey);
+    // The first exclusive level also takes the device's own lock, where other hosts share the
+    // device (a VXI-11 link); shared locks stay within the process.
+    if (s != VI_SUCCESS || type != VI_EXCLUSIVE_LOCK) return s;
+    if (ViStatus d = transport_->lockDevice(deadline); d < 0) {
+        resource_->lock().unlock(handle());
+        return d;
+    }
+    return s;
 }
 
-ViStatus Session::unlock() { return resource_->lock().unlock(handle()); }
+ViStatus Session::unlock() {
+    bool exclusive = resource_->lock().holdsExclusive(handle());
+    ViStatus s = resource_->lock().unlock(handle());
+    if (s >= 0 && exclusive && !resource_->lock().holdsExclusive(handle())) {
+        if (ViStatus d = transport_->unlockDevice(); d < 0) return d;
+    }
+    return s;
+}
 
 // --- Events --------------------------------------------------------------------------------
 

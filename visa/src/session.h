@@ -26,6 +26,7 @@ public:
     Session(std::shared_ptr<Resource> resource, std::unique_ptr<Transport> transport);
 
     Resource& resource() { return *resource_; }
+    Transport& transport() { return *transport_; }
     const Resource& resource() const { return *resource_; }
 
     // Basic I/O. `written`/`got` are set even when an error ends the transfer.
@@ -82,7 +83,9 @@ private:
     ReadBuffer readBuffer_;
     std::string writeBuffer_;
     std::string sending_;  // the write buffer's bytes while they are being sent
-    ViUInt32 readBufferSize_ = 4096;
+    // Large enough that a long reply comes in a few device reads: over VXI-11 each one is a
+    // round trip, and a fetch of thousands of readings is tens of kilobytes.
+    ViUInt32 readBufferSize_ = 65536;
     ViUInt32 writeBufferSize_ = 4096;
     bool lastWriteAskedSecret_ = false;
     unsigned clearGeneration_ = 0;  // bumped by viClear; a read that spans one drops its bytes

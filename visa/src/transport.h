@@ -3,7 +3,7 @@
 
 // The bottom layer of the library: a transport moves bytes to and from one device and knows
 // nothing of sessions, attributes or formatting. One transport per file (simulated device, test
-// device, and later the network ones), each filling this interface. An operation a transport
+// device, raw TCP socket, VXI-11), each filling this interface. An operation a transport
 // cannot do keeps the default here, which reports it as not supported.
 //
 // Every member must be safe to call from several threads at once: sessions call their transport
@@ -52,6 +52,20 @@ public:
     virtual ViStatus writeRegister16(std::uint32_t /*offset*/, std::uint16_t /*value*/) {
         return VI_ERROR_NSUP_OPER;
     }
+    // The session's I/O protocol (VI_ATTR_IO_PROT). A transport that serves more than the normal
+    // protocol takes the others it knows; VI_ERROR_NSUP_ATTR_STATE refuses one.
+    virtual ViStatus setIoProtocol(ViUInt16 protocol) {
+        return protocol == VI_PROT_NORMAL ? VI_SUCCESS : VI_ERROR_NSUP_ATTR_STATE;
+    }
+    // A TCP option of the connection (VI_ATTR_TCPIP_NODELAY, VI_ATTR_TCPIP_KEEPALIVE).
+    virtual ViStatus setTcpOption(ViAttr /*attribute*/, bool /*on*/) {
+        return VI_ERROR_NSUP_ATTR_STATE;
+    }
+    // The device's own lock, for a device that other hosts share (a VXI-11 link's lock): taken
+    // when a session of this process takes its first exclusive lock, and given back with its
+    // last. A device that only this process reaches needs none beyond the resource's lock.
+    virtual ViStatus lockDevice(Clock::time_point /*deadline*/) { return VI_SUCCESS; }
+    virtual ViStatus unlockDevice() { return VI_SUCCESS; }
     // Releases the connection; called once, when the session closes.
     virtual void close() {}
 };

@@ -60,6 +60,11 @@ public:
     // first byte. A response is taken in pieces by successive reads; `end` marks its last byte.
     virtual ReadResult read(std::size_t max, Clock::time_point deadline) = 0;
 
+    // Whether a response message is waiting or on its way (a query received and not yet
+    // answered). Changes nothing: unlike a read, it raises no "Query UNTERMINATED". A transport
+    // without reads of its own (a raw socket) forwards responses only while this is true.
+    virtual bool responsePending() = 0;
+
     // The IEEE 488.2 status byte as a serial poll returns it (bit 6 is RQS, cleared by the poll).
     virtual std::uint8_t serialPoll() = 0;
 

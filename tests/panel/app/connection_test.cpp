@@ -11,7 +11,10 @@
 #include "instrument_table.h"
 #include "main_menu.h"
 #include "panel_fixture.h"
+#include "sim_server.h"
 #include "startup.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -180,4 +183,45 @@ TEST_F(ConnectionTest, OpeningAgainAfterAPartlyFailedOpenAllClosesWhatTheOldTabl
     ViChar name[VI_FIND_BUFLEN] = "";
     EXPECT_EQ(viGetAttribute(leftOpen, VI_ATTR_RSRC_NAME, name), VI_ERROR_INV_OBJECT) << "the old session is closed";
     EXPECT_FALSE(panelDimmed(panelHandle));
+}
+
+TEST_F(ConnectionTest, ATypedResourceNameOpensAnInstrumentOnTheNetwork) {
+    net_test::SimServer server;
+    ASSERT_TRUE(server.running());
+    ::setenv("RXVISA_PORTMAPPER_PORT", std::to_string(server.portmapperPort()).c_str(), 1);
+    startClosed();
+    for (const std::string& name : {server.socketResource(), server.vxi11Resource()}) {
+        SCOPED_TRACE(name);
+        op::chooseMenuItem(MENUBAR_INIT_SELECT);
+        ASSERT_TRUE(panelLoaded(initPanelHandle));
+        op::typeAndConfirm(initPanelHandle, INITPANEL_TYPED_NAME, "  " + name + " ");
+
+        auto shown = popups();
+        for (const auto& p : shown) ADD_FAILURE() << p.title << ": " << p.text;
+        ASSERT_EQ(numUUT, 1);
+        EXPECT_EQ(uutList[0].rsrcName, name);
+        EXPECT_STRNE(uutList[0].instrRev, "") << "the record was not refreshed";
+        EXPECT_EQ(itemLabels(panelHandle, PANEL_UUT), std::vector<std::string>{name});
+        EXPECT_FALSE(panelLoaded(initPanelHandle));
+        EXPECT_FALSE(panelDimmed(panelHandle));
+        op::chooseMenuItem(MENUBAR_CLOSE);
+        EXPECT_TRUE(popups().empty());
+    }
+    ::unsetenv("RXVISA_PORTMAPPER_PORT");
+}
+
+TEST_F(ConnectionTest, ATypedNameThatCannotBeOpenedLeavesTheSelectionOpen) {
+    startClosed();
+    op::chooseMenuItem(MENUBAR_INIT_SELECT);
+    ASSERT_TRUE(panelLoaded(initPanelHandle));
+    op::typeAndConfirm(initPanelHandle, INITPANEL_TYPED_NAME, "TCPIP0::127.0.0.1::1::SOCKET");
+    auto shown = popups();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "RX4160A Error!");
+    EXPECT_NE(shown[0].text.find("SelectResource"), std::string::npos) << shown[0].text;
+    EXPECT_TRUE(panelLoaded(initPanelHandle));
+    // An empty name opens nothing and says nothing.
+    op::typeAndConfirm(initPanelHandle, INITPANEL_TYPED_NAME, "");
+    EXPECT_TRUE(popups().empty());
+    EXPECT_TRUE(panelLoaded(initPanelHandle));
 }

@@ -25,31 +25,11 @@
 
 namespace {
 
-// The panels also name callbacks of controls that other parts of the program serve; where such
-// a callback is not in the program yet, the test binds this one so that the panels still load.
-int unboundControl(int, int, int, void*, int, int) { return 0; }
-int unboundPanel(int, int, void*, int, int) { return 0; }
-void unboundMenuItem(int, int, void*, int) {}
-
-bool isPanelConstant(const std::string& constant) {
-    return constant.size() >= 5 && constant.compare(constant.size() - 5, 5, "PANEL") == 0;
-}
-
-void bindUnboundCallbacks(const char* fileName) {
+// The program serves every callback the resource files name; a panel with an unserved one would
+// not load.
+void expectEveryCallbackBound(const char* fileName) {
     std::string error;
-    for (const std::string& entry : rxui::unboundCallbacks(fileName, &error)) {
-        // "<callback> (<constant>)"
-        const std::size_t space = entry.find(" (");
-        const std::string name = entry.substr(0, space);
-        const std::string constant = entry.substr(space + 2, entry.size() - space - 3);
-        if (constant.rfind("MENUBAR_", 0) == 0) {
-            RegisterCallback(name.c_str(), unboundMenuItem);
-        } else if (isPanelConstant(constant)) {
-            RegisterCallback(name.c_str(), unboundPanel);
-        } else {
-            RegisterCallback(name.c_str(), unboundControl);
-        }
-    }
+    EXPECT_EQ(rxui::unboundCallbacks(fileName, &error), std::vector<std::string>{}) << fileName;
     ASSERT_TRUE(error.empty()) << error;
 }
 
@@ -98,8 +78,8 @@ InstrumentProxy& PanelTest::watch(const std::string& resourceName) {
 
 void PanelTest::bindCallbacks() {
     registerPanelCallbacks();
-    bindUnboundCallbacks(kRxpanelResourceFile);
-    bindUnboundCallbacks(kInitializeResourceFile);
+    expectEveryCallbackBound(kRxpanelResourceFile);
+    expectEveryCallbackBound(kInitializeResourceFile);
 }
 
 void PanelTest::startPanel() {

@@ -28,8 +28,8 @@ protected:
     // Watches the multimeter `resourceName` from now on; call before the panel opens it.
     InstrumentProxy& watch(const std::string& resourceName);
 
-    // Registers the callbacks as the program does (and binds those the program does not serve
-    // yet), then starts the panel.
+    // Registers the callbacks as the program does (and checks that every callback the resource
+    // files name is served), then starts the panel.
     void bindCallbacks();
     void startPanel();
 

@@ -15,12 +15,16 @@ class TextControl : public Control {
     text_ = new QLabel(parent);
     text_->setTextFormat(Qt::PlainText);
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    text_->setMinimumWidth(text_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (spec.width > 0 ? spec.width : 6));
     if (spec.display) {
       text_->setProperty("display", true);
       text_->setFont(displayFont());
       text_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
+    // Room for `width` characters of its own font inside the frame and padding of its look.
+    text_->ensurePolished();
+    const QMargins frame = text_->contentsMargins();
+    text_->setMinimumWidth(text_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (spec.width > 0 ? spec.width : 6) +
+                           frame.left() + frame.right());
     setWidgets(spec.label.empty() ? nullptr : new QLabel(parent), text_);
   }
 

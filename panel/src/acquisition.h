@@ -1,0 +1,43 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#pragma once
+
+// Taking readings with the main panel's Run/Abort button. One press runs measurement cycles:
+// initiate, wait until the instrument is armed, trigger it in software where its trigger source
+// needs that, wait until the measurement is complete, fetch the readings (as a message or from
+// the reading register, by the read-type ring), show them, and update the calculate results;
+// while the continuous switch is on the cycle repeats. The three lamps follow the instrument
+// through arm, trigger and measurement. Every step and every wait lets pending events run, so the
+// operator can change settings meanwhile, and a second press on the button (running acqData
+// again, nested) aborts. Closing the instruments or quitting ends the cycle before it touches the
+// instrument table again.
+
+#include <kprx4160.h>
+
+// Room for the most readings the instrument's reading memory and the driver's register read
+// deliver.
+inline constexpr ViInt32 kReadingCapacity = kprx4160_FIFO_DEFAULT_READINGS;
+
+// Non-zero: stop. The value of PANEL_ACQUIRE as acqData last read it, or 1 once a run has ended
+// or the instrument table it worked on went away.
+extern ViInt32 acqAbort;
+// The readings of the last fetch or read, and the flags of the last register read (0 at start).
+extern ViReal64 readingBuf[kReadingCapacity];
+extern ViInt16 readingFlagBuf[kReadingCapacity];
+// Units of the readings by measurement function.
+extern const char* const unitNames[kprx4160_FUNC_MAX + 1];
+
+// The unit text of `function`, empty for a function the instrument does not have.
+const char* unitName(ViInt16 function);
+
+// Control callback of PANEL_ACQUIRE: runs cycles while the button shows "Abort"; a press while
+// they run aborts them.
+int acqData(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+
+// The steps of a cycle, on the current record; each reports its own failure and returns.
+void measAbort();
+void measInit();
+void measArm();
+void measTrig();
+void measComplete();
+void getInstrData();
+void updateCalc();

@@ -1,0 +1,158 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#include "measurement_controls.h"
+
+#include <Rxpanel.h>
+
+#include "set_and_verify.h"
+
+namespace {
+
+constexpr double kAutoRangeValue = -1.0;
+
+constexpr ReadBackCheck kRangeCheck{Comparison::Within, kSettingTolerance,
+                                    "Range query does not match set value \n Set Value = %f \n Query response = %f",
+                                    "Range Error"};
+constexpr ReadBackCheck kAutoRangeCheck{
+    Comparison::Integer, 0, "Auto Range query does not match set value \n Set Value = %d \n Query response = %d",
+    "Auto Range Error"};
+
+constexpr VerifiedSetting<ViInt16> kFunction{
+    "setFunction",
+    PANEL_FUNCTION,
+    RX_NAMED_CALL(kprx4160_func),
+    RX_NAMED_CALL(kprx4160_func_Q),
+    &UutRecord::function,
+    {Comparison::Integer, 0, "Function query does not match set value \n Set Value = %d \n Query response = %d",
+     "Function Error"},
+    refreshMain};
+
+constexpr VerifiedSetting<ViInt16> kChannel{
+    "setChan",
+    kCallingControl,
+    RX_NAMED_CALL(kprx4160_inputSour),
+    RX_NAMED_CALL(kprx4160_inputSour_Q),
+    &UutRecord::inputSource,
+    {Comparison::Integer, 0, "Channel query does not match set value \n Set Value = %d \n Query response = %d",
+     "Channel Error"},
+    refreshMain};
+
+constexpr VerifiedSetting<ViInt16> kReadType{
+    "setReadType",
+    kCallingControl,
+    RX_NAMED_CALL(kprx4160_traceMode),
+    RX_NAMED_CALL(kprx4160_traceMode_Q),
+    &UutRecord::traceFeed,
+    {Comparison::Integer, 0, "Trace Feed query does not match set value.  \n Set Value = %d \n Queried value = %d",
+     "Trace Feed error"},
+    refreshMain};
+
+constexpr VerifiedSetting<ViReal64> kBandwidth{
+    "setBwDetect",
+    kCallingControl,
+    RX_NAMED_CALL(kprx4160_bandDet),
+    RX_NAMED_CALL(kprx4160_bandDet_Q),
+    &UutRecord::bandDet,
+    {Comparison::Exact, 0,
+     "Bandwidth Detect query query does not match set value \n Set Value = %f \n Query response = %f",
+     "Bandwidth Detect Error"},
+    refreshMain};
+
+// Aperture and integration time: written with the driver functions of the present measurement
+// function, as the function family names them.
+struct IntegrationSetting {
+    const char* origin;
+    DriverCall<RealSetter> FunctionFamily::*setter;
+    DriverCall<RealQuery> FunctionFamily::*query;
+    ViReal64 UutRecord::*field;
+    ReadBackCheck check;
+};
+
+constexpr IntegrationSetting kAperture{
+    "setAperture",
+    &FunctionFamily::apertureSet,
+    &FunctionFamily::apertureQuery,
+    &UutRecord::aperture,
+    {Comparison::Within, kSettingTolerance,
+     "Aperture query does not match set value \n Set Value = %f \n Query response = %f", "Aperture Error"}};
+
+constexpr IntegrationSetting kNplc{
+    "setNPLC",
+    &FunctionFamily::nplcSet,
+    &FunctionFamily::nplcQuery,
+    &UutRecord::nplc,
+    {Comparison::Within, kSettingTolerance,
+     "NPLC query does not match set value \n Set Value = %f \n Query response = %f", "NPLC Error"}};
+
+int applyIntegrationSetting(const IntegrationSetting& setting, int panel, int control, int event) {
+    if (event != EVENT_COMMIT) return 0;
+    setFunctionOrigin(setting.origin);
+    ViReal64 value = 0.0;
+    GetCtrlVal(panel, control, &value);
+    UutRecord* uut = currentRecord();
+    if (uut == nullptr) return 0;
+    // The function is taken from the record before the call, so that the setting goes to the
+    // function the instrument is in.
+    const FunctionFamily* family = functionFamily(uut->function);
+    if (family == nullptr) return 0;
+
+    if (namedCallFailed(family->*setting.setter, uut->instrHndl, value)) return 0;
+    if (namedCallFailed(family->*setting.query, uut->instrHndl, &(uut->*setting.field))) return 0;
+    checkReal(setting.check, value, uut->*setting.field);
+    refreshMain(*uut);
+    return 0;
+}
+
+}  // namespace
+
+int setFunction(int panel, int control, int event, void*, int, int) {
+    return applySetting(kFunction, panel, control, event);
+}
+
+int setRange(int panel, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT) return 0;
+    setFunctionOrigin("setRange");
+    ViReal64 value = 0.0;
+    GetCtrlVal(panel, PANEL_RANGE, &value);
+    const ViBoolean autoRange = value == kAutoRangeValue ? 1 : 0;
+    UutRecord* uut = currentRecord();
+    if (uut == nullptr) return 0;
+    const FunctionFamily* family = functionFamily(uut->function);
+    if (family == nullptr) return 0;
+
+    // With automatic ranging the driver ignores the value.
+    if (namedCallFailed(family->rangeSet, uut->instrHndl, autoRange, value)) return 0;
+    if (namedCallFailed(family->rangeQuery, uut->instrHndl, asBoolean(uut->autoRange), &uut->range)) return 0;
+    // Both can show: a fixed range asked for while the instrument stays in automatic ranging
+    // and reports another range.
+    if (autoRange == 0) checkReal(kRangeCheck, value, uut->range);
+    checkWholeNumber(kAutoRangeCheck, autoRange, uut->autoRange);
+    refreshMain(*uut);
+    return 0;
+}
+
+int setAperture(int panel, int control, int event, void*, int, int) {
+    return applyIntegrationSetting(kAperture, panel, control, event);
+}
+
+int setNPLC(int panel, int control, int event, void*, int, int) {
+    return applyIntegrationSetting(kNplc, panel, control, event);
+}
+
+int setChan(int panel, int control, int event, void*, int, int) {
+    return applySetting(kChannel, panel, control, event);
+}
+
+int setReadType(int panel, int control, int event, void*, int, int) {
+    if (event == EVENT_COMMIT) {
+        // Kept even when the driver call fails: the display selects the ring item by it and the
+        // acquisition chooses its way of reading by it.
+        int index = 0;
+        UutRecord* uut = currentRecord();
+        if (uut != nullptr && GetCtrlIndex(panel, control, &index) >= 0) uut->traceFeedIndex = index;
+    }
+    return applySetting(kReadType, panel, control, event);
+}
+
+int setBwDetect(int panel, int control, int event, void*, int, int) {
+    return applySetting(kBandwidth, panel, control, event);
+}

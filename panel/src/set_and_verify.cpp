@@ -1,0 +1,48 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#include "set_and_verify.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "main_panel_display.h"
+#include "settings_refresh.h"
+
+namespace {
+
+constexpr int kMismatchTextSize = 512;
+
+bool realsMatch(const ReadBackCheck& check, double set, double queried) {
+    if (check.comparison == Comparison::Within) {
+        return set - check.tolerance <= queried && queried <= set + check.tolerance;
+    }
+    return set == queried;
+}
+
+}  // namespace
+
+void showMismatch(const char* title, const char* format, ...) {
+    char text[kMismatchTextSize];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    MessagePopup(title, text);
+}
+
+void checkWholeNumber(const ReadBackCheck& check, int set, int queried) {
+    if (set != queried) showMismatch(check.title, check.mismatchText, set, queried);
+}
+
+void checkReal(const ReadBackCheck& check, double set, double queried) {
+    if (!realsMatch(check, set, queried)) showMismatch(check.title, check.mismatchText, set, queried);
+}
+
+void refreshMain(UutRecord& uut) {
+    queryDMM(&uut);
+    updatePanel(1);
+}
+
+void refreshCalc(UutRecord& uut) {
+    queryDMMcalc(&uut);
+    updateCalcDisplay();
+}

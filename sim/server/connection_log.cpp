@@ -1,0 +1,90 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#include "connection_log.h"
+
+#include <rx/secret_mask.h>
+
+#include <ctime>
+
+namespace sim::server {
+namespace {
+
+// Shown of the last message, after masking and escaping.
+constexpr std::size_t kShownCharacters = 80;
+
+std::string timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+}  // namespace
+
+void ConnectionRecord::keepMessage(std::string_view message) {
+    lastMessage.assign(message.substr(0, kKeptBytes));
+}
+
+std::string escapeForLog(std::string_view bytes) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (char ch : bytes) {
+        auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        default:
+            if (c < 0x20 || c >= 0x7F) {
+                out += "\\x";
+                out += kHex[c >> 4];
+                out += kHex[c & 0xF];
+            } else {
+                out += ch;
+            }
+        }
+    }
+    return out;
+}
+
+std::string ConnectionLog::format(const ConnectionRecord& r) {
+    std::string line = r.service + " " + r.peer;
+    line += " " + (r.target.empty() ? std::string("-") : escapeForLog(r.target));
+    line += " messages=" + std::to_string(r.messages);
+    line += " in=" + std::to_string(r.bytesIn);
+    line += " out=" + std::to_string(r.bytesOut);
+    line += " " + r.ending;
+    if (!r.lastMessage.empty()) {
+        // Masked before it is shortened: a code cut in half would otherwise show its first half.
+        std::string masked = rx::maskSecurityCodes(r.lastMessage);
+        std::string shown;
+        bool cut = r.lastMessage.size() >= ConnectionRecord::kKeptBytes;
+        for (char c : masked) {
+            std::string escaped = escapeForLog(std::string_view(&c, 1));
+            if (shown.size() + escaped.size() > kShownCharacters) {
+                cut = true;
+                break;
+            }
+            shown += escaped;
+        }
+        line += " last=\"" + shown + "\"" + (cut ? "..." : "");
+    }
+    return line;
+}
+
+void ConnectionLog::write(const ConnectionRecord& record) { emit(format(record)); }
+
+void ConnectionLog::note(std::string_view text) { emit("rx4160-sim " + escapeForLog(text)); }
+
+void ConnectionLog::emit(const std::string& line) {
+    if (!out_) return;
+    std::string stamped = timestamp() + " " + line + "\n";
+    std::lock_guard<std::mutex> guard(mutex_);
+    std::fwrite(stamped.data(), 1, stamped.size(), out_);
+    std::fflush(out_);
+}
+
+}  // namespace sim::server

@@ -1,0 +1,34 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#pragma once
+
+// The command line of rx4160-sim.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim::server {
+
+struct ServerOptions {
+    std::string address = "127.0.0.1";
+    std::uint16_t socketPort = 5025;  // the first instrument's; the others follow; 0: free ports
+    std::uint16_t vxi11Port = 9112;
+    std::uint16_t abortPort = 9113;
+    std::uint16_t portmapperPort = 9111;
+    bool useRpcbind = false;  // register with the system's rpcbind instead
+    std::string rpcbindSocket = "/run/rpcbind.sock";
+    int maxConnections = 64;
+    std::string systemFile;  // empty: RXVISA_SYSTEM or the built-in system
+    std::string logFile;     // empty: standard error
+    bool listOnly = false;
+    bool help = false;
+};
+
+// Parses argv[1..]; on a bad argument returns nullopt with the reason in `error`.
+std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args,
+                                          std::string& error);
+
+extern const char* const kUsage;
+
+}  // namespace sim::server

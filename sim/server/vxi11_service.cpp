@@ -1,0 +1,497 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#include "vxi11_service.h"
+
+#include "rpc/vxi11_protocol.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace sim::server {
+
+namespace vx = rpc::vxi11;
+
+struct Vxi11Service::Link {
+    std::int32_t id = 0;
+    SharedInstrument* instrument = nullptr;
+    ClientId client = 0;
+    std::uint64_t connection = 0;
+    std::string peerHost;
+    std::atomic<bool> abortRequested{false};
+    // The rest is touched only by the thread of the connection that owns the link.
+    std::string pending;       // a message written without END so far
+    bool discarding = false;   // the rest of a message too long for the instrument
+    std::string leftover;      // response bytes read past a termination character
+    bool leftoverEnd = false;  // the last of them carried END
+};
+
+namespace {
+
+// The instrument's input buffer: a longer message is refused by the instrument itself.
+constexpr std::size_t kMaxMessage = 64 * 1024;
+// How long one wait for a response lasts before the read looks for an abort.
+constexpr auto kSlice = std::chrono::milliseconds(100);
+// Room in a core-channel record for everything of a device_write but its data.
+constexpr std::size_t kRecordOverhead = 1024;
+
+Clock::time_point after(std::uint32_t milliseconds) {
+    return Clock::now() + std::chrono::milliseconds(milliseconds);
+}
+
+std::int32_t errorOf(SharedInstrument::Wait w) {
+    switch (w) {
+    case SharedInstrument::Wait::Granted: return vx::kNoError;
+    case SharedInstrument::Wait::Locked: return vx::kDeviceLocked;
+    case SharedInstrument::Wait::Timeout: return vx::kIoTimeout;
+    case SharedInstrument::Wait::Stopped: return vx::kIoError;
+    }
+    return vx::kIoError;
+}
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+// The host part of "address:port".
+std::string hostOf(const std::string& peer) {
+    std::size_t colon = peer.rfind(':');
+    return colon == std::string::npos ? peer : peer.substr(0, colon);
+}
+
+}  // namespace
+
+// The links and calls of one core-channel connection.
+class Vxi11Service::CoreConnection {
+public:
+    CoreConnection(Vxi11Service& service, const std::string& peer, ConnectionRecord& record)
+        : service_(service), peerHost_(hostOf(peer)), record_(record),
+          id_(service.nextConnection_++) {}
+    ~CoreConnection();
+
+    Dispatch call(const rpc::CallHeader& call, rpc::XdrReader& args, rpc::XdrWriter& results);
+
+private:
+    std::shared_ptr<Link> own(std::int32_t link) const;
+    Clock::time_point lockDeadline(std::int32_t flags, std::uint32_t lockTimeout) const;
+
+    void createLink(const vx::CreateLinkParms& p, vx::CreateLinkResp& resp);
+    std::int32_t write(const vx::WriteParms& p, std::uint32_t& size);
+    void read(const vx::ReadParms& p, vx::ReadResp& resp);
+    std::int32_t generic(std::uint32_t procedure, const vx::GenericParms& p, std::uint8_t& stb);
+    std::int32_t lock(const vx::LockParms& p);
+    std::int32_t unlock(std::int32_t link);
+    std::int32_t destroy(std::int32_t link);
+    void noteTarget(const SharedInstrument& instrument);
+
+    Vxi11Service& service_;
+    std::string peerHost_;
+    ConnectionRecord& record_;
+    std::uint64_t id_;
+    std::vector<std::int32_t> links_;
+};
+
+Vxi11Service::Vxi11Service(std::vector<SharedInstrument*> instruments, ConnectionLog& log,
+                           Vxi11Limits limits)
+    : instruments_(std::move(instruments)), log_(log), limits_(limits) {}
+
+Vxi11Service::~Vxi11Service() = default;
+
+SharedInstrument* Vxi11Service::findInstrument(const std::string& deviceName) const {
+    for (SharedInstrument* i : instruments_)
+        if (equalsIgnoreCase(i->deviceName(), deviceName)) return i;
+    return nullptr;
+}
+
+std::shared_ptr<Vxi11Service::Link> Vxi11Service::addLink(SharedInstrument& instrument,
+                                                          const std::string& peerHost,
+                                                          std::uint64_t connection) {
+    auto link = std::make_shared<Link>();
+    link->instrument = &instrument;
+    link->client = newClientId();
+    link->connection = connection;
+    link->peerHost = peerHost;
+    std::lock_guard<std::mutex> guard(linksMutex_);
+    // Link ids are positive and not reused while the server runs.
+    if (nextLink_ == INT32_MAX) return nullptr;
+    link->id = nextLink_++;
+    links_[link->id] = link;
+    return link;
+}
+
+std::shared_ptr<Vxi11Service::Link> Vxi11Service::findLink(std::int32_t id) const {
+    std::lock_guard<std::mutex> guard(linksMutex_);
+    auto it = links_.find(id);
+    return it == links_.end() ? nullptr : it->second;
+}
+
+void Vxi11Service::removeLink(std::int32_t id) {
+    std::lock_guard<std::mutex> guard(linksMutex_);
+    links_.erase(id);
+}
+
+Vxi11Service::CoreConnection::~CoreConnection() {
+    // A client that goes away without destroy_link gives up its links, and their locks, here.
+    for (std::int32_t id : std::vector<std::int32_t>(links_)) destroy(id);
+}
+
+std::shared_ptr<Vxi11Service::Link> Vxi11Service::CoreConnection::own(std::int32_t id) const {
+    // A link is used on the connection that created it; any other id is invalid here.
+    auto link = service_.findLink(id);
+    return link && link->connection == id_ ? link : nullptr;
+}
+
+Clock::time_point Vxi11Service::CoreConnection::lockDeadline(std::int32_t flags,
+                                                             std::uint32_t lockTimeout) const {
+    return (flags & vx::kFlagWaitLock) ? after(lockTimeout) : Clock::now();
+}
+
+void Vxi11Service::CoreConnection::noteTarget(const SharedInstrument& instrument) {
+    const std::string& name = instrument.deviceName();
+    std::string listed = "," + record_.target + ",";
+    if (listed.find("," + name + ",") != std::string::npos) return;
+    record_.target += record_.target.empty() ? name : "," + name;
+}
+
+void Vxi11Service::CoreConnection::createLink(const vx::CreateLinkParms& p,
+                                              vx::CreateLinkResp& resp) {
+    SharedInstrument* instrument = service_.findInstrument(p.device);
+    if (!instrument) {
+        resp.error = vx::kDeviceNotAccessible;
+        return;
+    }
+    if (links_.size() >= service_.limits_.maxLinksPerConnection) {
+        resp.error = vx::kOutOfResources;
+        return;
+    }
+    auto link = service_.addLink(*instrument, peerHost_, id_);
+    if (!link) {
+        resp.error = vx::kOutOfResources;
+        return;
+    }
+    if (p.lockDevice) {
+        SharedInstrument::Wait w = instrument->lock(link->client, after(p.lockTimeout));
+        if (w != SharedInstrument::Wait::Granted) {
+            service_.removeLink(link->id);
+            resp.error = errorOf(w);
+            return;
+        }
+    }
+    links_.push_back(link->id);
+    noteTarget(*instrument);
+    resp.error = vx::kNoError;
+    resp.link = link->id;
+    resp.abortPort = service_.abortPort_;
+    resp.maxRecvSize = service_.limits_.maxReceiveSize;
+}
+
+std::int32_t Vxi11Service::CoreConnection::write(const vx::WriteParms& p, std::uint32_t& size) {
+    size = 0;
+    auto link = own(p.link);
+    if (!link) return vx::kInvalidLink;
+    if (p.data.size() > service_.limits_.maxReceiveSize) return vx::kParameterError;
+    link->abortRequested = false;
+    SharedInstrument& instrument = *link->instrument;
+    const bool end = (p.flags & vx::kFlagEnd) != 0;
+    ++record_.messages;
+    if (SharedInstrument::Wait w = instrument.waitUnlocked(link->client,
+                                                           lockDeadline(p.flags, p.lockTimeout));
+        w != SharedInstrument::Wait::Granted)
+        return errorOf(w);
+    size = static_cast<std::uint32_t>(p.data.size());
+    if (link->discarding) {
+        if (end) link->discarding = false;
+        return vx::kNoError;
+    }
+    link->pending.append(p.data);
+    const bool tooLong = link->pending.size() > kMaxMessage;
+    if (!end && !tooLong) return vx::kNoError;
+    // A new message: whatever of an earlier response this link still kept is stale now.
+    link->leftover.clear();
+    link->leftoverEnd = false;
+    SharedInstrument::Wait w = instrument.acquire(link->client,
+                                                  lockDeadline(p.flags, p.lockTimeout),
+                                                  after(p.ioTimeout));
+    if (w != SharedInstrument::Wait::Granted) {
+        size = 0;
+        link->pending.clear();
+        return errorOf(w);
+    }
+    // Whole, with END: a message too long reaches the instrument once, to be refused there.
+    instrument.device().write(link->pending, true);
+    instrument.releaseExchange(link->client);
+    record_.keepMessage(link->pending);
+    link->pending.clear();
+    link->discarding = tooLong && !end;
+    return vx::kNoError;
+}
+
+void Vxi11Service::CoreConnection::read(const vx::ReadParms& p, vx::ReadResp& resp) {
+    auto link = own(p.link);
+    if (!link) {
+        resp.error = vx::kInvalidLink;
+        return;
+    }
+    link->abortRequested = false;
+    ++record_.messages;
+    const std::size_t max = std::min(p.requestSize, service_.limits_.maxReadSize);
+    const bool termCharSet = (p.flags & vx::kFlagTermCharSet) != 0;
+    const char termChar = static_cast<char>(p.termChar);
+    const Clock::time_point deadline = after(p.ioTimeout);
+    SharedInstrument& instrument = *link->instrument;
+
+    // Takes `bytes` into the reply as far as the read may end; the rest is kept for the next.
+    auto takeBytes = [&](std::string bytes, bool end) {
+        std::size_t room = max - resp.data.size();
+        std::size_t n = std::min(room, bytes.size());
+        if (termCharSet) {
+            std::size_t at = bytes.find(termChar);
+            if (at != std::string::npos && at < n) n = at + 1;
+        }
+        resp.data.append(bytes, 0, n);
+        bool endTaken = end && n == bytes.size();
+        if (n < bytes.size()) {
+            link->leftover.assign(bytes, n, std::string::npos);
+            link->leftoverEnd = end;
+        }
+        if (endTaken) resp.reason |= vx::kReasonEnd;
+        if (termCharSet && n > 0 && resp.data.back() == termChar) resp.reason |= vx::kReasonTermChar;
+        if (resp.data.size() == max) resp.reason |= vx::kReasonRequestCount;
+    };
+
+    if (max == 0) {
+        resp.reason = vx::kReasonRequestCount;
+        return;
+    }
+    if (!link->leftover.empty()) {
+        std::string kept = std::move(link->leftover);
+        link->leftover.clear();
+        takeBytes(std::move(kept), link->leftoverEnd);
+        if (resp.reason != 0) return;
+    }
+    SharedInstrument::Wait w =
+        instrument.acquire(link->client, lockDeadline(p.flags, p.lockTimeout), deadline);
+    if (w != SharedInstrument::Wait::Granted) {
+        resp.error = errorOf(w);
+        return;
+    }
+    // The instrument is asked once whatever it holds (so a read with nothing to answer raises
+    // its -420 once); after that only while a response is on its way. Nothing else can start
+    // one meanwhile: the exchange is this link's.
+    bool asked = false;
+    while (resp.reason == 0) {
+        if (link->abortRequested.exchange(false)) {
+            resp.error = vx::kAbort;
+            break;
+        }
+        if (instrument.stopping()) {
+            resp.error = vx::kIoError;
+            break;
+        }
+        auto now = Clock::now();
+        if (now >= deadline) {
+            // What came in time is returned; only a read that got nothing timed out.
+            if (resp.data.empty()) resp.error = vx::kIoTimeout;
+            break;
+        }
+        auto until = std::min(deadline, now + kSlice);
+        if (asked && !instrument.device().responsePending()) {
+            std::this_thread::sleep_until(until);
+            continue;
+        }
+        asked = true;
+        ReadResult r = instrument.device().read(max - resp.data.size(), until);
+        if (!r.data.empty()) takeBytes(std::move(r.data), r.end);
+    }
+    instrument.releaseExchange(link->client);
+}
+
+std::int32_t Vxi11Service::CoreConnection::generic(std::uint32_t procedure,
+                                                   const vx::GenericParms& p,
+                                                   std::uint8_t& stb) {
+    auto link = own(p.link);
+    if (!link) return vx::kInvalidLink;
+    SharedInstrument& instrument = *link->instrument;
+    ++record_.messages;
+    if (SharedInstrument::Wait w =
+            instrument.waitUnlocked(link->client, lockDeadline(p.flags, p.lockTimeout));
+        w != SharedInstrument::Wait::Granted)
+        return errorOf(w);
+    switch (procedure) {
+    case vx::kDeviceReadStb:
+        stb = instrument.device().serialPoll();
+        return vx::kNoError;
+    case vx::kDeviceTrigger:
+        instrument.device().trigger();
+        return vx::kNoError;
+    case vx::kDeviceClear:
+        // A device clear ends what any client started; it needs no turn at the exchange, so
+        // it also frees an instrument stuck on a query that waits.
+        instrument.device().deviceClear();
+        link->pending.clear();
+        link->discarding = false;
+        link->leftover.clear();
+        link->leftoverEnd = false;
+        return vx::kNoError;
+    default:
+        return vx::kOperationNotSupported;
+    }
+}
+
+std::int32_t Vxi11Service::CoreConnection::lock(const vx::LockParms& p) {
+    auto link = own(p.link);
+    if (!link) return vx::kInvalidLink;
+    ++record_.messages;
+    return errorOf(link->instrument->lock(link->client, lockDeadline(p.flags, p.lockTimeout)));
+}
+
+std::int32_t Vxi11Service::CoreConnection::unlock(std::int32_t id) {
+    auto link = own(id);
+    if (!link) return vx::kInvalidLink;
+    ++record_.messages;
+    return link->instrument->unlock(link->client) ? vx::kNoError : vx::kNoLockHeld;
+}
+
+std::int32_t Vxi11Service::CoreConnection::destroy(std::int32_t id) {
+    auto link = own(id);
+    if (!link) return vx::kInvalidLink;
+    link->instrument->release(link->client);
+    service_.removeLink(id);
+    std::erase(links_, id);
+    return vx::kNoError;
+}
+
+Dispatch Vxi11Service::CoreConnection::call(const rpc::CallHeader& call, rpc::XdrReader& args,
+                                            rpc::XdrWriter& results) {
+    if (call.program != vx::kCoreProgram) return Dispatch::refuse(rpc::AcceptStatus::ProgramUnavailable);
+    if (call.version != vx::kCoreVersion)
+        return Dispatch::mismatch(vx::kCoreVersion, vx::kCoreVersion);
+    const auto garbage = Dispatch::refuse(rpc::AcceptStatus::GarbageArguments);
+    switch (call.procedure) {
+    case vx::kCreateLink: {
+        vx::CreateLinkParms p = vx::getCreateLinkParms(args);
+        if (!args.done()) return garbage;
+        vx::CreateLinkResp resp;
+        createLink(p, resp);
+        vx::put(results, resp);
+        return Dispatch::success();
+    }
+    case vx::kDeviceWrite: {
+        vx::WriteParms p = vx::getWriteParms(args, service_.limits_.maxReceiveSize + kRecordOverhead);
+        if (!args.done()) return garbage;
+        vx::WriteResp resp;
+        resp.error = write(p, resp.size);
+        vx::put(results, resp);
+        return Dispatch::success();
+    }
+    case vx::kDeviceRead: {
+        vx::ReadParms p = vx::getReadParms(args);
+        if (!args.done()) return garbage;
+        vx::ReadResp resp;
+        read(p, resp);
+        vx::put(results, resp);
+        return Dispatch::success();
+    }
+    case vx::kDeviceReadStb:
+    case vx::kDeviceTrigger:
+    case vx::kDeviceClear:
+    case vx::kDeviceRemote:
+    case vx::kDeviceLocal: {
+        vx::GenericParms p = vx::getGenericParms(args);
+        if (!args.done()) return garbage;
+        std::uint8_t stb = 0;
+        std::int32_t error = generic(call.procedure, p, stb);
+        if (call.procedure == vx::kDeviceReadStb) {
+            vx::put(results, vx::ReadStbResp{error, stb});
+        } else {
+            vx::putError(results, error);
+        }
+        return Dispatch::success();
+    }
+    case vx::kDeviceLock: {
+        vx::LockParms p = vx::getLockParms(args);
+        if (!args.done()) return garbage;
+        vx::putError(results, lock(p));
+        return Dispatch::success();
+    }
+    case vx::kDeviceUnlock:
+    case vx::kDestroyLink: {
+        std::int32_t link = vx::getLink(args);
+        if (!args.done()) return garbage;
+        vx::putError(results, call.procedure == vx::kDeviceUnlock ? unlock(link) : destroy(link));
+        return Dispatch::success();
+    }
+    case vx::kDeviceEnableSrq:
+    case vx::kDeviceDocmd:
+    case vx::kCreateInterruptChannel:
+        // Their arguments are not needed to refuse them.
+        if (call.procedure == vx::kDeviceDocmd) {
+            vx::putError(results, vx::kOperationNotSupported);
+            results.putOpaque({});  // data_out
+        } else {
+            vx::putError(results, vx::kOperationNotSupported);
+        }
+        return Dispatch::success();
+    case vx::kDestroyInterruptChannel:
+        vx::putError(results, vx::kChannelNotEstablished);
+        return Dispatch::success();
+    default:
+        return Dispatch::refuse(rpc::AcceptStatus::ProcedureUnavailable);
+    }
+}
+
+void Vxi11Service::serveCore(rpc::Socket& socket, const std::string& peer) {
+    ConnectionRecord record;
+    record.service = "vxi11";
+    record.peer = peer;
+    {
+        CoreConnection connection(*this, peer, record);
+        RpcLimits limits;
+        limits.maxRecord = limits_.maxReceiveSize + kRecordOverhead;
+        limits.sendTimeout = limits_.sendTimeout;
+        serveRpcStream(
+            socket,
+            [&connection](const rpc::CallHeader& c, rpc::XdrReader& a, rpc::XdrWriter& r) {
+                return connection.call(c, a, r);
+            },
+            limits, record);
+    }
+    log_.write(record);
+}
+
+void Vxi11Service::serveAbort(rpc::Socket& socket, const std::string& peer) {
+    ConnectionRecord record;
+    record.service = "vxi11-abort";
+    record.peer = peer;
+    const std::string host = hostOf(peer);
+    auto dispatch = [&](const rpc::CallHeader& call, rpc::XdrReader& args,
+                        rpc::XdrWriter& results) {
+        if (call.program != vx::kAbortProgram)
+            return Dispatch::refuse(rpc::AcceptStatus::ProgramUnavailable);
+        if (call.version != vx::kAbortVersion)
+            return Dispatch::mismatch(vx::kAbortVersion, vx::kAbortVersion);
+        if (call.procedure != vx::kDeviceAbort)
+            return Dispatch::refuse(rpc::AcceptStatus::ProcedureUnavailable);
+        std::int32_t id = vx::getLink(args);
+        if (!args.done()) return Dispatch::refuse(rpc::AcceptStatus::GarbageArguments);
+        // Only the host that made a link may abort its calls.
+        auto link = findLink(id);
+        if (!link || link->peerHost != host) {
+            vx::putError(results, vx::kInvalidLink);
+        } else {
+            link->abortRequested = true;
+            vx::putError(results, vx::kNoError);
+            if (record.target.find(link->instrument->deviceName()) == std::string::npos)
+                record.target += (record.target.empty() ? "" : ",") + link->instrument->deviceName();
+        }
+        return Dispatch::success();
+    };
+    RpcLimits limits;
+    limits.maxRecord = 4096;
+    limits.sendTimeout = limits_.sendTimeout;
+    serveRpcStream(socket, dispatch, limits, record);
+    log_.write(record);
+}
+
+}  // namespace sim::server

@@ -1,0 +1,158 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+// rx4160-sim's raw SCPI sockets, spoken to byte by byte: framing, many clients at once,
+// oversized and broken input, and a clean stop.
+#include "sim_server.h"
+
+#include "rpc/socket_io.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using net_test::SimServer;
+using namespace std::chrono_literals;
+
+// A raw socket client that reads line by line.
+class LineClient {
+public:
+    explicit LineClient(std::uint16_t port) {
+        std::string error;
+        EXPECT_EQ(rpc::connectTcp("127.0.0.1", port, rpc::Clock::now() + 5s, socket_, error),
+                  rpc::IoResult::Ok)
+            << error;
+    }
+    void send(std::string_view bytes) {
+        std::size_t sent = 0;
+        EXPECT_EQ(rpc::sendAll(socket_.fd(), bytes, rpc::Clock::now() + 5s, sent),
+                  rpc::IoResult::Ok);
+    }
+    // The next line without its line feed; "<timeout>" or "<closed>" when none comes.
+    std::string line(std::chrono::milliseconds wait = 5000ms) {
+        auto deadline = rpc::Clock::now() + wait;
+        for (;;) {
+            if (std::size_t nl = buffer_.find('\n'); nl != std::string::npos) {
+                std::string l = buffer_.substr(0, nl);
+                buffer_.erase(0, nl + 1);
+                return l;
+            }
+            char chunk[4096];
+            std::size_t got = 0;
+            rpc::IoResult r = rpc::receiveSome(socket_.fd(), chunk, sizeof chunk, deadline, got);
+            if (r == rpc::IoResult::Timeout) return "<timeout>";
+            if (r != rpc::IoResult::Ok) return "<closed>";
+            buffer_.append(chunk, got);
+        }
+    }
+    std::string query(std::string_view message) {
+        send(message);
+        return line();
+    }
+    void close() { socket_.close(); }
+
+private:
+    rpc::Socket socket_;
+    std::string buffer_;
+};
+
+const char* const kIdentification = "RX Project,RX4160A,RX41600001,A.02.03";
+
+TEST(ServerSocket, AnswersMessagesHoweverTheyAreCut) {
+    SimServer server;
+    ASSERT_TRUE(server.running());
+    LineClient client(server.socketPort());
+    // One byte at a time, then several messages in one segment.
+    for (char c : std::string("*IDN?\n")) client.send(std::string_view(&c, 1));
+    EXPECT_EQ(client.line(), kIdentification);
+    client.send("*ESE 36\n*ESE?\nSYST:ERR?\n");
+    EXPECT_EQ(client.line(), "36");
+    EXPECT_EQ(client.line(), "+0,\"No error\"");
+    // Two queries in one message give one response; a block may hold a line feed.
+    EXPECT_EQ(client.query("*ESE?;*SRE?\n"), "36;0");
+    // Only one message holds the *OPC? that answers: the line feed in the block did not cut it.
+    EXPECT_EQ(client.query("CAL:SEC:CODE #15AB\nCD;*OPC?\n"), "1");
+}
+
+TEST(ServerSocket, TheSecondInstrumentHasThePortAfterTheFirst) {
+    SimServer server;
+    ASSERT_TRUE(server.running());
+    LineClient controller(server.socketPort(1));
+    EXPECT_NE(controller.query("*IDN?\n").find("Slot-0 Controller"), std::string::npos);
+}
+
+TEST(ServerSocket, MalformedAndOversizedInputGetInstrumentErrorsAndTheServerGoesOn) {
+    SimServer server;
+    ASSERT_TRUE(server.running());
+    LineClient client(server.socketPort());
+    client.send(std::string(100 * 1024, 'A') + "\n");
+    client.send(std::string("\x01\xff\x7f garbage\n", 12));
+    EXPECT_EQ(client.query("SYST:ERR?\n").substr(0, 5), "-363,") << "input buffer overrun";
+    EXPECT_NE(client.query("SYST:ERR?\n").substr(0, 2), "+0") << "the garbage is an error";
+    EXPECT_EQ(client.query("*IDN?\n"), kIdentification);
+    LineClient other(server.socketPort());
+    EXPECT_EQ(other.query("*IDN?\n"), kIdentification);
+}
+
+TEST(ServerSocket, ManyClientsAtOnceEachGetTheirOwnAnswers) {
+    SimServer server;
+    ASSERT_TRUE(server.running());
+    constexpr int kClients = 12;
+    constexpr int kRounds = 25;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < kClients; ++c) {
+        threads.emplace_back([&, c] {
+            LineClient client(server.socketPort());
+            for (int i = 0; i < kRounds; ++i) {
+                // Each client sets and reads back its own value in one message: an answer
+                // that belongs to another client shows as a wrong number.
+                int value = (c * kRounds + i) % 256;
+                std::string reply =
+                    client.query("*ESE " + std::to_string(value) + ";*ESE?\n");
+                if (reply != std::to_string(value)) ++wrong;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(ServerSocket, AClientThatLeavesMidQueryDoesNotDisturbTheNext) {
+    SimServer server;
+    ASSERT_TRUE(server.running());
+    {
+        LineClient leaving(server.socketPort());
+        leaving.send("*IDN?\nSYST:ERR");  // leaves a response and half a message behind
+    }
+    LineClient next(server.socketPort());
+    EXPECT_EQ(next.query("*IDN?\n"), kIdentification);
+    EXPECT_EQ(next.query("SYST:ERR?\n"), "+0,\"No error\"");
+}
+
+TEST(ServerSocket, StopsCleanlyOnSigtermAndLogsOneLinePerConnection) {
+    SimServer server;
+    ASSERT_TRUE(server.running());
+    LineClient a(server.socketPort());
+    EXPECT_EQ(a.query("*IDN?\n"), kIdentification);
+    a.send("CAL:SEC:CODE #16SECRET\n");
+    EXPECT_EQ(a.query("*OPC?\n"), "1");
+    a.send("CAL:SEC:CODE #16SECRET\n");
+    a.close();
+    LineClient b(server.socketPort());
+    EXPECT_EQ(b.query("*IDN?\n"), kIdentification);
+    EXPECT_EQ(server.stop(), 0);
+    EXPECT_EQ(b.line(), "<closed>");
+    std::string log = server.log();
+    EXPECT_EQ(log.find("SECRET"), std::string::npos) << log;
+    std::size_t lines = 0;
+    for (std::size_t at = log.find(" socket "); at != std::string::npos;
+         at = log.find(" socket ", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << log;
+    EXPECT_NE(log.find("server stopped"), std::string::npos) << log;
+}
+
+}  // namespace

@@ -58,7 +58,7 @@ void loadSamplePanel(int, int, void*, int) {
 int quitSamplePanel(int panel, int event, void*, int, int) {
     if (event != EVENT_CLOSE) return 0;
     discardSecondaryPanel(sampPanelHandle, panel);
-    SetPanelAttribute(panelHandle, ATTR_DIMMED, 0);
+    undimMainPanel();
     if (UutRecord* uut = currentRecord()) refreshMain(*uut);
     return 0;
 }

@@ -3,7 +3,9 @@
 
 #include <userint.h>
 
+#include "instrument_table.h"
 #include "panel_resources.h"
+#include "startup.h"
 
 bool panelIsLoaded(int panel) {
     int visible = 0;
@@ -17,4 +19,8 @@ void loadSecondaryPanel(int& handle, int resource) {
 void discardSecondaryPanel(int& handle, int panel) {
     DiscardPanel(panel);
     if (panel == handle) handle = 0;
+}
+
+void undimMainPanel() {
+    if (currentRecord() != nullptr) SetPanelAttribute(panelHandle, ATTR_DIMMED, 0);
 }

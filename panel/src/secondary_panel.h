@@ -14,3 +14,7 @@ void loadSecondaryPanel(int& handle, int resource);
 
 // Discards `panel` on its close event; `handle` forgets it when it was the one it held.
 void discardSecondaryPanel(int& handle, int panel);
+
+// Undims the main panel that a secondary panel dimmed, unless the instruments were closed
+// meanwhile: then it keeps its dimmed, no-instrument look.
+void undimMainPanel();

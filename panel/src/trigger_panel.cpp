@@ -135,7 +135,7 @@ void loadTrigPanel(int, int, void*, int) {
 int quitTrigPanel(int panel, int event, void*, int, int) {
     if (event != EVENT_CLOSE) return 0;
     discardSecondaryPanel(trigPanelHandle, panel);
-    SetPanelAttribute(panelHandle, ATTR_DIMMED, 0);
+    undimMainPanel();
     return 0;
 }
 

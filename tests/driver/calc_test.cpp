@@ -126,6 +126,16 @@ TEST_F(CalcMath, LimitLinesAreALineNumberOrOff) {
          lineQuery(kprx4160_calcUpperLimitTtlt_Q, 5),
          {{"CALC:LIM:UPP:TTLT?\n", "5\n"}},
          {"CALC:LIM:UPP:TTLT?\n", "*ESR?"}},
+        {"a reply that is neither a number nor a word stores nothing",
+         lineQuery(kprx4160_calcUpperLimitTtlt_Q, 99),
+         {{"CALC:LIM:UPP:TTLT?\n", "#!garbage\n"}},
+         {"CALC:LIM:UPP:TTLT?\n"},
+         VI_ERROR_INV_RESPONSE},
+        {"a short reply without a digit stores nothing",
+         lineQuery(kprx4160_calcUpperLimitTtlt_Q, 99),
+         {{"CALC:LIM:UPP:TTLT?\n", "x\n"}},
+         {"CALC:LIM:UPP:TTLT?\n"},
+         VI_ERROR_INV_RESPONSE},
     };
     RUN_EXCHANGES(exchanges);
 }

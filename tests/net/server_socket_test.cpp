@@ -1,6 +1,7 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 // rx4160-sim's raw SCPI sockets, spoken to byte by byte: framing, many clients at once,
 // oversized and broken input, and a clean stop.
+#include "line_client.h"
 #include "sim_server.h"
 
 #include "rpc/socket_io.h"
@@ -13,50 +14,9 @@
 
 namespace {
 
+using net_test::LineClient;
 using net_test::SimServer;
 using namespace std::chrono_literals;
-
-// A raw socket client that reads line by line.
-class LineClient {
-public:
-    explicit LineClient(std::uint16_t port) {
-        std::string error;
-        EXPECT_EQ(rpc::connectTcp("127.0.0.1", port, rpc::Clock::now() + 5s, socket_, error),
-                  rpc::IoResult::Ok)
-            << error;
-    }
-    void send(std::string_view bytes) {
-        std::size_t sent = 0;
-        EXPECT_EQ(rpc::sendAll(socket_.fd(), bytes, rpc::Clock::now() + 5s, sent),
-                  rpc::IoResult::Ok);
-    }
-    // The next line without its line feed; "<timeout>" or "<closed>" when none comes.
-    std::string line(std::chrono::milliseconds wait = 5000ms) {
-        auto deadline = rpc::Clock::now() + wait;
-        for (;;) {
-            if (std::size_t nl = buffer_.find('\n'); nl != std::string::npos) {
-                std::string l = buffer_.substr(0, nl);
-                buffer_.erase(0, nl + 1);
-                return l;
-            }
-            char chunk[4096];
-            std::size_t got = 0;
-            rpc::IoResult r = rpc::receiveSome(socket_.fd(), chunk, sizeof chunk, deadline, got);
-            if (r == rpc::IoResult::Timeout) return "<timeout>";
-            if (r != rpc::IoResult::Ok) return "<closed>";
-            buffer_.append(chunk, got);
-        }
-    }
-    std::string query(std::string_view message) {
-        send(message);
-        return line();
-    }
-    void close() { socket_.close(); }
-
-private:
-    rpc::Socket socket_;
-    std::string buffer_;
-};
 
 const char* const kIdentification = "RX Project,RX4160A,RX41600001,A.02.03";
 

@@ -21,6 +21,7 @@ public:
     SimServer& operator=(const SimServer&) = delete;
 
     bool running() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     std::uint16_t socketPort(std::size_t instrument = 0) const { return socketPorts_.at(instrument); }
     std::uint16_t corePort() const { return corePort_; }
     std::uint16_t abortPort() const { return abortPort_; }

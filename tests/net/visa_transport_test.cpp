@@ -30,7 +30,9 @@ protected:
         ASSERT_EQ(viOpenDefaultRM(&rm_), VI_SUCCESS);
         ASSERT_EQ(viOpen(rm_, resource().c_str(), VI_NULL, 2000, &vi_), VI_SUCCESS) << resource();
         ASSERT_EQ(viSetAttribute(vi_, VI_ATTR_TMO_VALUE, 2000), VI_SUCCESS);
-        if (socket()) ASSERT_EQ(viSetAttribute(vi_, VI_ATTR_TERMCHAR_EN, VI_TRUE), VI_SUCCESS);
+        if (socket()) {
+            ASSERT_EQ(viSetAttribute(vi_, VI_ATTR_TERMCHAR_EN, VI_TRUE), VI_SUCCESS);
+        }
     }
     void TearDown() override {
         if (rm_ != VI_NULL) viClose(rm_);
@@ -127,6 +129,15 @@ TEST_P(VisaOverLan, AttributesDescribeTheConnection) {
         ViUInt16 port = 0;
         ASSERT_EQ(viGetAttribute(vi_, VI_ATTR_TCPIP_PORT, &port), VI_SUCCESS);
         EXPECT_EQ(port, server_.socketPort());
+        ViBoolean noDelay = VI_FALSE;
+        ASSERT_EQ(viGetAttribute(vi_, VI_ATTR_TCPIP_NODELAY, &noDelay), VI_SUCCESS);
+        EXPECT_EQ(noDelay, VI_TRUE);
+        EXPECT_EQ(viSetAttribute(vi_, VI_ATTR_TCPIP_NODELAY, VI_FALSE), VI_SUCCESS);
+        EXPECT_EQ(viSetAttribute(vi_, VI_ATTR_TCPIP_KEEPALIVE, VI_TRUE), VI_SUCCESS);
+        EXPECT_EQ(viSetAttribute(vi_, VI_ATTR_TCPIP_KEEPALIVE, 7), VI_ERROR_NSUP_ATTR_STATE);
+        std::string reply;
+        write("*IDN?\n");
+        EXPECT_EQ(read(reply), VI_SUCCESS_TERM_CHAR) << "the connection works on";
     } else {
         ASSERT_EQ(viGetAttribute(vi_, VI_ATTR_TCPIP_DEVICE_NAME, text), VI_SUCCESS);
         EXPECT_STREQ(text, "inst0");

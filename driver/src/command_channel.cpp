@@ -58,11 +58,23 @@ ViStatus kprx4160_sendWSCmd(ViSession instrHndl, const ViChar cmd[], ViUInt32 le
     KPRX4160_TRY(kprx4160_invalidSession(instrHndl));
     if (cmd == nullptr || cmd[0] == '\0') return VI_ERROR_PARAMETER2;
     if (len == 0) return VI_ERROR_PARAMETER3;
+    // A raw socket has no END: the line feed ends the message there. It goes in the same write
+    // as the command, so that the message is one send and one segment.
+    const bool needsLineFeed = cmd[len - 1] != '\n' && carriesNoEnd(instrHndl);
+    ViChar withLineFeed[kprx4160_SEND_BUFF_SIZE + 1];
+    const ViChar* message = cmd;
+    ViUInt32 messageLength = len;
+    if (needsLineFeed && len < sizeof withLineFeed) {
+        std::memcpy(withLineFeed, cmd, len);
+        withLineFeed[len] = '\n';
+        message = withLineFeed;
+        messageLength = len + 1;
+    }
     ViUInt32 written = 0;
-    KPRX4160_TRY(viWrite(instrHndl, reinterpret_cast<ViConstBuf>(cmd), len, &written));
-    if (written != len) return kprx4160_WRITE_ERROR;
-    if (cmd[len - 1] != '\n' && carriesNoEnd(instrHndl)) {
-        // A raw socket has no END: the line feed ends the message there.
+    KPRX4160_TRY(viWrite(instrHndl, reinterpret_cast<ViConstBuf>(message), messageLength, &written));
+    if (written != messageLength) return kprx4160_WRITE_ERROR;
+    if (needsLineFeed && message == cmd) {
+        // Longer than any command the driver builds: the line feed follows on its own.
         KPRX4160_TRY(viWrite(instrHndl, reinterpret_cast<ViConstBuf>("\n"), 1, &written));
         if (written != 1) return kprx4160_WRITE_ERROR;
     }

@@ -9,9 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,6 +68,38 @@ TEST_P(DriverOverLan, InitIdentifiesConfiguresMeasuresAndReadsStatus) {
     EXPECT_EQ(kprx4160_error_query(vi, &code, message), VI_SUCCESS);
     EXPECT_EQ(code, 0) << message;
     EXPECT_EQ(kprx4160_close(vi), VI_SUCCESS);
+}
+
+// A socket has no END, so each command goes with its line feed, in one write: one send, one
+// segment. A VXI-11 session ends its messages with END and sends the command as it is.
+TEST_P(DriverOverLan, EachCommandIsOneWriteWithALineFeedOnlyOverASocket) {
+    const std::string tracePath =
+        ::testing::TempDir() + "driver_lan_trace_" + std::to_string(::getpid()) + ".log";
+    std::remove(tracePath.c_str());
+    ::setenv("RXVISA_TRACE", tracePath.c_str(), 1);
+    ViSession vi = VI_NULL;
+    ASSERT_EQ(kprx4160_init(resource().c_str(), VI_FALSE, VI_FALSE, &vi), VI_SUCCESS);  // reads RXVISA_TRACE
+    EXPECT_EQ(kprx4160_confVoltDc(vi), VI_SUCCESS);
+    EXPECT_EQ(kprx4160_close(vi), VI_SUCCESS);
+    ::unsetenv("RXVISA_TRACE");
+    ViSession rm = VI_NULL;
+    ASSERT_EQ(viOpenDefaultRM(&rm), VI_SUCCESS);  // the trace closes
+    viClose(rm);
+
+    std::ifstream in(tracePath);
+    std::vector<std::string> writes;
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t at = line.find(" viWrite(\"");
+        if (at == std::string::npos) continue;
+        // The bytes written, quoted; the driver's commands hold no quote of their own.
+        const std::size_t open = at + 9;
+        writes.push_back(line.substr(open, line.find('"', open + 1) + 1 - open));
+    }
+    std::remove(tracePath.c_str());
+    const std::string check = GetParam() ? "\"*ESR?\\n\"" : "\"*ESR?\"";
+    EXPECT_NE(std::find(writes.begin(), writes.end(), check), writes.end()) << ::testing::PrintToString(writes);
+    EXPECT_EQ(std::find(writes.begin(), writes.end(), "\"\\n\""), writes.end())
+        << "no line feed written on its own";
 }
 
 TEST_P(DriverOverLan, InitRefusesAnotherInstrument) {

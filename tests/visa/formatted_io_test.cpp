@@ -89,7 +89,7 @@ TEST_F(FormattedIoTest, NumbersCutByDeviceReadsOrTheTerminationCharacterReadAlik
         SCOPED_TRACE(c.name);
         ASSERT_EQ(viSetBuf(vi, VI_READ_BUF, c.bufferSize), VI_SUCCESS);
         ASSERT_EQ(viSetAttribute(vi, VI_ATTR_TERMCHAR_EN, c.termChar ? VI_TRUE : VI_FALSE), VI_SUCCESS);
-        dev->queueReply("+1.234567890E+01,-5,7.,+2.5e-3,12345678901234567890,1e\n");
+        dev->queueReply("+1.234567890E+01,  -5,7.,+2.5e-3,12345678901234567890,1e\n");
         double real[5] = {};
         char sep[6] = {};
         for (int i = 0; i < 4; ++i) ASSERT_EQ(viScanf(vi, "%lg%c", &real[i], &sep[i]), VI_SUCCESS) << i;
@@ -103,6 +103,28 @@ TEST_F(FormattedIoTest, NumbersCutByDeviceReadsOrTheTerminationCharacterReadAlik
         EXPECT_EQ(big, LLONG_MAX);
         EXPECT_EQ(real[4], 1.0);
         EXPECT_EQ(std::string(sep, 6), ",,,,,\n");
+    }
+}
+
+// A null target ends the scan where the general scan would end it: the number is taken, and
+// what follows it is left for the next call, whichever way the number was read.
+TEST_F(FormattedIoTest, ReadingListLoopRefusesANullTargetAfterTakingTheNumber) {
+    for (ViUInt32 bufferSize : {4096u, 1u}) {
+        SCOPED_TRACE(bufferSize);
+        ASSERT_EQ(viSetBuf(vi, VI_READ_BUF, bufferSize), VI_SUCCESS);
+        dev->queueReply("1.5,2.5,3\n");
+        double value = 0;
+        char sep = 0;
+        EXPECT_EQ(viScanf(vi, "%lg%c", static_cast<double*>(nullptr), &sep), VI_ERROR_USER_BUF);
+        ASSERT_EQ(viScanf(vi, "%c", &sep), VI_SUCCESS);
+        EXPECT_EQ(sep, ',');
+        EXPECT_EQ(viScanf(vi, "%lg%c", &value, static_cast<char*>(nullptr)), VI_ERROR_USER_BUF);
+        EXPECT_EQ(value, 2.5);
+        ASSERT_EQ(viScanf(vi, "%c", &sep), VI_SUCCESS);
+        EXPECT_EQ(sep, ',');
+        ASSERT_EQ(viScanf(vi, "%lg%c", &value, &sep), VI_SUCCESS);
+        EXPECT_EQ(value, 3.0);
+        EXPECT_EQ(sep, '\n');
     }
 }
 

@@ -68,6 +68,10 @@ public:
     Scanner(ScanInput& in, VaArgs& args) : in_(in), args_(args) {}
 
     ViStatus run(const char* f, bool& mismatch) {
+        if (isRealThenChar(f) && realThenChar()) {
+            mismatch = mismatch_;
+            return status_;
+        }
         while (*f && !end_ && status_ == VI_SUCCESS) {
             char c = *f;
             if (isWhite(c)) {
@@ -263,7 +267,16 @@ private:
     // on beyond them or beyond `limit`, or when no digit starts it; readNumber then takes it byte
     // by byte, and the bytes it takes and the value it finds are the same.
     bool decimalInPlace(std::size_t limit, Number& n) {
-        const std::string_view run = in_.plainBytes();
+        const std::size_t length = decimalLength(in_.plainBytes(), limit, n);
+        if (length == 0) return false;
+        in_.skipPlain(length);
+        consumed_ = true;
+        return true;
+    }
+
+    // The length of the decimal number that starts `run` and ends inside it, converted into `n`;
+    // 0 when there is none or it may go on beyond `run` or beyond `limit`.
+    static std::size_t decimalLength(std::string_view run, std::size_t limit, Number& n) {
         std::size_t i = 0;
         const auto sign = [&] {
             if (i < run.size() && (run[i] == '+' || run[i] == '-')) ++i;
@@ -282,7 +295,7 @@ private:
             real = true;
             mantissaDigits += digits();
         }
-        if (mantissaDigits == 0) return false;
+        if (mantissaDigits == 0) return 0;
         const std::size_t mantissaEnd = i;
         if (i < run.size() && (run[i] == 'e' || run[i] == 'E')) {
             ++i;
@@ -290,19 +303,46 @@ private:
             sign();
             digits();
         }
-        if (i >= run.size() || i > limit) return false;
+        if (i >= run.size() || i > limit) return 0;
         if (real) {
             const char* first = run.data() + (run[0] == '+' ? 1 : 0);
             auto [ptr, ec] = std::from_chars(first, run.data() + i, n.real);
-            if (ptr == first) return false;
+            if (ptr == first) return 0;
             if (ec == std::errc::result_out_of_range) n.real = outOfRange(n.real);
             n.isReal = true;
         } else {
             // Digits alone always convert; beyond 64 bits they saturate.
-            integerToken(run.substr(digitsAt, mantissaEnd - digitsAt), 10, run[0] == '-', n);
+            integerDigits(run.substr(digitsAt, mantissaEnd - digitsAt), 10, run[0] == '-', n);
         }
-        in_.skipPlain(i);
+        return i;
+    }
+
+    // A reading list's own form, "%lg%c" and its kin: one real into a double, then the one
+    // character after it. When the number and that character lie in the plain bytes, both are
+    // taken in one step; the bytes taken, the values stored and the status are those of the
+    // general scan, which serves every other case (false, with nothing taken but white space).
+    static bool isRealThenChar(const char* f) {
+        return f[0] == '%' && f[1] == 'l' && isReal(f[2]) && f[3] == '%' && f[4] == 'c' &&
+               f[5] == '\0';
+    }
+    bool realThenChar() {
+        const std::string_view run = in_.plainBytes();
+        std::size_t white = 0;
+        while (white < run.size() && isWhite(run[white])) ++white;
+        Number n;
+        const std::size_t length = decimalLength(run.substr(white), kMaxNumberLength, n);
+        if (length == 0) {
+            if (white > 0) in_.skipPlain(white);
+            return false;
+        }
+        in_.skipPlain(white + length);
         consumed_ = true;
+        storeReal<double>(n);
+        if (status_ != VI_SUCCESS) return true;
+        if (char* c = argument<char>()) {
+            *c = run[white + length];
+            in_.skipPlain(1);
+        }
         return true;
     }
 
@@ -381,11 +421,16 @@ private:
     }
 
     bool integerToken(std::string_view digits, int base, bool negative, Number& n) {
-        if (digits.empty()) return failNumber();
+        return integerDigits(digits, base, negative, n) || failNumber();
+    }
+
+    // False when `digits` are not all digits of `base` (or there are none).
+    static bool integerDigits(std::string_view digits, int base, bool negative, Number& n) {
+        if (digits.empty()) return false;
         unsigned long long magnitude = 0;
         auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude,
                                          base);
-        if (ptr != digits.data() + digits.size()) return failNumber();
+        if (ptr != digits.data() + digits.size()) return false;
         if (ec == std::errc::result_out_of_range) magnitude = ULLONG_MAX;
         n.negative = negative;
         n.magnitude = magnitude;

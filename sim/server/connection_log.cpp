@@ -1,6 +1,7 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 #include "connection_log.h"
 
+#include <rx/c_escape.h>
 #include <rx/secret_mask.h>
 
 #include <ctime>
@@ -26,33 +27,9 @@ void ConnectionRecord::keepMessage(std::string_view message) {
     lastMessage.assign(message.substr(0, kKeptBytes));
 }
 
-std::string escapeForLog(std::string_view bytes) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (char ch : bytes) {
-        auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        default:
-            if (c < 0x20 || c >= 0x7F) {
-                out += "\\x";
-                out += kHex[c >> 4];
-                out += kHex[c & 0xF];
-            } else {
-                out += ch;
-            }
-        }
-    }
-    return out;
-}
-
 std::string ConnectionLog::format(const ConnectionRecord& r) {
     std::string line = r.service + " " + r.peer;
-    line += " " + (r.target.empty() ? std::string("-") : escapeForLog(r.target));
+    line += " " + (r.target.empty() ? std::string("-") : rx::cEscaped(r.target));
     line += " messages=" + std::to_string(r.messages);
     line += " in=" + std::to_string(r.bytesIn);
     line += " out=" + std::to_string(r.bytesOut);
@@ -63,7 +40,7 @@ std::string ConnectionLog::format(const ConnectionRecord& r) {
         std::string shown;
         bool cut = r.lastMessage.size() >= ConnectionRecord::kKeptBytes;
         for (char c : masked) {
-            std::string escaped = escapeForLog(std::string_view(&c, 1));
+            std::string escaped = rx::cEscaped(std::string_view(&c, 1));
             if (shown.size() + escaped.size() > kShownCharacters) {
                 cut = true;
                 break;
@@ -77,7 +54,7 @@ std::string ConnectionLog::format(const ConnectionRecord& r) {
 
 void ConnectionLog::write(const ConnectionRecord& record) { emit(format(record)); }
 
-void ConnectionLog::note(std::string_view text) { emit("rx4160-sim " + escapeForLog(text)); }
+void ConnectionLog::note(std::string_view text) { emit("rx4160-sim " + rx::cEscaped(text)); }
 
 void ConnectionLog::emit(const std::string& line) {
     if (!out_) return;

@@ -50,7 +50,4 @@ private:
     std::FILE* out_;
 };
 
-// Bytes as one printable line: C escapes for control and non-ASCII bytes.
-std::string escapeForLog(std::string_view bytes);
-
 }  // namespace sim::server

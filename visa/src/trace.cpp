@@ -1,6 +1,7 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 #include "trace.h"
 
+#include <rx/c_escape.h>
 #include <rx/secret_mask.h>
 
 #include <cstdio>
@@ -24,29 +25,6 @@ struct TraceFile {
 TraceFile& traceFile() {
     static TraceFile* f = new TraceFile;  // outlives sessions closed during static destruction
     return *f;
-}
-
-void appendEscaped(std::string& out, std::string_view bytes) {
-    static const char kHex[] = "0123456789abcdef";
-    for (unsigned char c : bytes) {
-        switch (c) {
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        default:
-            if (c >= 0x20 && c < 0x7F) {
-                out += static_cast<char>(c);
-            } else {
-                // Three octal digits: unambiguous whatever character follows.
-                out += '\\';
-                out += kHex[(c >> 6) & 7];
-                out += kHex[(c >> 3) & 7];
-                out += kHex[c & 7];
-            }
-        }
-    }
 }
 
 }  // namespace
@@ -107,7 +85,7 @@ void TraceCall::separator() {
 
 void TraceCall::quoted(std::string_view bytes) {
     line_ += '"';
-    appendEscaped(line_, bytes.substr(0, kMaxTracedBytes));
+    rx::appendCEscaped(line_, bytes.substr(0, kMaxTracedBytes));
     line_ += '"';
     if (bytes.size() > kMaxTracedBytes)
         line_ += " (" + std::to_string(bytes.size() - kMaxTracedBytes) + " more bytes)";

@@ -8,6 +8,7 @@
 #include "connection.h"
 #include "instrument_table.h"
 #include "startup.h"
+#include "kill_relay.h"
 #include "main_menu.h"
 #include "panel_fixture.h"
 #include "sim_server.h"
@@ -20,6 +21,14 @@ protected:
     void TearDown() override {
         ::unsetenv("RXVISA_PORTMAPPER_PORT");
         PanelTest::TearDown();
+    }
+
+    // Closes the instruments as the operator would; the panel is then dimmed with none open.
+    void closeAll() {
+        op::chooseMenuItem(MENUBAR_CLOSE);
+        popups();
+        EXPECT_EQ(numUUT, 0);
+        EXPECT_TRUE(panelDimmed(panelHandle));
     }
 
     // Opens `name` through the selection panel's typed name and expects no message box.
@@ -39,8 +48,7 @@ TEST_F(LanFaultTest, AKilledServerIsReportedAndTheInstrumentOpensAgainOnceAServe
     ASSERT_TRUE(server->running());
     ::setenv("RXVISA_PORTMAPPER_PORT", std::to_string(server->portmapperPort()).c_str(), 1);
     startPanel();
-    op::chooseMenuItem(MENUBAR_CLOSE);
-    popups();
+    closeAll();
 
     for (bool vxi11 : {false, true}) {
         SCOPED_TRACE(vxi11 ? "VXI-11" : "SOCKET");
@@ -56,10 +64,7 @@ TEST_F(LanFaultTest, AKilledServerIsReportedAndTheInstrumentOpensAgainOnceAServe
         EXPECT_NE(shown[0].text.find("connection"), std::string::npos) << shown[0].text;
 
         // The panel stays usable: the instruments close without a crash or a hang.
-        op::chooseMenuItem(MENUBAR_CLOSE);
-        popups();
-        EXPECT_EQ(numUUT, 0);
-        EXPECT_TRUE(panelDimmed(panelHandle));
+        closeAll();
 
         server = std::make_unique<net_test::SimServer>();
         ASSERT_TRUE(server->running());
@@ -69,4 +74,60 @@ TEST_F(LanFaultTest, AKilledServerIsReportedAndTheInstrumentOpensAgainOnceAServe
         op::chooseMenuItem(MENUBAR_CLOSE);
         EXPECT_TRUE(popups().empty());
     }
+}
+
+TEST_F(LanFaultTest, AServerKilledAtAnyPointOfARefreshIsReportedAndThePanelCarriesOn) {
+    startPanel();
+    closeAll();
+
+    // How many messages one refresh sends, learnt from a refresh that works.
+    std::size_t refreshMessages = 0;
+    {
+        net_test::SimServer server;
+        net_test::KillRelay relay(server, server.socketPort());
+        ASSERT_TRUE(server.running() && relay.listening());
+        openTyped(relay.socketResource());
+        const std::size_t before = relay.messages();
+        op::chooseItem(panelHandle, PANEL_UUT, 0);
+        for (const auto& p : popups()) ADD_FAILURE() << p.title << ": " << p.text;
+        refreshMessages = relay.messages() - before;
+        ASSERT_GT(refreshMessages, 10u);
+        closeAll();
+    }
+
+    // The server dies as each message of the refresh arrives in turn, from the first to the
+    // last (the refresh sends about 140).
+    for (std::size_t k = 1; k <= refreshMessages; ++k) {
+        SCOPED_TRACE("server killed at message " + std::to_string(k) + " of " + std::to_string(refreshMessages));
+        net_test::SimServer server;
+        net_test::KillRelay relay(server, server.socketPort());
+        ASSERT_TRUE(server.running() && relay.listening());
+        openTyped(relay.socketResource());
+        relay.killAt(relay.messages() + k);
+        op::chooseItem(panelHandle, PANEL_UUT, 0);
+        ASSERT_TRUE(relay.killed());
+
+        // Every operation the refresh could not finish says so, naming the lost connection.
+        auto shown = popups();
+        ASSERT_FALSE(shown.empty());
+        for (const auto& p : shown) {
+            EXPECT_EQ(p.title, "RX4160A Error!");
+            EXPECT_NE(p.text.find("connection"), std::string::npos) << p.text;
+        }
+
+        // The panel still answers the operator: another refresh reports the loss again, and
+        // the instruments close.
+        op::chooseItem(panelHandle, PANEL_UUT, 0);
+        EXPECT_FALSE(popups().empty());
+        closeAll();
+    }
+
+    // With a server back, the connection commands open the instrument and refresh it.
+    net_test::SimServer server;
+    ASSERT_TRUE(server.running());
+    openTyped(server.socketResource());
+    op::chooseItem(panelHandle, PANEL_UUT, 0);
+    EXPECT_TRUE(popups().empty());
+    EXPECT_STRNE(uutList[0].instrRev, "");
+    closeAll();
 }

@@ -1,0 +1,56 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#pragma once
+
+// A loopback relay in front of one raw SCPI socket of a SimServer. It passes bytes both ways
+// and counts the program messages its client sends; when the message numbered `killAt` comes,
+// it kills the server before passing the message on, so that the client loses its connection
+// at an exact point of what it is doing, not merely between two of its operations.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+namespace net_test {
+
+class SimServer;
+
+class KillRelay {
+public:
+    KillRelay(SimServer& server, std::uint16_t serverPort);
+    ~KillRelay();
+    KillRelay(const KillRelay&) = delete;
+    KillRelay& operator=(const KillRelay&) = delete;
+
+    bool listening() const { return listener_ >= 0; }
+    std::string socketResource() const;
+
+    // Complete messages (ended by a line feed) the client has sent so far, over every
+    // connection.
+    std::size_t messages() const { return messages_.load(); }
+    // Kills the server when the client's message number `message` (counted as messages() does,
+    // from 1) arrives; 0 never.
+    void killAt(std::size_t message) { killAt_.store(message); }
+    // Whether the server was killed; once true, the server may be touched again.
+    bool killed() const { return killed_.load(std::memory_order_acquire); }
+
+private:
+    void run();
+    void relay(int client);
+    // Counts the messages `bytes` ends and tells how many of its bytes may go on before the
+    // server must die; `bytes.size()` when it need not.
+    std::size_t passable(const char* bytes, std::size_t size);
+
+    SimServer& server_;
+    std::uint16_t serverPort_;
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    int stop_[2] = {-1, -1};
+    std::atomic<std::size_t> messages_{0};
+    std::atomic<std::size_t> killAt_{0};
+    std::atomic<bool> killed_{false};
+    std::thread thread_;
+};
+
+}  // namespace net_test

@@ -6,11 +6,12 @@
 // it kills the server before passing the message on, so that the client loses its connection
 // at an exact point of what it is doing, not merely between two of its operations.
 
+#include "listener.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <thread>
 
 namespace net_test {
 
@@ -19,11 +20,11 @@ class SimServer;
 class KillRelay {
 public:
     KillRelay(SimServer& server, std::uint16_t serverPort);
-    ~KillRelay();
+    ~KillRelay() { listener_.stop(); }
     KillRelay(const KillRelay&) = delete;
     KillRelay& operator=(const KillRelay&) = delete;
 
-    bool listening() const { return listener_ >= 0; }
+    bool listening() const { return listening_; }
     std::string socketResource() const;
 
     // Complete messages (ended by a line feed) the client has sent so far, over every
@@ -36,21 +37,19 @@ public:
     bool killed() const { return killed_.load(std::memory_order_acquire); }
 
 private:
-    void run();
-    void relay(int client);
+    void relay(rpc::Socket& client);
     // Counts the messages `bytes` ends and tells how many of its bytes may go on before the
-    // server must die; `bytes.size()` when it need not.
+    // server must die; `size` when it need not.
     std::size_t passable(const char* bytes, std::size_t size);
 
     SimServer& server_;
     std::uint16_t serverPort_;
-    int listener_ = -1;
-    std::uint16_t port_ = 0;
-    int stop_[2] = {-1, -1};
+    sim::server::ConnectionBudget budget_{4};
+    sim::server::Listener listener_;
+    bool listening_ = false;
     std::atomic<std::size_t> messages_{0};
     std::atomic<std::size_t> killAt_{0};
     std::atomic<bool> killed_{false};
-    std::thread thread_;
 };
 
 }  // namespace net_test

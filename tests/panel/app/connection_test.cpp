@@ -14,8 +14,6 @@
 #include "sim_server.h"
 #include "startup.h"
 
-#include <cstdlib>
-
 namespace {
 
 constexpr const char* kTwoBehindGpibVxi =
@@ -188,7 +186,7 @@ TEST_F(ConnectionTest, OpeningAgainAfterAPartlyFailedOpenAllClosesWhatTheOldTabl
 TEST_F(ConnectionTest, ATypedResourceNameOpensAnInstrumentOnTheNetwork) {
     net_test::SimServer server;
     ASSERT_TRUE(server.running());
-    ::setenv("RXVISA_PORTMAPPER_PORT", std::to_string(server.portmapperPort()).c_str(), 1);
+    usePortmapper(server.portmapperPort());
     startClosed();
     for (const std::string& name : {server.socketResource(), server.vxi11Resource()}) {
         SCOPED_TRACE(name);
@@ -207,7 +205,6 @@ TEST_F(ConnectionTest, ATypedResourceNameOpensAnInstrumentOnTheNetwork) {
         op::chooseMenuItem(MENUBAR_CLOSE);
         EXPECT_TRUE(popups().empty());
     }
-    ::unsetenv("RXVISA_PORTMAPPER_PORT");
 }
 
 TEST_F(ConnectionTest, ATypedNameThatCannotBeOpenedLeavesTheSelectionOpen) {

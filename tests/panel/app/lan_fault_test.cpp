@@ -1,28 +1,20 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 // The panel on a LAN instrument whose server goes away: the operator is told, the panel keeps
 // working, and once a server is back the connection commands open the instrument again.
-#include <Initialize.h>
 #include <Rxpanel.h>
 #include <userint.h>
 
-#include "connection.h"
 #include "instrument_table.h"
-#include "startup.h"
 #include "kill_relay.h"
 #include "main_menu.h"
 #include "panel_fixture.h"
 #include "sim_server.h"
+#include "startup.h"
 
-#include <cstdlib>
 #include <memory>
 
 class LanFaultTest : public PanelTest {
 protected:
-    void TearDown() override {
-        ::unsetenv("RXVISA_PORTMAPPER_PORT");
-        PanelTest::TearDown();
-    }
-
     // Closes the instruments as the operator would; the panel is then dimmed with none open.
     void closeAll() {
         op::chooseMenuItem(MENUBAR_CLOSE);
@@ -30,23 +22,12 @@ protected:
         EXPECT_EQ(numUUT, 0);
         EXPECT_TRUE(panelDimmed(panelHandle));
     }
-
-    // Opens `name` through the selection panel's typed name and expects no message box.
-    void openTyped(const std::string& name) {
-        op::chooseMenuItem(MENUBAR_INIT_SELECT);
-        ASSERT_TRUE(panelLoaded(initPanelHandle));
-        op::typeAndConfirm(initPanelHandle, INITPANEL_TYPED_NAME, name);
-        for (const auto& p : popups()) ADD_FAILURE() << p.title << ": " << p.text;
-        ASSERT_EQ(numUUT, 1);
-        EXPECT_EQ(uutList[0].rsrcName, name);
-        EXPECT_FALSE(panelDimmed(panelHandle));
-    }
 };
 
 TEST_F(LanFaultTest, AKilledServerIsReportedAndTheInstrumentOpensAgainOnceAServerIsBack) {
     auto server = std::make_unique<net_test::SimServer>();
     ASSERT_TRUE(server->running());
-    ::setenv("RXVISA_PORTMAPPER_PORT", std::to_string(server->portmapperPort()).c_str(), 1);
+    usePortmapper(server->portmapperPort());
     startPanel();
     closeAll();
 
@@ -68,7 +49,7 @@ TEST_F(LanFaultTest, AKilledServerIsReportedAndTheInstrumentOpensAgainOnceAServe
 
         server = std::make_unique<net_test::SimServer>();
         ASSERT_TRUE(server->running());
-        ::setenv("RXVISA_PORTMAPPER_PORT", std::to_string(server->portmapperPort()).c_str(), 1);
+        usePortmapper(server->portmapperPort());
         openTyped(vxi11 ? server->vxi11Resource() : server->socketResource());
         EXPECT_STRNE(uutList[0].instrRev, "") << "the record was not refreshed";
         op::chooseMenuItem(MENUBAR_CLOSE);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <Initialize.h>
 #include <Rxpanel.h>
 #include <rxui_testing.h>
 #include <rxvisa/testdevice.h>
@@ -59,6 +60,7 @@ void PanelTest::TearDown() {
     rxui::takePopups();
     proxies_.clear();
     unsetenv("RXVISA_SYSTEM");
+    unsetenv("RXVISA_PORTMAPPER_PORT");
     rxvisa::resetSimulatedSystem();
     std::filesystem::remove_all(directory_);
 }
@@ -68,6 +70,20 @@ void PanelTest::useSystem(const std::string& description) {
     std::ofstream(path) << description;
     setenv("RXVISA_SYSTEM", path.c_str(), 1);
     ASSERT_EQ(rxvisa::resetSimulatedSystem(), VI_SUCCESS);
+}
+
+void PanelTest::usePortmapper(std::uint16_t port) {
+    setenv("RXVISA_PORTMAPPER_PORT", std::to_string(port).c_str(), 1);
+}
+
+void PanelTest::openTyped(const std::string& name) {
+    op::chooseMenuItem(MENUBAR_INIT_SELECT);
+    ASSERT_TRUE(panelLoaded(initPanelHandle));
+    op::typeAndConfirm(initPanelHandle, INITPANEL_TYPED_NAME, name);
+    for (const auto& p : popups()) ADD_FAILURE() << p.title << ": " << p.text;
+    ASSERT_EQ(numUUT, 1);
+    EXPECT_EQ(uutList[0].rsrcName, name);
+    EXPECT_FALSE(panelDimmed(panelHandle));
 }
 
 InstrumentProxy& PanelTest::watch(const std::string& resourceName) {

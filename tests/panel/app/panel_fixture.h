@@ -9,6 +9,7 @@
 
 #include <popup_hook.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +28,9 @@ protected:
     void useSystem(const std::string& description);
     // Watches the multimeter `resourceName` from now on; call before the panel opens it.
     InstrumentProxy& watch(const std::string& resourceName);
+    // VXI-11 names are looked up at the port mapper on `port` (a test's own server) until the
+    // test ends.
+    static void usePortmapper(std::uint16_t port);
 
     // Registers the callbacks as the program does (and checks that every callback the resource
     // files name is served), then starts the panel.
@@ -34,6 +38,10 @@ protected:
     void startPanel();
 
     std::vector<rxui::RecordedPopup> popups() { return rxui::takePopups(); }
+
+    // Opens `name` as the operator types it into the selection panel, and expects it to be the
+    // one instrument, shown without a message box.
+    void openTyped(const std::string& name);
 
     // What the panels show.
     static int intValue(int panel, int control);

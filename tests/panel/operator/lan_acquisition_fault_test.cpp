@@ -2,18 +2,15 @@
 // Continuous acquisition from a LAN instrument whose server is killed mid-run: every cycle then
 // shows its error popup, the operator's Abort still ends the loop at once, and the instrument
 // opens again on a new server.
-#include <Initialize.h>
 #include <Rxpanel.h>
 #include <userint.h>
 
-#include "connection.h"
 #include "instrument_table.h"
 #include "main_menu.h"
 #include "operator_fixture.h"
 #include "sim_server.h"
 #include "startup.h"
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -25,27 +22,13 @@ constexpr const char* kFastSystem =
 
 }  // namespace
 
-class LanAcquisitionFaultTest : public OperatorTest {
-protected:
-    void TearDown() override {
-        ::unsetenv("RXVISA_PORTMAPPER_PORT");
-        OperatorTest::TearDown();
-    }
-
-    void openTyped(const std::string& name) {
-        op::chooseMenuItem(MENUBAR_INIT_SELECT);
-        ASSERT_TRUE(panelLoaded(initPanelHandle));
-        op::typeAndConfirm(initPanelHandle, INITPANEL_TYPED_NAME, name);
-        for (const auto& p : popups()) ADD_FAILURE() << p.title << ": " << p.text;
-        ASSERT_EQ(numUUT, 1);
-    }
-};
+using LanAcquisitionFaultTest = OperatorTest;
 
 TEST_F(LanAcquisitionFaultTest, AServerKilledDuringContinuousReadingsShowsItsPopupAndAbortStillEndsTheLoop) {
     useSystem(kFastSystem);
     auto server = std::make_unique<net_test::SimServer>();
     ASSERT_TRUE(server->running());
-    ::setenv("RXVISA_PORTMAPPER_PORT", std::to_string(server->portmapperPort()).c_str(), 1);
+    usePortmapper(server->portmapperPort());
     startPanel();
     op::chooseMenuItem(MENUBAR_CLOSE);
     popups();
@@ -87,7 +70,7 @@ TEST_F(LanAcquisitionFaultTest, AServerKilledDuringContinuousReadingsShowsItsPop
 
         server = std::make_unique<net_test::SimServer>();
         ASSERT_TRUE(server->running());
-        ::setenv("RXVISA_PORTMAPPER_PORT", std::to_string(server->portmapperPort()).c_str(), 1);
+        usePortmapper(server->portmapperPort());
         openTyped(vxi11 ? server->vxi11Resource() : server->socketResource());
         op::click(panelHandle, PANEL_ACQUIRE);  // one cycle on the new server
         EXPECT_TRUE(popups().empty());

@@ -31,9 +31,10 @@ std::string dmmLine(const char* resource, int slot, bool recording) {
 
 // Writes the system description and points the VISA library at it, once, before any session.
 class BenchSystem {
-public:
+  public:
     BenchSystem() {
-        path_ = std::filesystem::temp_directory_path() / ("rxbench-" + std::to_string(getpid()) + ".system");
+        path_ = std::filesystem::temp_directory_path() /
+                ("rxbench-" + std::to_string(getpid()) + ".system");
         std::ofstream out(path_);
         out << "VXI0::0::INSTR controller slot=0\n"
             << dmmLine(kMeasuredDmm, 2, false) << dmmLine(kRecordingDmm, 3, true);
@@ -48,7 +49,7 @@ public:
         std::filesystem::remove(path_, ignored);
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -122,7 +123,8 @@ void replay(sim::Device& device, const std::vector<std::string>& messages) {
 
 std::string converse(ViSession vi, std::string_view command) {
     ViUInt32 written = 0;
-    check(viWrite(vi, reinterpret_cast<ViConstBuf>(command.data()), static_cast<ViUInt32>(command.size()), &written),
+    check(viWrite(vi, reinterpret_cast<ViConstBuf>(command.data()),
+                  static_cast<ViUInt32>(command.size()), &written),
           "viWrite");
     if (!isQuery(command)) return {};
     std::string reply;

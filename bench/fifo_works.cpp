@@ -63,12 +63,13 @@ struct Scale {
 };
 constexpr double kBipolar = 4194304.0;
 constexpr Scale kScales[32] = {
-    {0, 0.0},    {kBipolar, 3e-8}, {kBipolar, 3e-7}, {kBipolar, 3e-6}, {kBipolar, 3e-5}, {kBipolar, 7.5e-5},
-    {0, 1.5e-8}, {0, 1.5e-7},      {0, 1.5e-6},      {0, 1.5e-5},      {0, 3.7e-5},      {0, 2.5e-6},
-    {0, 2.5e-5}, {0, 2.5e-4},      {0, 2.5e-3},      {0, 0.025},       {0, 0.25},        {0, 2.5},
-    {0, 2.5e-6}, {0, 2.5e-5},      {0, 2.5e-4},      {0, 2.5e-3},      {0, 0.025},       {0, 0.25},
-    {0, 2.5},    {0, 2.5e-4},      {kBipolar, 3e-9}, {kBipolar, 3e-8}, {kBipolar, 3e-7}, {0, 1.5e-9},
-    {0, 1.5e-8}, {0, 1.5e-7},
+    {0, 0.0},           {kBipolar, 3e-8}, {kBipolar, 3e-7}, {kBipolar, 3e-6}, {kBipolar, 3e-5},
+    {kBipolar, 7.5e-5}, {0, 1.5e-8},      {0, 1.5e-7},      {0, 1.5e-6},      {0, 1.5e-5},
+    {0, 3.7e-5},        {0, 2.5e-6},      {0, 2.5e-5},      {0, 2.5e-4},      {0, 2.5e-3},
+    {0, 0.025},         {0, 0.25},        {0, 2.5},         {0, 2.5e-6},      {0, 2.5e-5},
+    {0, 2.5e-4},        {0, 2.5e-3},      {0, 0.025},       {0, 0.25},        {0, 2.5},
+    {0, 2.5e-4},        {kBipolar, 3e-9}, {kBipolar, 3e-8}, {kBipolar, 3e-7}, {0, 1.5e-9},
+    {0, 1.5e-8},        {0, 1.5e-7},
 };
 
 void decode(const FifoWords& words, std::vector<ViReal64>& readings, std::vector<ViInt16>& flags) {
@@ -82,7 +83,7 @@ void decode(const FifoWords& words, std::vector<ViReal64>& readings, std::vector
 }
 
 class FifoWork : public Work {
-public:
+  public:
     FifoWork() : vi_(driverSession()), readings_(kReadings), flags_(kReadings) {
         words_.high.resize(kReadings);
         words_.low.resize(kReadings);
@@ -91,7 +92,7 @@ public:
     bool needsPrepare() const override { return true; }
     void prepare() override { refillFifo(vi_); }
 
-protected:
+  protected:
     ViSession vi_;
     FifoWords words_;
     std::vector<ViReal64> readings_;
@@ -99,19 +100,19 @@ protected:
 };
 
 class DriverFifoRead final : public FifoWork {
-public:
+  public:
     void run() override { readFifo(vi_, readings_, flags_); }
 };
 
 class BareRegisterReads final : public FifoWork {
-public:
+  public:
     void run() override { readWords(vi_, words_); }
 };
 
 // Decodes words read from the instrument once. Before that it proves that its decode gives what
 // the driver gives for the same words, served to the driver by a scripted device.
 class BareDecode final : public FifoWork {
-public:
+  public:
     BareDecode() {
         refillFifo(vi_);
         readWords(vi_, words_);
@@ -119,7 +120,8 @@ public:
         std::vector<ViReal64> driverReadings(kReadings);
         std::vector<ViInt16> driverFlags(kReadings);
         readScripted(words_, driverReadings, driverFlags);
-        if (std::memcmp(driverReadings.data(), readings_.data(), readings_.size() * sizeof(ViReal64)) != 0 ||
+        if (std::memcmp(driverReadings.data(), readings_.data(),
+                        readings_.size() * sizeof(ViReal64)) != 0 ||
             driverFlags != flags_)
             fail("the reference decode and the driver's differ");
     }
@@ -129,8 +131,9 @@ public:
         keep(readings_.back());
     }
 
-private:
-    static void readScripted(const FifoWords& words, std::vector<ViReal64>& readings, std::vector<ViInt16>& flags) {
+  private:
+    static void readScripted(const FifoWords& words, std::vector<ViReal64>& readings,
+                             std::vector<ViInt16>& flags) {
         constexpr const char* kScriptedDmm = "VXI0::41::INSTR";
         auto device = std::make_shared<rxvisa::TestDevice>();
         std::vector<ViUInt16> statuses(words.high.size(), 0);

@@ -13,7 +13,7 @@
 namespace rxbench {
 
 class FloorWork final : public Work {
-public:
+  public:
     // `setup` puts the floor device in the state the operation was learned in.
     FloorWork(std::vector<std::string> setup, std::vector<std::string> messages)
         : device_(makeFloorDevice()), messages_(std::move(messages)) {
@@ -21,17 +21,20 @@ public:
     }
     void run() override { replay(*device_, messages_); }
 
-private:
+  private:
     std::shared_ptr<sim::Device> device_;
     std::vector<std::string> messages_;
 };
 
 // A work spec for the floor of `operation`, run from the state `prepare` leaves. The floor
 // device is brought to that state by replaying what `prepare` sends.
-inline WorkSpec floorOf(std::string name, std::int64_t items, SessionStep prepare, SessionStep operation) {
+inline WorkSpec floorOf(std::string name, std::int64_t items, SessionStep prepare,
+                        SessionStep operation) {
     return {std::move(name), items, [prepare, operation] {
-                std::vector<std::string> setup = prepare ? messagesOf(nullptr, prepare) : std::vector<std::string>{};
-                return std::make_unique<FloorWork>(std::move(setup), messagesOf(prepare, operation));
+                std::vector<std::string> setup =
+                    prepare ? messagesOf(nullptr, prepare) : std::vector<std::string>{};
+                return std::make_unique<FloorWork>(std::move(setup),
+                                                   messagesOf(prepare, operation));
             }};
 }
 

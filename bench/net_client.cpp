@@ -2,9 +2,10 @@
 // rx_net_client: our driver through our VISA library doing the comparison's work on a resource
 // of the simulator server (TCPIP SOCKET or VXI-11 INSTR).
 //
-//     rx_net_client <resource> query <runs>               kprx4160_sampCoun_Q ("SAMP:COUN?", "*ESR?")
-//     rx_net_client <resource> fetch <runs> <count>       kprx4160_fetc_Q of <count> readings
-//     rx_net_client <resource> from_chars <runs> <count>  the reply to "FETC?" read once, then
+//     rx_net_client <resource> query <runs>               kprx4160_sampCoun_Q ("SAMP:COUN?",
+//     "*ESR?") rx_net_client <resource> fetch <runs> <count>       kprx4160_fetc_Q of <count>
+//     readings rx_net_client <resource> from_chars <runs> <count>  the reply to "FETC?" read once,
+//     then
 //                                                         std::from_chars over it, timed alone
 //
 // After two untimed runs, prints one line of JSON as rx_raw_client does.
@@ -27,7 +28,8 @@ namespace {
 constexpr int kWarmUpRuns = 2;
 
 [[noreturn]] void fail(const char* what, ViStatus status) {
-    std::fprintf(stderr, "rx_net_client: %s failed with status 0x%08X\n", what, static_cast<unsigned>(status));
+    std::fprintf(stderr, "rx_net_client: %s failed with status 0x%08X\n", what,
+                 static_cast<unsigned>(status));
     std::exit(2);
 }
 
@@ -51,7 +53,8 @@ std::string readWholeReply(ViSession vi) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: rx_net_client <resource> query|fetch|from_chars <runs> [count]\n");
+        std::fprintf(stderr,
+                     "usage: rx_net_client <resource> query|fetch|from_chars <runs> [count]\n");
         return 1;
     }
     const std::string work = argv[2];
@@ -67,10 +70,12 @@ int main(int argc, char** argv) {
     ViSession vi = VI_NULL;
     check(kprx4160_init(argv[1], VI_FALSE, VI_FALSE, &vi), "kprx4160_init");
     ViChar resourceClass[VI_FIND_BUFLEN] = "";
-    check(viGetAttribute(vi, VI_ATTR_RSRC_CLASS, resourceClass), "viGetAttribute VI_ATTR_RSRC_CLASS");
+    check(viGetAttribute(vi, VI_ATTR_RSRC_CLASS, resourceClass),
+          "viGetAttribute VI_ATTR_RSRC_CLASS");
     if (std::strcmp(resourceClass, "SOCKET") == 0) {
         check(viSetAttribute(vi, VI_ATTR_TERMCHAR, '\n'), "viSetAttribute VI_ATTR_TERMCHAR");
-        check(viSetAttribute(vi, VI_ATTR_TERMCHAR_EN, VI_TRUE), "viSetAttribute VI_ATTR_TERMCHAR_EN");
+        check(viSetAttribute(vi, VI_ATTR_TERMCHAR_EN, VI_TRUE),
+              "viSetAttribute VI_ATTR_TERMCHAR_EN");
     }
     std::vector<ViReal64> readings(static_cast<std::size_t>(std::max(count, 1)));
     std::string text;
@@ -91,7 +96,8 @@ int main(int argc, char** argv) {
         check(viWrite(vi, reinterpret_cast<ViConstBuf>("FETC?\n"), 6, &written), "viWrite");
         text = readWholeReply(vi);
         step = [&text, &readings, count] {
-            if (rxbench::parseReadings(text, readings.data(), readings.size()) != static_cast<std::size_t>(count))
+            if (rxbench::parseReadings(text, readings.data(), readings.size()) !=
+                static_cast<std::size_t>(count))
                 fail("from_chars over the reply", VI_ERROR_INV_RESPONSE);
         };
     } else {
@@ -103,7 +109,8 @@ int main(int argc, char** argv) {
     for (int run = -kWarmUpRuns; run < runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
         step();
-        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+        const std::chrono::duration<double, std::micro> took =
+            std::chrono::steady_clock::now() - start;
         if (run >= 0) times.push_back(took.count());
     }
     kprx4160_close(vi);

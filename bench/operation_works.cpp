@@ -8,7 +8,9 @@
 namespace rxbench {
 namespace {
 
-void setRange(ViSession vi) { check(kprx4160_voltDcRang(vi, VI_FALSE, 10.0), "kprx4160_voltDcRang"); }
+void setRange(ViSession vi) {
+    check(kprx4160_voltDcRang(vi, VI_FALSE, 10.0), "kprx4160_voltDcRang");
+}
 
 void queryConfiguration(ViSession vi) {
     ViInt16 function = 0;
@@ -20,13 +22,14 @@ void queryConfiguration(ViSession vi) {
 }
 
 class DriverWork final : public Work {
-public:
-    explicit DriverWork(SessionStep operation) : vi_(driverSession()), operation_(std::move(operation)) {
+  public:
+    explicit DriverWork(SessionStep operation)
+        : vi_(driverSession()), operation_(std::move(operation)) {
         check(kprx4160_reset(vi_), "kprx4160_reset");
     }
     void run() override { operation_(vi_); }
 
-private:
+  private:
     ViSession vi_;
     SessionStep operation_;
 };

@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
             work->run();
             CALLGRIND_TOGGLE_COLLECT;
         }
-        std::printf("%s runs=%d items=%lld\n", spec.name.c_str(), runs, static_cast<long long>(spec.items));
+        std::printf("%s runs=%d items=%lld\n", spec.name.c_str(), runs,
+                    static_cast<long long>(spec.items));
         return 0;
     }
     if (std::strcmp(argv[1], "--list") == 0 || std::strcmp(argv[1], "--check") == 0) return 0;

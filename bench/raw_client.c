@@ -57,10 +57,11 @@ static int connectTo(const char* host, const char* port) {
     }
     int fd = -1;
     for (struct addrinfo* a = found; a != NULL && fd < 0; a = a->ai_next) {
-        const int loopback = a->ai_family == AF_INET
-                                 ? (ntohl(((struct sockaddr_in*)a->ai_addr)->sin_addr.s_addr) >> 24) == 127
-                                 : a->ai_family == AF_INET6 &&
-                                       IN6_IS_ADDR_LOOPBACK(&((struct sockaddr_in6*)a->ai_addr)->sin6_addr);
+        const int loopback =
+            a->ai_family == AF_INET
+                ? (ntohl(((struct sockaddr_in*)a->ai_addr)->sin_addr.s_addr) >> 24) == 127
+                : a->ai_family == AF_INET6 &&
+                      IN6_IS_ADDR_LOOPBACK(&((struct sockaddr_in6*)a->ai_addr)->sin6_addr);
         if (!loopback) continue;
         fd = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
         if (fd >= 0 && connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
@@ -125,7 +126,8 @@ int main(int argc, char** argv) {
     const int runs = atoi(argv[3]);
     const int messages = argc - 4;
     if (runs < 1 || runs > kMaxRuns || messages > kMaxMessages) {
-        fprintf(stderr, "rx_raw_client: 1 to %d runs and at most %d messages\n", kMaxRuns, kMaxMessages);
+        fprintf(stderr, "rx_raw_client: 1 to %d runs and at most %d messages\n", kMaxRuns,
+                kMaxMessages);
         return 1;
     }
     size_t lengths[kMaxMessages];
@@ -150,8 +152,10 @@ int main(int argc, char** argv) {
     }
     close(fd);
     qsort(times, (size_t)runs, sizeof(double), byValue);
-    printf("{\"client\": \"raw\", \"runs\": %d, \"median_us\": %.3f, \"min_us\": %.3f, \"reply_bytes\": %zu}\n", runs,
-           times[runs / 2], times[0], replyLength);
+    printf(
+        "{\"client\": \"raw\", \"runs\": %d, \"median_us\": %.3f, \"min_us\": %.3f, "
+        "\"reply_bytes\": %zu}\n",
+        runs, times[runs / 2], times[0], replyLength);
     free(times);
     free(reply);
     return 0;

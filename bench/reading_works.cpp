@@ -29,7 +29,8 @@ SessionStep measurement(std::int64_t count) {
 void fetch(ViSession vi, std::vector<ViReal64>& readings) {
     ViInt32 count = 0;
     check(kprx4160_fetc_Q(vi, readings.data(), &count), "kprx4160_fetc_Q");
-    if (count != static_cast<ViInt32>(readings.size())) fail("kprx4160_fetc_Q stored " + std::to_string(count));
+    if (count != static_cast<ViInt32>(readings.size()))
+        fail("kprx4160_fetc_Q stored " + std::to_string(count));
 }
 
 // The reply to "FETC?" for a measurement of `count` readings, line feed included.
@@ -46,28 +47,30 @@ const std::string& readingText(std::int64_t count) {
 }
 
 class SimulatedFetch final : public Work {
-public:
-    explicit SimulatedFetch(std::int64_t count) : vi_(driverSession()), readings_(static_cast<std::size_t>(count)) {
+  public:
+    explicit SimulatedFetch(std::int64_t count)
+        : vi_(driverSession()), readings_(static_cast<std::size_t>(count)) {
         check(kprx4160_reset(vi_), "kprx4160_reset");
         measurement(count)(vi_);
     }
     void run() override { fetch(vi_, readings_); }
 
-private:
+  private:
     ViSession vi_;
     std::vector<ViReal64> readings_;
 };
 
 // The driver and VISA alone: the device answers at once with the text it was given.
 class ScriptedFetch final : public Work {
-public:
+  public:
     explicit ScriptedFetch(std::int64_t count) : readings_(static_cast<std::size_t>(count)) {
         auto device = std::make_shared<rxvisa::TestDevice>();
-        device->setReplyFunction([text = readingText(count)](const std::string& message) -> std::optional<std::string> {
-            if (message == "FETC?\n") return text;
-            if (message == "*ESR?") return "+0\n";
-            return std::nullopt;
-        });
+        device->setReplyFunction(
+            [text = readingText(count)](const std::string& message) -> std::optional<std::string> {
+                if (message == "FETC?\n") return text;
+                if (message == "*ESR?") return "+0\n";
+                return std::nullopt;
+            });
         check(rxvisa::registerTestDevice(kScriptedDmm, device), "registerTestDevice");
         check(kprx4160_init(kScriptedDmm, VI_FALSE, VI_FALSE, &vi_), "kprx4160_init (scripted)");
     }
@@ -77,13 +80,13 @@ public:
     }
     void run() override { fetch(vi_, readings_); }
 
-private:
+  private:
     ViSession vi_ = VI_NULL;
     std::vector<ViReal64> readings_;
 };
 
 class FromCharsParse final : public Work {
-public:
+  public:
     explicit FromCharsParse(std::int64_t count)
         : text_(readingText(count)), readings_(static_cast<std::size_t>(count)) {}
     void run() override {
@@ -92,7 +95,7 @@ public:
         keep(readings_[n - 1]);
     }
 
-private:
+  private:
     const std::string& text_;
     std::vector<ViReal64> readings_;
 };
@@ -107,12 +110,13 @@ std::vector<WorkSpec> readingWorks() {
             std::vector<ViReal64> readings(static_cast<std::size_t>(count));
             fetch(vi, readings);
         };
-        works.push_back(
-            {"driver/fetc_Q" + suffix, count, [count] { return std::make_unique<SimulatedFetch>(count); }});
+        works.push_back({"driver/fetc_Q" + suffix, count,
+                         [count] { return std::make_unique<SimulatedFetch>(count); }});
         works.push_back(floorOf("sim/fetc_Q" + suffix, count, measurement(count), discard));
-        works.push_back(
-            {"scripted/fetc_Q" + suffix, count, [count] { return std::make_unique<ScriptedFetch>(count); }});
-        works.push_back({"from_chars" + suffix, count, [count] { return std::make_unique<FromCharsParse>(count); }});
+        works.push_back({"scripted/fetc_Q" + suffix, count,
+                         [count] { return std::make_unique<ScriptedFetch>(count); }});
+        works.push_back({"from_chars" + suffix, count,
+                         [count] { return std::make_unique<FromCharsParse>(count); }});
     }
     return works;
 }

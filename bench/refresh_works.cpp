@@ -33,8 +33,10 @@ void driverRefresh(ViSession vi, UutRecord& r) {
     check(viGetAttribute(vi, VI_ATTR_RSRC_NAME, name), "viGetAttribute");
     check(viGetAttribute(vi, VI_ATTR_SLOT, &r.slot), "viGetAttribute");
     check(kprx4160_revision_query(vi, r.driverRev, r.instrRev), "kprx4160_revision_query");
-    check(kprx4160_sample_Q(vi, &r.sampleCount, &r.sampleSource, &r.sampleTimer), "kprx4160_sample_Q");
-    check(kprx4160_conf_Q(vi, &r.function, asBoolean(r.autoRange), &r.range, &r.resolution), "kprx4160_conf_Q");
+    check(kprx4160_sample_Q(vi, &r.sampleCount, &r.sampleSource, &r.sampleTimer),
+          "kprx4160_sample_Q");
+    check(kprx4160_conf_Q(vi, &r.function, asBoolean(r.autoRange), &r.range, &r.resolution),
+          "kprx4160_conf_Q");
     check(kprx4160_func_Q(vi, &r.function), "kprx4160_func_Q");
     if (const FunctionFamily* family = functionFamily(r.function)) {
         check(family->apertureQuery.function(vi, &r.aperture), "aperture");
@@ -49,7 +51,8 @@ void driverRefresh(ViSession vi, UutRecord& r) {
     check(kprx4160_formatOverflow_Q(vi, &r.formatOverflow), "kprx4160_formatOverflow_Q");
     check(kprx4160_inputSour_Q(vi, &r.inputSource), "kprx4160_inputSour_Q");
     check(kprx4160_math_Q(vi, asBoolean(r.mathState)), "kprx4160_math_Q");
-    check(kprx4160_mathFactorOffset_Q(vi, &r.mathFactor, &r.mathOffset), "kprx4160_mathFactorOffset_Q");
+    check(kprx4160_mathFactorOffset_Q(vi, &r.mathFactor, &r.mathOffset),
+          "kprx4160_mathFactorOffset_Q");
     check(kprx4160_sampCoun_Q(vi, &r.sampleCount), "kprx4160_sampCoun_Q");
     check(kprx4160_sampSour_Q(vi, &r.sampleSource), "kprx4160_sampSour_Q");
     check(kprx4160_sampTim_Q(vi, &r.sampleTimer), "kprx4160_sampTim_Q");
@@ -59,28 +62,33 @@ void driverRefresh(ViSession vi, UutRecord& r) {
     direct(vi, "CAL:SEC:STAT?", reply);
     r.calSecState = static_cast<ViInt16>(std::atoi(reply));
     if (r.calSecState == 0) direct(vi, "CAL:SEC:CODE?", reply);
-    check(kprx4160_calGainOffset_Q(vi, 0, r.function, r.range, &r.calGain, &r.calOffset), "kprx4160_calGainOffset_Q");
+    check(kprx4160_calGainOffset_Q(vi, 0, r.function, r.range, &r.calGain, &r.calOffset),
+          "kprx4160_calGainOffset_Q");
     check(kprx4160_calNumb_Q(vi, &r.calNumber), "kprx4160_calNumb_Q");
     if (r.function == kprx4160_FUNC_VOLT_DC)
         check(kprx4160_calZero_Q(vi, r.range, &r.calZeroValue), "kprx4160_calZero_Q");
     check(kprx4160_calLfr_Q(vi, &r.calLfr), "kprx4160_calLfr_Q");
-    for (const char* test : {"MFGTEST? 4", "MFGTEST? 5", "MFGTEST? 6", "MFGTEST? 7", "MFGTEST? 8", "MFGTEST? 30",
-                             "MFGTEST? 31", "MFGTEST? 33", "MFGTEST? 34", "MFGTEST? 35"})
+    for (const char* test :
+         {"MFGTEST? 4", "MFGTEST? 5", "MFGTEST? 6", "MFGTEST? 7", "MFGTEST? 8", "MFGTEST? 30",
+          "MFGTEST? 31", "MFGTEST? 33", "MFGTEST? 34", "MFGTEST? 35"})
         direct(vi, test, reply);
 
     check(kprx4160_calcFunc_Q(vi, &r.calcFunc), "kprx4160_calcFunc_Q");
     check(kprx4160_calcLowerLimit_Q(vi, &r.calcLowerLimit), "kprx4160_calcLowerLimit_Q");
-    check(kprx4160_calcLowerLimitTtlt_Q(vi, &r.calcLowerLimitTtlt), "kprx4160_calcLowerLimitTtlt_Q");
+    check(kprx4160_calcLowerLimitTtlt_Q(vi, &r.calcLowerLimitTtlt),
+          "kprx4160_calcLowerLimitTtlt_Q");
     check(kprx4160_calcUpperLimit_Q(vi, &r.calcUpperLimit), "kprx4160_calcUpperLimit_Q");
-    check(kprx4160_calcUpperLimitTtlt_Q(vi, &r.calcUpperLimitTtlt), "kprx4160_calcUpperLimitTtlt_Q");
+    check(kprx4160_calcUpperLimitTtlt_Q(vi, &r.calcUpperLimitTtlt),
+          "kprx4160_calcUpperLimitTtlt_Q");
     check(kprx4160_calcNullOffset_Q(vi, &r.calcNullOffset), "kprx4160_calcNullOffset_Q");
     check(kprx4160_calcState_Q(vi, asBoolean(r.calcState)), "kprx4160_calcState_Q");
 
-    check(kprx4160_trigger_Q(vi, &r.trigBuffer, &r.trigCount, &r.trigDelayAuto, &r.trigDelay, &r.trigSlope,
-                             &r.trigSource),
+    check(kprx4160_trigger_Q(vi, &r.trigBuffer, &r.trigCount, &r.trigDelayAuto, &r.trigDelay,
+                             &r.trigSlope, &r.trigSource),
           "kprx4160_trigger_Q");
     for (ViInt16 line = 0; line < kTtlLines; ++line)
-        check(kprx4160_outpTtlt_M_Q(vi, line, asBoolean(r.ttltOutput[line])), "kprx4160_outpTtlt_M_Q");
+        check(kprx4160_outpTtlt_M_Q(vi, line, asBoolean(r.ttltOutput[line])),
+              "kprx4160_outpTtlt_M_Q");
     check(kprx4160_outpPol_Q(vi, &r.outpPolarity), "kprx4160_outpPol_Q");
     check(kprx4160_trigBuff_Q(vi, &r.trigBuffer), "kprx4160_trigBuff_Q");
     check(kprx4160_trigCoun_Q(vi, &r.trigCount), "kprx4160_trigCoun_Q");
@@ -89,21 +97,23 @@ void driverRefresh(ViSession vi, UutRecord& r) {
     check(kprx4160_trigSour_Q(vi, &r.trigSource), "kprx4160_trigSour_Q");
 
     check(kprx4160_readStatusByte_Q(vi, &r.statusByte), "kprx4160_readStatusByte_Q");
-    ViInt32* const registers[] = {&r.regStatusByte, &r.regEvent,         &r.regSrEnable,     &r.regEsEnable,
-                                  &r.regOperEnable, &r.regOperCondition, &r.regQuesCondition};
+    ViInt32* const registers[] = {&r.regStatusByte,   &r.regEvent,      &r.regSrEnable,
+                                  &r.regEsEnable,     &r.regOperEnable, &r.regOperCondition,
+                                  &r.regQuesCondition};
     for (ViInt16 selector = 0; selector < 7; ++selector)
-        check(kprx4160_queryDeviceStatusReg(vi, selector, registers[selector]), "kprx4160_queryDeviceStatusReg");
+        check(kprx4160_queryDeviceStatusReg(vi, selector, registers[selector]),
+              "kprx4160_queryDeviceStatusReg");
 }
 
 class RefreshWork final : public Work {
-public:
+  public:
     using Refresh = void (*)(ViSession, UutRecord&);
     explicit RefreshWork(Refresh refresh) : vi_(driverSession()), refresh_(refresh) {
         check(kprx4160_reset(vi_), "kprx4160_reset");
     }
     void run() override { refresh_(vi_, record_); }
 
-private:
+  private:
     ViSession vi_;
     Refresh refresh_;
     UutRecord record_{};

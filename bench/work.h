@@ -15,7 +15,7 @@
 namespace rxbench {
 
 class Work {
-public:
+  public:
     virtual ~Work() = default;
     virtual bool needsPrepare() const { return false; }
     virtual void prepare() {}
@@ -23,8 +23,8 @@ public:
 };
 
 struct WorkSpec {
-    std::string name;     // "group/path", e.g. "driver/setter"
-    std::int64_t items;   // readings or messages one run handles, for the per-item figures
+    std::string name;    // "group/path", e.g. "driver/setter"
+    std::int64_t items;  // readings or messages one run handles, for the per-item figures
     std::function<std::unique_ptr<Work>()> make;
 };
 

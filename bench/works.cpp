@@ -12,7 +12,8 @@ std::vector<WorkSpec> allWorks() {
     std::vector<WorkSpec> all;
     for (auto group : {operationWorks, readingWorks, fifoWorks, refreshWorks}) {
         std::vector<WorkSpec> works = group();
-        all.insert(all.end(), std::make_move_iterator(works.begin()), std::make_move_iterator(works.end()));
+        all.insert(all.end(), std::make_move_iterator(works.begin()),
+                   std::make_move_iterator(works.end()));
     }
     return all;
 }

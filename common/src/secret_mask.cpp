@@ -61,7 +61,8 @@ void walkUnits(std::string_view text, OnUnit onUnit, OnBlock onBlock) {
     while (pos < text.size()) {
         while (pos < text.size() && isSpace(text[pos])) ++pos;
         std::size_t headerBegin = pos;
-        while (pos < text.size() && !isSpace(text[pos]) && text[pos] != ';' && text[pos] != '?') ++pos;
+        while (pos < text.size() && !isSpace(text[pos]) && text[pos] != ';' && text[pos] != '?')
+            ++pos;
         std::string_view header = text.substr(headerBegin, pos - headerBegin);
         bool common = !header.empty() && header[0] == '*';
         Path path;
@@ -115,7 +116,8 @@ bool asksForSecurityCode(std::string_view message) {
     walkUnits(
         message,
         [&](const Path& path, bool query) {
-            if (query && path.size() == 3 && isSecurityPath(path) && keywordIs(path[2], "CODE", "CODE"))
+            if (query && path.size() == 3 && isSecurityPath(path) &&
+                keywordIs(path[2], "CODE", "CODE"))
                 asks = true;
         },
         [](const Path&, std::size_t, std::size_t) {});

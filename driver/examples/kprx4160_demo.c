@@ -37,12 +37,14 @@ static int printIdentity(ViSession instr) {
 
     if (report(instr, "identification", kprx4160_directIO(instr, "*IDN?\n", reply))) return 1;
     printf("instrument: %s\n", reply);
-    if (report(instr, "revision query", kprx4160_revision_query(instr, driverRev, instrRev))) return 1;
+    if (report(instr, "revision query", kprx4160_revision_query(instr, driverRev, instrRev)))
+        return 1;
     printf("driver revision: %s, firmware revision: %s\n", driverRev, instrRev);
     if (report(instr, "self-test", kprx4160_self_test(instr, &testResult, testMessage))) return 1;
     printf("self-test: %s (%d)\n", testMessage, testResult);
     do {
-        if (report(instr, "error query", kprx4160_error_query(instr, &errorCode, errorMessage))) return 1;
+        if (report(instr, "error query", kprx4160_error_query(instr, &errorCode, errorMessage)))
+            return 1;
         printf("error queue: %ld, %s\n", (long)errorCode, errorMessage);
     } while (errorCode != 0);
     return 0;

@@ -21,22 +21,26 @@ extern "C" {
 
 /* Driver status codes: name, offset from _VI_ERROR, text of kprx4160_error_message. The driver
  * reserves _VI_ERROR + 0x3FFC0800 to _VI_ERROR + 0x3FFC0FFE. */
-#define kprx4160_STATUS_TABLE(X)                                                                            \
-    X(kprx4160_MANUFACTURER_ID_ERROR, 0x3FFC0800L, "Invalid Manufacturer ID")                               \
-    X(kprx4160_MODEL_CODE_ERROR, 0x3FFC0801L, "Invalid Model Code")                                         \
-    X(kprx4160_IDN_RESPONSE_ERROR, 0x3FFC0802L, "Invalid *IDN? Query Response")                             \
-    X(kprx4160_DEVICE_NOT_READY_ERROR, 0x3FFC0803L, "Device Not Ready")                                     \
-    X(kprx4160_INSTRUMENT_ERROR, 0x3FFC0804L, "Instrument error")                                           \
-    X(kprx4160_LOG_OPEN_ERROR, 0x3FFC0805L, "Error opening Log file")                                       \
-    X(kprx4160_LOG_CLOSE_ERROR, 0x3FFC0806L, "Error closing Log file")                                      \
-    X(kprx4160_WRITE_ERROR, 0x3FFC0807L, "Unsuccessful Write to the instrument")                            \
-    X(kprx4160_ALLOCATION_ERROR, 0x3FFC0808L, "Dynamic Allocation Failed. Running low on System Resources") \
-    X(kprx4160_LOG_WRITE_ERROR, 0x3FFC0809L, "End of Log File encountered")                                 \
-    X(kprx4160_CAL_STORE_ERROR, 0x3FFC080AL, "Error storing the Calibration data to Non-Volatile Memory")   \
-    X(kprx4160_NOT_IN_LIST_ERROR, 0x3FFC080BL, "Error finding search string in list")                       \
-    X(kprx4160_FIFO_EMPTY_ERROR, 0x3FFC080CL, "FIFO was empty when measurement data was requested")         \
-    X(kprx4160_FEWER_READINGS_ERROR, 0x3FFC080DL, "There were fewer measurements available than requested") \
-    X(kprx4160_FIFO_NOT_EMPTY_ERROR, 0x3FFC080EL,                                                           \
+#define kprx4160_STATUS_TABLE(X)                                                      \
+    X(kprx4160_MANUFACTURER_ID_ERROR, 0x3FFC0800L, "Invalid Manufacturer ID")         \
+    X(kprx4160_MODEL_CODE_ERROR, 0x3FFC0801L, "Invalid Model Code")                   \
+    X(kprx4160_IDN_RESPONSE_ERROR, 0x3FFC0802L, "Invalid *IDN? Query Response")       \
+    X(kprx4160_DEVICE_NOT_READY_ERROR, 0x3FFC0803L, "Device Not Ready")               \
+    X(kprx4160_INSTRUMENT_ERROR, 0x3FFC0804L, "Instrument error")                     \
+    X(kprx4160_LOG_OPEN_ERROR, 0x3FFC0805L, "Error opening Log file")                 \
+    X(kprx4160_LOG_CLOSE_ERROR, 0x3FFC0806L, "Error closing Log file")                \
+    X(kprx4160_WRITE_ERROR, 0x3FFC0807L, "Unsuccessful Write to the instrument")      \
+    X(kprx4160_ALLOCATION_ERROR, 0x3FFC0808L,                                         \
+      "Dynamic Allocation Failed. Running low on System Resources")                   \
+    X(kprx4160_LOG_WRITE_ERROR, 0x3FFC0809L, "End of Log File encountered")           \
+    X(kprx4160_CAL_STORE_ERROR, 0x3FFC080AL,                                          \
+      "Error storing the Calibration data to Non-Volatile Memory")                    \
+    X(kprx4160_NOT_IN_LIST_ERROR, 0x3FFC080BL, "Error finding search string in list") \
+    X(kprx4160_FIFO_EMPTY_ERROR, 0x3FFC080CL,                                         \
+      "FIFO was empty when measurement data was requested")                           \
+    X(kprx4160_FEWER_READINGS_ERROR, 0x3FFC080DL,                                     \
+      "There were fewer measurements available than requested")                       \
+    X(kprx4160_FIFO_NOT_EMPTY_ERROR, 0x3FFC080EL,                                     \
       "FIFO still has data after measurement data request is complete")
 
 #define kprx4160_STATUS_ENUMERATOR(name, code, text) name = _VI_ERROR + code,
@@ -177,20 +181,23 @@ extern const ViChar* const rx4160_calcFunc_a[];
 extern const ViChar* const rx4160_formatOverflow_a[];
 
 /* Status and messages. */
-ViStatus _VI_FUNC kprx4160_error_message(ViSession instrHndl, ViStatus statusCode, ViChar message[]);
-ViStatus _VI_FUNC kprx4160_error_query(ViSession instrHndl, ViPInt32 errorCode, ViChar errorMessage[]);
+ViStatus _VI_FUNC kprx4160_error_message(ViSession instrHndl, ViStatus statusCode,
+                                         ViChar message[]);
+ViStatus _VI_FUNC kprx4160_error_query(ViSession instrHndl, ViPInt32 errorCode,
+                                       ViChar errorMessage[]);
 
 /* SCPI command log: every command written by any session, one entry per command. */
 ViStatus _VI_FUNC kprx4160_enableDisableSCPILog(ViInt16 disable, const ViChar path[]);
 
 /* Sessions and discovery. */
-ViStatus _VI_FUNC kprx4160_init(const ViChar resourceName[], ViBoolean idQuery, ViBoolean resetDevice,
-                                ViPSession instrHndl);
+ViStatus _VI_FUNC kprx4160_init(const ViChar resourceName[], ViBoolean idQuery,
+                                ViBoolean resetDevice, ViPSession instrHndl);
 ViStatus _VI_FUNC kprx4160_close(ViSession instrHndl);
 ViStatus _VI_FUNC kprx4160_autoConnectToFirst(ViPSession instrHndl);
 /* Fills at most kprx4160_SCAN_MAX_ENTRIES entries of each array. */
-ViStatus _VI_FUNC kprx4160_scanChassis(ViInt16 logicalAddress[], ViInt16 slot[], ViInt16 interfaceNumber[],
-                                       ViPInt16 numFound, ViPInt16 gpibVxi);
+ViStatus _VI_FUNC kprx4160_scanChassis(ViInt16 logicalAddress[], ViInt16 slot[],
+                                       ViInt16 interfaceNumber[], ViPInt16 numFound,
+                                       ViPInt16 gpibVxi);
 
 /* System and status registers. */
 ViStatus _VI_FUNC kprx4160_reset(ViSession instrHndl);
@@ -199,9 +206,11 @@ ViStatus _VI_FUNC kprx4160_trg(ViSession instrHndl);
 ViStatus _VI_FUNC kprx4160_setOperComplete(ViSession instrHndl);
 ViStatus _VI_FUNC kprx4160_clearStatusReg(ViSession instrHndl);
 ViStatus _VI_FUNC kprx4160_dcl(ViSession instrHndl);
-ViStatus _VI_FUNC kprx4160_self_test(ViSession instrHndl, ViPInt16 testResult, ViChar testMessage[]);
+ViStatus _VI_FUNC kprx4160_self_test(ViSession instrHndl, ViPInt16 testResult,
+                                     ViChar testMessage[]);
 /* Each text gets at most kprx4160_REVISION_BUFF_SIZE characters with the terminator. */
-ViStatus _VI_FUNC kprx4160_revision_query(ViSession instrHndl, ViChar driverRev[], ViChar instrRev[]);
+ViStatus _VI_FUNC kprx4160_revision_query(ViSession instrHndl, ViChar driverRev[],
+                                          ViChar instrRev[]);
 /* `reply` has room for kprx4160_READ_BUFF_SIZE characters; a reply is read only when `command`
  * holds a question mark. */
 ViStatus _VI_FUNC kprx4160_directIO(ViSession instrHndl, const ViChar command[], ViChar reply[]);
@@ -212,8 +221,9 @@ ViStatus _VI_FUNC kprx4160_getOperComplete(ViSession instrHndl, ViPInt16 complet
 ViStatus _VI_FUNC kprx4160_queryDeviceStatusReg(ViSession instrHndl, ViInt16 statusRegister,
                                                 ViPInt32 registerValue);
 /* Reads at most maxReadings readings (kprx4160_FIFO_DEFAULT_READINGS when 0) from the FIFO. */
-ViStatus _VI_FUNC kprx4160_reg_read(ViSession instrHndl, ViReal64 readings[], ViInt16 readingFlags[],
-                                    ViPInt32 numReadings, ViInt32 maxReadings);
+ViStatus _VI_FUNC kprx4160_reg_read(ViSession instrHndl, ViReal64 readings[],
+                                    ViInt16 readingFlags[], ViPInt32 numReadings,
+                                    ViInt32 maxReadings);
 
 /* Calibration and security. A security code has 1 to kprx4160_SECURITY_CODE_MAX characters. */
 ViStatus _VI_FUNC kprx4160_calDef(ViSession instrHndl);
@@ -320,11 +330,14 @@ ViStatus _VI_FUNC kprx4160_bandDet(ViSession instrHndl, ViReal64 bandwidth);
 ViStatus _VI_FUNC kprx4160_bandDet_Q(ViSession instrHndl, ViPReal64 bandwidth);
 
 /* Trigger and sample system. */
-ViStatus _VI_FUNC kprx4160_trigger(ViSession instrHndl, ViBoolean buffer, ViInt32 count, ViBoolean autoDelay,
-                                   ViReal64 delay, ViInt16 slope, ViInt16 source);
+ViStatus _VI_FUNC kprx4160_trigger(ViSession instrHndl, ViBoolean buffer, ViInt32 count,
+                                   ViBoolean autoDelay, ViReal64 delay, ViInt16 slope,
+                                   ViInt16 source);
 ViStatus _VI_FUNC kprx4160_trigger_Q(ViSession instrHndl, ViPBoolean buffer, ViPInt32 count,
-                                     ViPBoolean autoDelay, ViPReal64 delay, ViPInt16 slope, ViPInt16 source);
-ViStatus _VI_FUNC kprx4160_sample(ViSession instrHndl, ViInt32 count, ViInt16 source, ViReal64 sampleTime);
+                                     ViPBoolean autoDelay, ViPReal64 delay, ViPInt16 slope,
+                                     ViPInt16 source);
+ViStatus _VI_FUNC kprx4160_sample(ViSession instrHndl, ViInt32 count, ViInt16 source,
+                                  ViReal64 sampleTime);
 ViStatus _VI_FUNC kprx4160_sample_Q(ViSession instrHndl, ViPInt32 count, ViPInt16 source,
                                     ViPReal64 sampleTime);
 ViStatus _VI_FUNC kprx4160_trigBuff(ViSession instrHndl, ViBoolean buffer);
@@ -362,7 +375,8 @@ ViStatus _VI_FUNC kprx4160_calcNullOffset(ViSession instrHndl, ViBoolean useLast
 ViStatus _VI_FUNC kprx4160_calcNullOffset_Q(ViSession instrHndl, ViPReal64 offset);
 ViStatus _VI_FUNC kprx4160_mathFactor(ViSession instrHndl, ViBoolean useLast, ViReal64 factor);
 ViStatus _VI_FUNC kprx4160_mathOffset(ViSession instrHndl, ViBoolean useLast, ViReal64 offset);
-ViStatus _VI_FUNC kprx4160_mathFactorOffset_Q(ViSession instrHndl, ViPReal64 factor, ViPReal64 offset);
+ViStatus _VI_FUNC kprx4160_mathFactorOffset_Q(ViSession instrHndl, ViPReal64 factor,
+                                              ViPReal64 offset);
 ViStatus _VI_FUNC kprx4160_calcLowerLimitTtlt(ViSession instrHndl, ViInt16 line);
 ViStatus _VI_FUNC kprx4160_calcLowerLimitTtlt_Q(ViSession instrHndl, ViPInt16 line);
 ViStatus _VI_FUNC kprx4160_calcUpperLimitTtlt(ViSession instrHndl, ViInt16 line);

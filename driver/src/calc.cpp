@@ -55,8 +55,8 @@ ViStatus set(ViSession vi, const LastOrValue& setting, ViBoolean useLast, ViReal
 }
 
 ViStatus set(ViSession vi, const LimitLine& setting, ViInt16 line) {
-    KPRX4160_TRY(
-        kprx4160::validate(line, ViInt16{kprx4160_CALC_LIMIT_LINE_OFF}, ViInt16{kprx4160_TTLT_LINE_MAX}, 2));
+    KPRX4160_TRY(kprx4160::validate(line, ViInt16{kprx4160_CALC_LIMIT_LINE_OFF},
+                                    ViInt16{kprx4160_TTLT_LINE_MAX}, 2));
     if (line < 0) return kprx4160::sendAndCheck(vi, "%s", setting.offCommand);
     return kprx4160::sendAndCheck(vi, setting.lineCommand, line);
 }
@@ -66,7 +66,8 @@ ViStatus set(ViSession vi, const LimitLine& setting, ViInt16 line) {
 bool isWord(const char* reply) {
     if (!std::isalpha(static_cast<unsigned char>(reply[0]))) return false;
     std::size_t length = 1;
-    while (std::isalnum(static_cast<unsigned char>(reply[length])) || reply[length] == '_') ++length;
+    while (std::isalnum(static_cast<unsigned char>(reply[length])) || reply[length] == '_')
+        ++length;
     return std::strcmp(reply + length, "\n") == 0 || reply[length] == '\0';
 }
 
@@ -119,7 +120,8 @@ ViStatus _VI_FUNC kprx4160_mathOffset(ViSession instrHndl, ViBoolean useLast, Vi
     return set(instrHndl, kMathOffset, useLast, offset);
 }
 
-ViStatus _VI_FUNC kprx4160_mathFactorOffset_Q(ViSession instrHndl, ViPReal64 factor, ViPReal64 offset) {
+ViStatus _VI_FUNC kprx4160_mathFactorOffset_Q(ViSession instrHndl, ViPReal64 factor,
+                                              ViPReal64 offset) {
     if (factor == nullptr) return VI_ERROR_PARAMETER2;
     if (offset == nullptr) return VI_ERROR_PARAMETER3;
     KPRX4160_TRY(kprx4160::queryReal(instrHndl, "MATH:FACT?\n", factor));

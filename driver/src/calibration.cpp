@@ -42,8 +42,12 @@ ViStatus queryCount16(ViSession vi, const char* query, ViInt16* result) {
 
 extern "C" {
 
-ViStatus _VI_FUNC kprx4160_calDef(ViSession instrHndl) { return kprx4160::send(instrHndl, kCalDefaults); }
-ViStatus _VI_FUNC kprx4160_calReset(ViSession instrHndl) { return kprx4160::send(instrHndl, kCalReset); }
+ViStatus _VI_FUNC kprx4160_calDef(ViSession instrHndl) {
+    return kprx4160::send(instrHndl, kCalDefaults);
+}
+ViStatus _VI_FUNC kprx4160_calReset(ViSession instrHndl) {
+    return kprx4160::send(instrHndl, kCalReset);
+}
 ViStatus _VI_FUNC kprx4160_calZeroUpdate(ViSession instrHndl) {
     return kprx4160::send(instrHndl, kCalZeroUpdate);
 }
@@ -81,7 +85,8 @@ ViStatus _VI_FUNC kprx4160_calGainOffset_Q(ViSession instrHndl, ViBoolean curren
                                            ViReal64 range, ViPReal64 gain, ViPReal64 offset) {
     KPRX4160_TRY(kprx4160::validate(current, ViBoolean{0}, ViBoolean{1}, 2));
     if (current == 0) {
-        KPRX4160_TRY(kprx4160::validate(function, ViInt16{kprx4160_FUNC_MIN}, ViInt16{kprx4160_FUNC_MAX}, 3));
+        KPRX4160_TRY(kprx4160::validate(function, ViInt16{kprx4160_FUNC_MIN},
+                                        ViInt16{kprx4160_FUNC_MAX}, 3));
         const RangeLimits& limits = kFunctionRanges[function];
         KPRX4160_TRY(kprx4160::validate(range, limits.min, limits.max, 4));
     }

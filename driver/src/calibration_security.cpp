@@ -51,8 +51,8 @@ ViStatus _VI_FUNC kprx4160_enableDisableSecState(ViSession instrHndl, const ViCh
     const std::size_t length = codeLength(securityCode);
     if (length == 0) return VI_ERROR_PARAMETER2;
     // Whether the instrument took the code shows only in its event status.
-    return kprx4160::sendAndCheck(instrHndl, "CAL:SEC:STAT 0, #%d%zu%s", lengthDigits(length), length,
-                                  securityCode);
+    return kprx4160::sendAndCheck(instrHndl, "CAL:SEC:STAT 0, #%d%zu%s", lengthDigits(length),
+                                  length, securityCode);
 }
 
 ViStatus _VI_FUNC kprx4160_changeSecurityCode(ViSession instrHndl, const ViChar securityCode[],
@@ -64,8 +64,8 @@ ViStatus _VI_FUNC kprx4160_changeSecurityCode(ViSession instrHndl, const ViChar 
     KPRX4160_TRY(querySecurityState(instrHndl, state));
     if (state == 1) KPRX4160_TRY(kprx4160_enableDisableSecState(instrHndl, securityCode, 0));
     // The instrument takes the new code and secures itself in the same message.
-    return kprx4160::sendAndCheck(instrHndl, "CAL:SEC:CODE #%d%zu%s;STAT ON", lengthDigits(newLength),
-                                  newLength, newSecurityCode);
+    return kprx4160::sendAndCheck(instrHndl, "CAL:SEC:CODE #%d%zu%s;STAT ON",
+                                  lengthDigits(newLength), newLength, newSecurityCode);
 }
 
 ViStatus _VI_FUNC kprx4160_storeCalibrationData(ViSession instrHndl, const ViChar securityCode[],

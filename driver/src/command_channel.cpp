@@ -71,7 +71,8 @@ ViStatus kprx4160_sendWSCmd(ViSession instrHndl, const ViChar cmd[], ViUInt32 le
         messageLength = len + 1;
     }
     ViUInt32 written = 0;
-    KPRX4160_TRY(viWrite(instrHndl, reinterpret_cast<ViConstBuf>(message), messageLength, &written));
+    KPRX4160_TRY(
+        viWrite(instrHndl, reinterpret_cast<ViConstBuf>(message), messageLength, &written));
     if (written != messageLength) return kprx4160_WRITE_ERROR;
     if (needsLineFeed && message == cmd) {
         // Longer than any command the driver builds: the line feed follows on its own.
@@ -106,7 +107,8 @@ ViStatus kprx4160_checkInstrError(ViSession instrHndl) {
     return VI_SUCCESS;
 }
 
-ViStatus kprx4160_findIndex(const ViChar* const table[], ViInt16 last, const ViChar reply[], ViPInt16 index) {
+ViStatus kprx4160_findIndex(const ViChar* const table[], ViInt16 last, const ViChar reply[],
+                            ViPInt16 index) {
     if (table == nullptr) return VI_ERROR_PARAMETER1;
     if (reply == nullptr) return VI_ERROR_PARAMETER3;
     if (index == nullptr) return VI_ERROR_PARAMETER4;

@@ -23,12 +23,13 @@ struct Scale {
 
 // Indexed by the scale code of the high word (bits 8..12).
 constexpr Scale kScales[32] = {
-    {0, 0.0},    {kBipolar, 3e-8}, {kBipolar, 3e-7}, {kBipolar, 3e-6}, {kBipolar, 3e-5}, {kBipolar, 7.5e-5},
-    {0, 1.5e-8}, {0, 1.5e-7},      {0, 1.5e-6},      {0, 1.5e-5},      {0, 3.7e-5},      {0, 2.5e-6},
-    {0, 2.5e-5}, {0, 2.5e-4},      {0, 2.5e-3},      {0, 0.025},       {0, 0.25},        {0, 2.5},
-    {0, 2.5e-6}, {0, 2.5e-5},      {0, 2.5e-4},      {0, 2.5e-3},      {0, 0.025},       {0, 0.25},
-    {0, 2.5},    {0, 2.5e-4},      {kBipolar, 3e-9}, {kBipolar, 3e-8}, {kBipolar, 3e-7}, {0, 1.5e-9},
-    {0, 1.5e-8}, {0, 1.5e-7},
+    {0, 0.0},           {kBipolar, 3e-8}, {kBipolar, 3e-7}, {kBipolar, 3e-6}, {kBipolar, 3e-5},
+    {kBipolar, 7.5e-5}, {0, 1.5e-8},      {0, 1.5e-7},      {0, 1.5e-6},      {0, 1.5e-5},
+    {0, 3.7e-5},        {0, 2.5e-6},      {0, 2.5e-5},      {0, 2.5e-4},      {0, 2.5e-3},
+    {0, 0.025},         {0, 0.25},        {0, 2.5},         {0, 2.5e-6},      {0, 2.5e-5},
+    {0, 2.5e-4},        {0, 2.5e-3},      {0, 0.025},       {0, 0.25},        {0, 2.5},
+    {0, 2.5e-4},        {kBipolar, 3e-9}, {kBipolar, 3e-8}, {kBipolar, 3e-7}, {0, 1.5e-9},
+    {0, 1.5e-8},        {0, 1.5e-7},
 };
 
 ViStatus readWord(ViSession vi, ViBusAddress offset, ViUInt16& word) {
@@ -51,8 +52,9 @@ ViInt16 readingFlag(ViUInt16 highWord) {
 
 extern "C" {
 
-ViStatus _VI_FUNC kprx4160_reg_read(ViSession instrHndl, ViReal64 readings[], ViInt16 readingFlags[],
-                                    ViPInt32 numReadings, ViInt32 maxReadings) {
+ViStatus _VI_FUNC kprx4160_reg_read(ViSession instrHndl, ViReal64 readings[],
+                                    ViInt16 readingFlags[], ViPInt32 numReadings,
+                                    ViInt32 maxReadings) {
     if (readings == nullptr) return VI_ERROR_PARAMETER2;
     if (readingFlags == nullptr) return VI_ERROR_PARAMETER3;
     if (numReadings == nullptr) return VI_ERROR_PARAMETER4;

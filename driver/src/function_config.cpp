@@ -52,13 +52,10 @@ ViInt16 functionOfReply(ViInt16 replyIndex) {
 const char* autoRangeQuery(ViInt16 function) {
     switch (function) {
         case kprx4160_FUNC_FRES:
-        case kprx4160_FUNC_RES:
-            return "RES:RANG:AUTO?\n";
+        case kprx4160_FUNC_RES: return "RES:RANG:AUTO?\n";
         case kprx4160_FUNC_VOLT_AC:
-        case kprx4160_FUNC_VOLT_DC:
-            return "VOLT:RANG:AUTO?\n";
-        default:
-            return "CURR:RANG:AUTO?\n";
+        case kprx4160_FUNC_VOLT_DC: return "VOLT:RANG:AUTO?\n";
+        default: return "CURR:RANG:AUTO?\n";
     }
 }
 
@@ -71,7 +68,8 @@ void discardReply(ViSession vi) { viFlush(vi, VI_READ_BUF); }
 extern "C" {
 
 ViStatus _VI_FUNC kprx4160_func(ViSession instrHndl, ViInt16 function) {
-    KPRX4160_TRY(kprx4160::validate(function, ViInt16{kprx4160_FUNC_MIN}, ViInt16{kprx4160_FUNC_MAX}, 2));
+    KPRX4160_TRY(
+        kprx4160::validate(function, ViInt16{kprx4160_FUNC_MIN}, ViInt16{kprx4160_FUNC_MAX}, 2));
     return kprx4160::sendAndCheck(instrHndl, "FUNC:%s\n", rx4160_func_a[function]);
 }
 
@@ -88,13 +86,15 @@ ViStatus _VI_FUNC kprx4160_func_Q(ViSession instrHndl, ViPInt16 function) {
         name = readBuf + 1;
     }
     ViInt16 replyIndex = 0;
-    KPRX4160_TRY(kprx4160_findIndex(rx4160_funcReply_a, kprx4160_FUNC_REPLY_LAST, name, &replyIndex));
+    KPRX4160_TRY(
+        kprx4160_findIndex(rx4160_funcReply_a, kprx4160_FUNC_REPLY_LAST, name, &replyIndex));
     *function = functionOfReply(replyIndex);
     return kprx4160_checkInstrError(instrHndl);
 }
 
 ViStatus _VI_FUNC kprx4160_configure(ViSession instrHndl, ViInt16 function) {
-    KPRX4160_TRY(kprx4160::validate(function, ViInt16{kprx4160_FUNC_MIN}, ViInt16{kprx4160_FUNC_MAX}, 2));
+    KPRX4160_TRY(
+        kprx4160::validate(function, ViInt16{kprx4160_FUNC_MIN}, ViInt16{kprx4160_FUNC_MAX}, 2));
     return kprx4160::sendAndCheck(instrHndl, "CONF:%s\n", rx4160_func_a[function]);
 }
 
@@ -129,7 +129,8 @@ ViStatus _VI_FUNC kprx4160_conf_Q(ViSession instrHndl, ViPInt16 function, ViPBoo
 }
 
 ViStatus _VI_FUNC kprx4160_measure_Q(ViSession instrHndl, ViInt16 function, ViPReal64 reading) {
-    KPRX4160_TRY(kprx4160::validate(function, ViInt16{kprx4160_FUNC_MIN}, ViInt16{kprx4160_FUNC_MAX}, 2));
+    KPRX4160_TRY(
+        kprx4160::validate(function, ViInt16{kprx4160_FUNC_MIN}, ViInt16{kprx4160_FUNC_MAX}, 2));
     if (reading == nullptr) return VI_ERROR_PARAMETER3;
     // The reply comes when the measurement completes, within the session's time-out.
     KPRX4160_TRY(kprx4160::sendf(instrHndl, "MEAS:%s?\n", rx4160_func_a[function]));
@@ -144,12 +145,24 @@ ViStatus _VI_FUNC kprx4160_inputSour_Q(ViSession instrHndl, ViPInt16 source) {
     return kprx4160::get(instrHndl, kInputSource, source);
 }
 
-ViStatus _VI_FUNC kprx4160_confFres(ViSession instrHndl) { return kprx4160::send(instrHndl, kConfFres); }
-ViStatus _VI_FUNC kprx4160_confRes(ViSession instrHndl) { return kprx4160::send(instrHndl, kConfRes); }
-ViStatus _VI_FUNC kprx4160_confVoltAc(ViSession instrHndl) { return kprx4160::send(instrHndl, kConfVoltAc); }
-ViStatus _VI_FUNC kprx4160_confVoltDc(ViSession instrHndl) { return kprx4160::send(instrHndl, kConfVoltDc); }
-ViStatus _VI_FUNC kprx4160_confCurrAc(ViSession instrHndl) { return kprx4160::send(instrHndl, kConfCurrAc); }
-ViStatus _VI_FUNC kprx4160_confCurrDc(ViSession instrHndl) { return kprx4160::send(instrHndl, kConfCurrDc); }
+ViStatus _VI_FUNC kprx4160_confFres(ViSession instrHndl) {
+    return kprx4160::send(instrHndl, kConfFres);
+}
+ViStatus _VI_FUNC kprx4160_confRes(ViSession instrHndl) {
+    return kprx4160::send(instrHndl, kConfRes);
+}
+ViStatus _VI_FUNC kprx4160_confVoltAc(ViSession instrHndl) {
+    return kprx4160::send(instrHndl, kConfVoltAc);
+}
+ViStatus _VI_FUNC kprx4160_confVoltDc(ViSession instrHndl) {
+    return kprx4160::send(instrHndl, kConfVoltDc);
+}
+ViStatus _VI_FUNC kprx4160_confCurrAc(ViSession instrHndl) {
+    return kprx4160::send(instrHndl, kConfCurrAc);
+}
+ViStatus _VI_FUNC kprx4160_confCurrDc(ViSession instrHndl) {
+    return kprx4160::send(instrHndl, kConfCurrDc);
+}
 
 ViStatus _VI_FUNC kprx4160_measFres_Q(ViSession instrHndl, ViPReal64 reading) {
     return kprx4160::query(instrHndl, kMeasFres, reading);

@@ -35,7 +35,8 @@ ViStatus kprx4160_checkInstrError(ViSession instrHndl);
 
 /* Index of the first of table[0..last] equal to `reply` without one trailing line feed; a reply
  * longer than the look-up's 79-character working copy equals no entry. */
-ViStatus kprx4160_findIndex(const ViChar* const table[], ViInt16 last, const ViChar reply[], ViPInt16 index);
+ViStatus kprx4160_findIndex(const ViChar* const table[], ViInt16 last, const ViChar reply[],
+                            ViPInt16 index);
 
 /* Appends `line` and a line feed to the log file, with calibration security codes masked. */
 ViStatus kprx4160_writeSCPILog(const ViChar line[]);
@@ -47,8 +48,10 @@ ViStatus kprx4160_checkInstrId(ViSession instrHndl);
 /* The reading-list queries with the capacity of `readings`: they store at most `capacity`
  * readings, set `count` to the number stored, and read and drop whatever the reply holds beyond
  * that. Otherwise they behave as kprx4160_read_Q, kprx4160_fetc_Q and kprx4160_timedFetch_Q. */
-ViStatus kprx4160_readUpTo_Q(ViSession instrHndl, ViReal64 readings[], ViInt32 capacity, ViPInt32 count);
-ViStatus kprx4160_fetcUpTo_Q(ViSession instrHndl, ViReal64 readings[], ViInt32 capacity, ViPInt32 count);
+ViStatus kprx4160_readUpTo_Q(ViSession instrHndl, ViReal64 readings[], ViInt32 capacity,
+                             ViPInt32 count);
+ViStatus kprx4160_fetcUpTo_Q(ViSession instrHndl, ViReal64 readings[], ViInt32 capacity,
+                             ViPInt32 count);
 ViStatus kprx4160_timedFetchUpTo_Q(ViSession instrHndl, ViInt32 timeout, ViReal64 readings[],
                                    ViInt32 capacity, ViPInt32 count);
 

@@ -55,22 +55,14 @@ ViStatus checkSessionFirst(SessionCheck check, ViSession vi) {
 
 ViStatus parameterError(int position) {
     switch (position) {
-        case 1:
-            return VI_ERROR_PARAMETER1;
-        case 2:
-            return VI_ERROR_PARAMETER2;
-        case 3:
-            return VI_ERROR_PARAMETER3;
-        case 4:
-            return VI_ERROR_PARAMETER4;
-        case 5:
-            return VI_ERROR_PARAMETER5;
-        case 6:
-            return VI_ERROR_PARAMETER6;
-        case 7:
-            return VI_ERROR_PARAMETER7;
-        default:
-            return VI_ERROR_INV_PARAMETER;
+        case 1: return VI_ERROR_PARAMETER1;
+        case 2: return VI_ERROR_PARAMETER2;
+        case 3: return VI_ERROR_PARAMETER3;
+        case 4: return VI_ERROR_PARAMETER4;
+        case 5: return VI_ERROR_PARAMETER5;
+        case 6: return VI_ERROR_PARAMETER6;
+        case 7: return VI_ERROR_PARAMETER7;
+        default: return VI_ERROR_INV_PARAMETER;
     }
 }
 

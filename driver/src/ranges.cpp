@@ -12,18 +12,48 @@ using kprx4160::Setting;
 constexpr auto First = kprx4160::SessionCheck::First;
 constexpr auto Later = kprx4160::SessionCheck::Later;
 
-constexpr AutoOrValue kVoltDcRange{
-    First, 0.1, 300.0, "VOLT:RANG:AUTO ON\n", "VOLT:RANG %lg\n", "VOLT:RANG?\n", "VOLT:RANG:AUTO?\n"};
-constexpr AutoOrValue kVoltAcRange{
-    First, 0.1, 300.0, "VOLT:RANG:AUTO ON\n", "VOLT:AC:RANG %lg\n", "VOLT:AC:RANG?\n", "VOLT:RANG:AUTO?\n"};
-constexpr AutoOrValue kCurrDcRange{
-    First, 0.01, 1.0, "CURR:RANG:AUTO ON\n", "CURR:DC:RANG %lg\n", "CURR:DC:RANG?\n", "CURR:RANG:AUTO?\n"};
-constexpr AutoOrValue kCurrAcRange{
-    First, 0.01, 1.0, "CURR:RANG:AUTO ON\n", "CURR:AC:RANG %lg\n", "CURR:AC:RANG?\n", "CURR:RANG:AUTO?\n"};
-constexpr AutoOrValue kResRange{
-    Later, 20.0, 20000000.0, "RES:RANG:AUTO ON\n", "RES:RANG %lg\n", "RES:RANG?\n", "RES:RANG:AUTO?\n"};
-constexpr AutoOrValue kRangeDelay{
-    Later, 1e-06, 2000.0, "RANG:DEL:AUTO ON\n", "RANG:DEL %lg\n", "RANG:DEL?\n", "RANG:DEL:AUTO?\n"};
+constexpr AutoOrValue kVoltDcRange{First,
+                                   0.1,
+                                   300.0,
+                                   "VOLT:RANG:AUTO ON\n",
+                                   "VOLT:RANG %lg\n",
+                                   "VOLT:RANG?\n",
+                                   "VOLT:RANG:AUTO?\n"};
+constexpr AutoOrValue kVoltAcRange{First,
+                                   0.1,
+                                   300.0,
+                                   "VOLT:RANG:AUTO ON\n",
+                                   "VOLT:AC:RANG %lg\n",
+                                   "VOLT:AC:RANG?\n",
+                                   "VOLT:RANG:AUTO?\n"};
+constexpr AutoOrValue kCurrDcRange{First,
+                                   0.01,
+                                   1.0,
+                                   "CURR:RANG:AUTO ON\n",
+                                   "CURR:DC:RANG %lg\n",
+                                   "CURR:DC:RANG?\n",
+                                   "CURR:RANG:AUTO?\n"};
+constexpr AutoOrValue kCurrAcRange{First,
+                                   0.01,
+                                   1.0,
+                                   "CURR:RANG:AUTO ON\n",
+                                   "CURR:AC:RANG %lg\n",
+                                   "CURR:AC:RANG?\n",
+                                   "CURR:RANG:AUTO?\n"};
+constexpr AutoOrValue kResRange{Later,
+                                20.0,
+                                20000000.0,
+                                "RES:RANG:AUTO ON\n",
+                                "RES:RANG %lg\n",
+                                "RES:RANG?\n",
+                                "RES:RANG:AUTO?\n"};
+constexpr AutoOrValue kRangeDelay{Later,
+                                  1e-06,
+                                  2000.0,
+                                  "RANG:DEL:AUTO ON\n",
+                                  "RANG:DEL %lg\n",
+                                  "RANG:DEL?\n",
+                                  "RANG:DEL:AUTO?\n"};
 
 constexpr double kApertureMin = 0.0005, kApertureMax = 2.0;
 constexpr double kNplcMin = 0.03, kNplcMax = 100.0;
@@ -34,18 +64,23 @@ constexpr Setting<ViReal64> kVoltAcAperture = kVoltDcAperture;
 constexpr Setting<ViReal64> kCurrDcAperture{"CURR:APER %lg\n", "CURR:APER?\n", kApertureMin,
                                             kApertureMax,      First,          First};
 constexpr Setting<ViReal64> kCurrAcAperture = kCurrDcAperture;
-constexpr Setting<ViReal64> kResAperture{"RES:APER %lg\n", "RES:APER?\n", kApertureMin, kApertureMax};
+constexpr Setting<ViReal64> kResAperture{"RES:APER %lg\n", "RES:APER?\n", kApertureMin,
+                                         kApertureMax};
 
-constexpr Setting<ViReal64> kVoltDcNplc{"VOLT:NPLC %lg\n", "VOLT:NPLC?\n", kNplcMin, kNplcMax, First, First};
+constexpr Setting<ViReal64> kVoltDcNplc{"VOLT:NPLC %lg\n", "VOLT:NPLC?\n", kNplcMin,
+                                        kNplcMax,          First,          First};
 constexpr Setting<ViReal64> kVoltAcNplc = kVoltDcNplc;
-constexpr Setting<ViReal64> kCurrDcNplc{"CURR:NPLC %lg\n", "CURR:NPLC?\n", kNplcMin, kNplcMax, First, First};
+constexpr Setting<ViReal64> kCurrDcNplc{"CURR:NPLC %lg\n", "CURR:NPLC?\n", kNplcMin,
+                                        kNplcMax,          First,          First};
 constexpr Setting<ViReal64> kCurrAcNplc = kCurrDcNplc;
 constexpr Setting<ViReal64> kResNplc{"RES:NPLC %lg\n", "RES:NPLC?\n", kNplcMin, kNplcMax};
 
-constexpr Setting<ViReal64> kVoltDcResolution{"VOLT:RES %lg\n", "VOLT:RES?\n", 1e-07, 0.1, First, First};
+constexpr Setting<ViReal64> kVoltDcResolution{
+    "VOLT:RES %lg\n", "VOLT:RES?\n", 1e-07, 0.1, First, First};
 constexpr Setting<ViReal64> kVoltAcResolution{
     "VOLT:RES:AC %lg\n", "VOLT:RES:AC?\n", 1e-07, 0.1, First, First};
-constexpr Setting<ViReal64> kCurrDcResolution{"CURR:RES %lg\n", "CURR:RES?\n", 1e-08, 0.0001, First, First};
+constexpr Setting<ViReal64> kCurrDcResolution{"CURR:RES %lg\n", "CURR:RES?\n", 1e-08,
+                                              0.0001,           First,         First};
 constexpr Setting<ViReal64> kCurrAcResolution{
     "CURR:RES:AC %lg\n", "CURR:RES:AC?\n", 1e-08, 0.0001, First, First};
 constexpr Setting<ViReal64> kResResolution{"RES:RES %lg\n", "RES:RES?\n", 1e-05, 1000.0};
@@ -58,7 +93,8 @@ constexpr Setting<ViBoolean> kCurrDcRangeDelayAuto{
 // The AC current setter alone checks its argument before the session.
 constexpr Setting<ViBoolean> kCurrAcRangeDelayAuto{
     "CURR:RANG:DEL:AUTO %d\n", "CURR:RANG:DEL:AUTO?\n", 0, 1, Later, First};
-constexpr Setting<ViBoolean> kResRangeDelayAuto{"RES:RANG:DEL:AUTO %d\n", "RES:RANG:DEL:AUTO?\n", 0, 1};
+constexpr Setting<ViBoolean> kResRangeDelayAuto{"RES:RANG:DEL:AUTO %d\n", "RES:RANG:DEL:AUTO?\n", 0,
+                                                1};
 
 constexpr Setting<ViBoolean> kRangeAuto{"RANG:AUTO %d\n", "RANG:AUTO?\n", 0, 1};
 constexpr Setting<ViReal64> kBandwidth{"BAND:DET %lg\n", "BAND:DET?\n", 1.0, 1510000.0};
@@ -73,25 +109,29 @@ extern "C" {
 ViStatus _VI_FUNC kprx4160_voltDcRang(ViSession instrHndl, ViBoolean autoRange, ViReal64 range) {
     return set(instrHndl, kVoltDcRange, autoRange, range);
 }
-ViStatus _VI_FUNC kprx4160_voltDcRang_Q(ViSession instrHndl, ViPBoolean autoRange, ViPReal64 range) {
+ViStatus _VI_FUNC kprx4160_voltDcRang_Q(ViSession instrHndl, ViPBoolean autoRange,
+                                        ViPReal64 range) {
     return get(instrHndl, kVoltDcRange, autoRange, range);
 }
 ViStatus _VI_FUNC kprx4160_voltAcRang(ViSession instrHndl, ViBoolean autoRange, ViReal64 range) {
     return set(instrHndl, kVoltAcRange, autoRange, range);
 }
-ViStatus _VI_FUNC kprx4160_voltAcRang_Q(ViSession instrHndl, ViPBoolean autoRange, ViPReal64 range) {
+ViStatus _VI_FUNC kprx4160_voltAcRang_Q(ViSession instrHndl, ViPBoolean autoRange,
+                                        ViPReal64 range) {
     return get(instrHndl, kVoltAcRange, autoRange, range);
 }
 ViStatus _VI_FUNC kprx4160_currDcRang(ViSession instrHndl, ViBoolean autoRange, ViReal64 range) {
     return set(instrHndl, kCurrDcRange, autoRange, range);
 }
-ViStatus _VI_FUNC kprx4160_currDcRang_Q(ViSession instrHndl, ViPBoolean autoRange, ViPReal64 range) {
+ViStatus _VI_FUNC kprx4160_currDcRang_Q(ViSession instrHndl, ViPBoolean autoRange,
+                                        ViPReal64 range) {
     return get(instrHndl, kCurrDcRange, autoRange, range);
 }
 ViStatus _VI_FUNC kprx4160_currAcRang(ViSession instrHndl, ViBoolean autoRange, ViReal64 range) {
     return set(instrHndl, kCurrAcRange, autoRange, range);
 }
-ViStatus _VI_FUNC kprx4160_currAcRang_Q(ViSession instrHndl, ViPBoolean autoRange, ViPReal64 range) {
+ViStatus _VI_FUNC kprx4160_currAcRang_Q(ViSession instrHndl, ViPBoolean autoRange,
+                                        ViPReal64 range) {
     return get(instrHndl, kCurrAcRange, autoRange, range);
 }
 ViStatus _VI_FUNC kprx4160_resRang(ViSession instrHndl, ViBoolean autoRange, ViReal64 range) {

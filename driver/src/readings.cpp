@@ -11,8 +11,8 @@ const ViChar* const rx4160_formatOverflow_a[] = {"NONE", "BIP", "UNIP"};
 
 namespace {
 
-constexpr kprx4160::NamedSetting kOverflowFormat{"FORM:OVER %s\n", "FORM:OVER?\n", rx4160_formatOverflow_a,
-                                                 kprx4160_FORM_OVER_LAST};
+constexpr kprx4160::NamedSetting kOverflowFormat{"FORM:OVER %s\n", "FORM:OVER?\n",
+                                                 rx4160_formatOverflow_a, kprx4160_FORM_OVER_LAST};
 
 // Capacity of the exported lists, whose caller vouches for the room.
 constexpr ViInt32 kUnbounded = std::numeric_limits<ViInt32>::max();
@@ -27,12 +27,14 @@ ViStatus finish(ViStatus status) { return status < VI_SUCCESS ? status : VI_SUCC
 // Writes `query` and stores the readings of its reply from readings[0] on, at most `capacity`.
 // `n` counts them: 1 once the query is written, then the readings stored. A reading or separator
 // that cannot be read ends the list with that status and `n` at the readings already stored.
-ViStatus collectReadings(ViSession vi, const char* query, ViReal64 readings[], ViInt32 capacity, ViInt32& n) {
+ViStatus collectReadings(ViSession vi, const char* query, ViReal64 readings[], ViInt32 capacity,
+                         ViInt32& n) {
     KPRX4160_TRY(kprx4160::sendf(vi, "%s", query));
     n = 1;
     for (;;) {
         ViChar separator = '\0';
-        const ViStatus status = viScanf(vi, const_cast<ViChar*>("%lg%c"), &readings[n - 1], &separator);
+        const ViStatus status =
+            viScanf(vi, const_cast<ViChar*>("%lg%c"), &readings[n - 1], &separator);
         if (status < VI_SUCCESS) {
             --n;
             return status;
@@ -93,14 +95,16 @@ ViStatus _VI_FUNC kprx4160_timedFetch_Q(ViSession instrHndl, ViInt32 timeout, Vi
     return timedFetchList(instrHndl, timeout, readings, kUnbounded, *count);
 }
 
-ViStatus kprx4160_readUpTo_Q(ViSession instrHndl, ViReal64 readings[], ViInt32 capacity, ViPInt32 count) {
+ViStatus kprx4160_readUpTo_Q(ViSession instrHndl, ViReal64 readings[], ViInt32 capacity,
+                             ViPInt32 count) {
     if (readings == nullptr) return VI_ERROR_PARAMETER2;
     if (capacity < 1) return VI_ERROR_PARAMETER3;
     if (count == nullptr) return VI_ERROR_PARAMETER4;
     return readList(instrHndl, readings, capacity, *count);
 }
 
-ViStatus kprx4160_fetcUpTo_Q(ViSession instrHndl, ViReal64 readings[], ViInt32 capacity, ViPInt32 count) {
+ViStatus kprx4160_fetcUpTo_Q(ViSession instrHndl, ViReal64 readings[], ViInt32 capacity,
+                             ViPInt32 count) {
     if (readings == nullptr) return VI_ERROR_PARAMETER2;
     if (capacity < 1) return VI_ERROR_PARAMETER3;
     if (count == nullptr) return VI_ERROR_PARAMETER4;

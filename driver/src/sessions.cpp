@@ -81,15 +81,16 @@ ViStatus kprx4160_checkInstrId(ViSession instrHndl) {
     KPRX4160_TRY(viGetAttribute(instrHndl, VI_ATTR_MANF_ID, &manufacturerId));
     KPRX4160_TRY(viGetAttribute(instrHndl, VI_ATTR_MODEL_CODE, &modelCode));
     const kprx4160::InstrumentIdentity& served = kprx4160::kServedInstrument;
-    if ((manufacturerId & kTwelveBits) != served.manufacturerId) return kprx4160_MANUFACTURER_ID_ERROR;
+    if ((manufacturerId & kTwelveBits) != served.manufacturerId)
+        return kprx4160_MANUFACTURER_ID_ERROR;
     modelCode &= kTwelveBits;
     if (modelCode != served.modelCodes[0] && modelCode != served.modelCodes[1])
         return kprx4160_MODEL_CODE_ERROR;
     return VI_SUCCESS;
 }
 
-ViStatus _VI_FUNC kprx4160_init(const ViChar resourceName[], ViBoolean idQuery, ViBoolean resetDevice,
-                                ViPSession instrHndl) {
+ViStatus _VI_FUNC kprx4160_init(const ViChar resourceName[], ViBoolean idQuery,
+                                ViBoolean resetDevice, ViPSession instrHndl) {
     if (instrHndl == nullptr) return VI_ERROR_PARAMETER4;
     *instrHndl = VI_NULL;
     if (resourceName == nullptr || resourceName[0] == '\0') return VI_ERROR_PARAMETER1;
@@ -106,9 +107,12 @@ ViStatus _VI_FUNC kprx4160_init(const ViChar resourceName[], ViBoolean idQuery, 
     status = viSetAttribute(vi, VI_ATTR_TMO_VALUE, kprx4160_INIT_TIMEOUT_MS);
     if (status < VI_SUCCESS) return closeAndReturn(status, rm);
     if ((status = prepareSocketSession(vi)) < VI_SUCCESS) return closeAndReturn(status, rm);
-    if (idQuery == 1 && (status = kprx4160_checkInstrId(vi)) < VI_SUCCESS) return closeAndReturn(status, rm);
-    if (resetDevice == 1 && (status = kprx4160_reset(vi)) < VI_SUCCESS) return closeAndReturn(status, rm);
-    // The clear comes after the reset, so the session starts with empty queues whatever "*RST" left.
+    if (idQuery == 1 && (status = kprx4160_checkInstrId(vi)) < VI_SUCCESS)
+        return closeAndReturn(status, rm);
+    if (resetDevice == 1 && (status = kprx4160_reset(vi)) < VI_SUCCESS)
+        return closeAndReturn(status, rm);
+    // The clear comes after the reset, so the session starts with empty queues whatever "*RST"
+    // left.
     status = viClear(vi);
     if (status < VI_SUCCESS) return closeAndReturn(status, rm);
     *instrHndl = vi;
@@ -120,8 +124,9 @@ ViStatus _VI_FUNC kprx4160_close(ViSession instrHndl) {
     return status < VI_SUCCESS ? status : VI_SUCCESS;
 }
 
-ViStatus _VI_FUNC kprx4160_scanChassis(ViInt16 logicalAddress[], ViInt16 slot[], ViInt16 interfaceNumber[],
-                                       ViPInt16 numFound, ViPInt16 gpibVxi) {
+ViStatus _VI_FUNC kprx4160_scanChassis(ViInt16 logicalAddress[], ViInt16 slot[],
+                                       ViInt16 interfaceNumber[], ViPInt16 numFound,
+                                       ViPInt16 gpibVxi) {
     if (logicalAddress == nullptr) return VI_ERROR_PARAMETER1;
     if (slot == nullptr) return VI_ERROR_PARAMETER2;
     if (interfaceNumber == nullptr) return VI_ERROR_PARAMETER3;

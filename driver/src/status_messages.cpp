@@ -37,7 +37,8 @@ void copyBounded(ViChar* target, const char* text, std::size_t size) {
 
 extern "C" {
 
-ViStatus _VI_FUNC kprx4160_error_message(ViSession instrHndl, ViStatus statusCode, ViChar message[]) {
+ViStatus _VI_FUNC kprx4160_error_message(ViSession instrHndl, ViStatus statusCode,
+                                         ViChar message[]) {
     if (message == nullptr) return VI_ERROR_PARAMETER3;
     message[0] = '\0';
     if (statusCode == VI_SUCCESS) {
@@ -50,7 +51,8 @@ ViStatus _VI_FUNC kprx4160_error_message(ViSession instrHndl, ViStatus statusCod
     return VI_SUCCESS;
 }
 
-ViStatus _VI_FUNC kprx4160_error_query(ViSession instrHndl, ViPInt32 errorCode, ViChar errorMessage[]) {
+ViStatus _VI_FUNC kprx4160_error_query(ViSession instrHndl, ViPInt32 errorCode,
+                                       ViChar errorMessage[]) {
     if (errorCode == nullptr) return VI_ERROR_PARAMETER2;
     if (errorMessage == nullptr) return VI_ERROR_PARAMETER3;
     *errorCode = -1;

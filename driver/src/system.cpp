@@ -44,7 +44,8 @@ ViStatus _VI_FUNC kprx4160_dcl(ViSession instrHndl) {
     return kprx4160_checkInstrError(instrHndl);
 }
 
-ViStatus _VI_FUNC kprx4160_self_test(ViSession instrHndl, ViPInt16 testResult, ViChar testMessage[]) {
+ViStatus _VI_FUNC kprx4160_self_test(ViSession instrHndl, ViPInt16 testResult,
+                                     ViChar testMessage[]) {
     if (testResult == nullptr) return VI_ERROR_PARAMETER2;
     if (testMessage == nullptr) return VI_ERROR_PARAMETER3;
     ViChar readBuf[kprx4160_READ_BUFF_SIZE];
@@ -57,7 +58,8 @@ ViStatus _VI_FUNC kprx4160_self_test(ViSession instrHndl, ViPInt16 testResult, V
     return VI_SUCCESS;
 }
 
-ViStatus _VI_FUNC kprx4160_revision_query(ViSession instrHndl, ViChar driverRev[], ViChar instrRev[]) {
+ViStatus _VI_FUNC kprx4160_revision_query(ViSession instrHndl, ViChar driverRev[],
+                                          ViChar instrRev[]) {
     if (driverRev == nullptr) return VI_ERROR_PARAMETER2;
     if (instrRev == nullptr) return VI_ERROR_PARAMETER3;
     instrRev[0] = '\0';
@@ -85,7 +87,8 @@ ViStatus _VI_FUNC kprx4160_directIO(ViSession instrHndl, const ViChar command[],
     if (command == nullptr) return VI_ERROR_PARAMETER2;
     if (reply == nullptr) return VI_ERROR_PARAMETER3;
     reply[0] = '\0';
-    KPRX4160_TRY(kprx4160_sendWSCmd(instrHndl, command, static_cast<ViUInt32>(std::strlen(command))));
+    KPRX4160_TRY(
+        kprx4160_sendWSCmd(instrHndl, command, static_cast<ViUInt32>(std::strlen(command))));
     if (std::strchr(command, '?') != nullptr) {
         // Read straight into the caller's buffer, which holds kprx4160_READ_BUFF_SIZE characters.
         KPRX4160_TRY(kprx4160_readInstrBuff(instrHndl, reply, kprx4160_READ_BUFF_SIZE));
@@ -129,8 +132,8 @@ ViStatus _VI_FUNC kprx4160_queryDeviceStatusReg(ViSession instrHndl, ViInt16 sta
                                     ViInt16{kprx4160_STATUS_REG_MAX}, 2));
     if (registerValue == nullptr) return VI_ERROR_PARAMETER3;
     ViChar readBuf[kprx4160_READ_BUFF_SIZE];
-    KPRX4160_TRY(
-        kprx4160::queryReply(instrHndl, kStatusRegisterQueries[statusRegister], readBuf, sizeof readBuf));
+    KPRX4160_TRY(kprx4160::queryReply(instrHndl, kStatusRegisterQueries[statusRegister], readBuf,
+                                      sizeof readBuf));
     long long value = 0;
     KPRX4160_TRY(kprx4160::toInteger(readBuf, &value));
     *registerValue = static_cast<ViInt32>(static_cast<unsigned long long>(value) & 0xFFFFu);

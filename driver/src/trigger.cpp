@@ -27,15 +27,20 @@ constexpr ViInt32 kCountMax = kprx4160_TRIG_COUN_MAX;
 constexpr Setting<ViBoolean> kTriggerBuffer{"TRIG:BUFF %d\n", "TRIG:BUFF?\n", 0, 1, First, First};
 constexpr Setting<ViInt32> kTriggerCount{"TRIG:COUN %ld\n", "TRIG:COUN?\n", kprx4160_TRIG_COUN_MIN,
                                          kCountMax,         First,          First};
-constexpr AutoOrValue kTriggerDelay{
-    First,         kprx4160_TRIG_DEL_MIN, kprx4160_TRIG_DEL_MAX, "TRIG:DEL:AUTO ON\n", "TRIG:DEL %lg\n",
-    "TRIG:DEL?\n", "TRIG:DEL:AUTO?\n"};
+constexpr AutoOrValue kTriggerDelay{First,
+                                    kprx4160_TRIG_DEL_MIN,
+                                    kprx4160_TRIG_DEL_MAX,
+                                    "TRIG:DEL:AUTO ON\n",
+                                    "TRIG:DEL %lg\n",
+                                    "TRIG:DEL?\n",
+                                    "TRIG:DEL:AUTO?\n"};
 constexpr NamedSetting kTriggerSlope{"TRIG:SLOP %s\n",        "TRIG:SLOP?\n", rx4160_trigSlop_a,
                                      kprx4160_TRIG_SLOP_LAST, First,          First};
 constexpr NamedSetting kTriggerSource{"TRIG:SOUR %s\n",        "TRIG:SOUR?\n", rx4160_trigSour_a,
                                       kprx4160_TRIG_SOUR_LAST, First,          First};
-constexpr Setting<ViInt32> kSampleCount{"SAMP:COUN %ld\n",      "SAMP:COUN?\n", kprx4160_SAMP_COUN_MIN,
-                                        kprx4160_SAMP_COUN_MAX, First,          Later};
+constexpr Setting<ViInt32> kSampleCount{
+    "SAMP:COUN %ld\n",      "SAMP:COUN?\n", kprx4160_SAMP_COUN_MIN,
+    kprx4160_SAMP_COUN_MAX, First,          Later};
 constexpr NamedSetting kSampleSource{"SAMP:SOUR %s\n", "SAMP:SOUR?\n", rx4160_sampSour_a,
                                      kprx4160_SAMP_SOUR_LAST};
 constexpr Setting<ViReal64> kSampleTime{"SAMP:TIM %lg\n", "SAMP:TIM?\n", kprx4160_SAMP_TIM_MIN,
@@ -60,27 +65,29 @@ using kprx4160::set;
 
 extern "C" {
 
-ViStatus _VI_FUNC kprx4160_trigger(ViSession instrHndl, ViBoolean buffer, ViInt32 count, ViBoolean autoDelay,
-                                   ViReal64 delay, ViInt16 slope, ViInt16 source) {
+ViStatus _VI_FUNC kprx4160_trigger(ViSession instrHndl, ViBoolean buffer, ViInt32 count,
+                                   ViBoolean autoDelay, ViReal64 delay, ViInt16 slope,
+                                   ViInt16 source) {
     KPRX4160_TRY(validate(buffer, ViBoolean{0}, ViBoolean{1}, 2));
     KPRX4160_TRY(validate(count, ViInt32{kprx4160_TRIG_COUN_MIN}, kCountMax, 3));
     KPRX4160_TRY(validate(autoDelay, ViBoolean{0}, ViBoolean{1}, 4));
     KPRX4160_TRY(validate(slope, ViInt16{0}, ViInt16{kprx4160_TRIG_SLOP_LAST}, 6));
     KPRX4160_TRY(validate(source, ViInt16{0}, ViInt16{kprx4160_TRIG_SOUR_LAST}, 7));
     if (autoDelay == 1) {
-        return kprx4160::sendAndCheck(instrHndl, "TRIG:BUFF %d;COUN %ld;SLOP %s;SOUR %s;DEL:AUTO ON\n",
-                                      buffer, static_cast<long>(count), rx4160_trigSlop_a[slope],
-                                      rx4160_trigSour_a[source]);
+        return kprx4160::sendAndCheck(
+            instrHndl, "TRIG:BUFF %d;COUN %ld;SLOP %s;SOUR %s;DEL:AUTO ON\n", buffer,
+            static_cast<long>(count), rx4160_trigSlop_a[slope], rx4160_trigSour_a[source]);
     }
     KPRX4160_TRY(validate(delay, kprx4160_TRIG_DEL_MIN, kprx4160_TRIG_DEL_MAX, 5));
     // "%lf": the delay goes out to the microsecond, in fixed notation.
-    return kprx4160::sendAndCheck(instrHndl, "TRIG:BUFF %d;COUN %ld;SLOP %s;SOUR %s;DEL %lf\n", buffer,
-                                  static_cast<long>(count), rx4160_trigSlop_a[slope],
+    return kprx4160::sendAndCheck(instrHndl, "TRIG:BUFF %d;COUN %ld;SLOP %s;SOUR %s;DEL %lf\n",
+                                  buffer, static_cast<long>(count), rx4160_trigSlop_a[slope],
                                   rx4160_trigSour_a[source], delay);
 }
 
 ViStatus _VI_FUNC kprx4160_trigger_Q(ViSession instrHndl, ViPBoolean buffer, ViPInt32 count,
-                                     ViPBoolean autoDelay, ViPReal64 delay, ViPInt16 slope, ViPInt16 source) {
+                                     ViPBoolean autoDelay, ViPReal64 delay, ViPInt16 slope,
+                                     ViPInt16 source) {
     if (buffer == nullptr) return VI_ERROR_PARAMETER2;
     if (count == nullptr) return VI_ERROR_PARAMETER3;
     if (autoDelay == nullptr) return VI_ERROR_PARAMETER4;
@@ -91,20 +98,21 @@ ViStatus _VI_FUNC kprx4160_trigger_Q(ViSession instrHndl, ViPBoolean buffer, ViP
     KPRX4160_TRY(kprx4160::queryCount(instrHndl, kTriggerCount.query, count));
     KPRX4160_TRY(kprx4160::queryInteger(instrHndl, kTriggerDelay.autoQuery, autoDelay));
     KPRX4160_TRY(kprx4160::queryReal(instrHndl, kTriggerDelay.valueQuery, delay));
-    KPRX4160_TRY(
-        kprx4160::queryName(instrHndl, kTriggerSlope.query, kTriggerSlope.table, kTriggerSlope.last, slope));
+    KPRX4160_TRY(kprx4160::queryName(instrHndl, kTriggerSlope.query, kTriggerSlope.table,
+                                     kTriggerSlope.last, slope));
     KPRX4160_TRY(kprx4160::queryName(instrHndl, kTriggerSource.query, kTriggerSource.table,
                                      kTriggerSource.last, source));
     return kprx4160_checkInstrError(instrHndl);
 }
 
-ViStatus _VI_FUNC kprx4160_sample(ViSession instrHndl, ViInt32 count, ViInt16 source, ViReal64 sampleTime) {
+ViStatus _VI_FUNC kprx4160_sample(ViSession instrHndl, ViInt32 count, ViInt16 source,
+                                  ViReal64 sampleTime) {
     KPRX4160_TRY(validate(count, kSampleCount.min, kSampleCount.max, 2));
     KPRX4160_TRY(validate(source, ViInt16{0}, kSampleSource.last, 3));
     KPRX4160_TRY(validate(sampleTime, kSampleTime.min, kSampleTime.max, 4));
     // "%lf": the time goes out to the microsecond, in fixed notation.
-    return kprx4160::sendAndCheck(instrHndl, "SAMP:COUN %ld;SOUR %s;TIM %lf\n", static_cast<long>(count),
-                                  rx4160_sampSour_a[source], sampleTime);
+    return kprx4160::sendAndCheck(instrHndl, "SAMP:COUN %ld;SOUR %s;TIM %lf\n",
+                                  static_cast<long>(count), rx4160_sampSour_a[source], sampleTime);
 }
 
 ViStatus _VI_FUNC kprx4160_sample_Q(ViSession instrHndl, ViPInt32 count, ViPInt16 source,
@@ -114,8 +122,8 @@ ViStatus _VI_FUNC kprx4160_sample_Q(ViSession instrHndl, ViPInt32 count, ViPInt1
     if (sampleTime == nullptr) return VI_ERROR_PARAMETER4;
     KPRX4160_TRY(kprx4160::queryCount(instrHndl, kSampleCount.query, count));
     KPRX4160_TRY(kprx4160::queryReal(instrHndl, kSampleTime.query, sampleTime));
-    KPRX4160_TRY(
-        kprx4160::queryName(instrHndl, kSampleSource.query, kSampleSource.table, kSampleSource.last, source));
+    KPRX4160_TRY(kprx4160::queryName(instrHndl, kSampleSource.query, kSampleSource.table,
+                                     kSampleSource.last, source));
     return kprx4160_checkInstrError(instrHndl);
 }
 
@@ -198,8 +206,12 @@ ViStatus _VI_FUNC kprx4160_outpTtlt_M_Q(ViSession instrHndl, ViInt16 line, ViPBo
     return kprx4160_checkInstrError(instrHndl);
 }
 
-ViStatus _VI_FUNC kprx4160_initImm(ViSession instrHndl) { return kprx4160::send(instrHndl, kInitiate); }
-ViStatus _VI_FUNC kprx4160_trigImm(ViSession instrHndl) { return kprx4160::send(instrHndl, kTriggerNow); }
+ViStatus _VI_FUNC kprx4160_initImm(ViSession instrHndl) {
+    return kprx4160::send(instrHndl, kInitiate);
+}
+ViStatus _VI_FUNC kprx4160_trigImm(ViSession instrHndl) {
+    return kprx4160::send(instrHndl, kTriggerNow);
+}
 ViStatus _VI_FUNC kprx4160_abor(ViSession instrHndl) { return kprx4160::send(instrHndl, kAbort); }
 
 }  // extern "C"

@@ -25,10 +25,10 @@ inline constexpr int CALPANEL_MFG1 = 16;
 inline constexpr int CALPANEL_MFG6 = 17;
 inline constexpr int CALPANEL_SECURE = 18;
 inline constexpr int CALPANEL_MFG2_SEND = 19;
-inline constexpr int CALPANEL_STORE = 20;      // dimmed while calibration is secured
+inline constexpr int CALPANEL_STORE = 20;  // dimmed while calibration is secured
 inline constexpr int CALPANEL_MFG2 = 21;
-inline constexpr int CALPANEL_DEFAULTS = 22;   // dimmed while calibration is secured
-inline constexpr int CALPANEL_RESET = 23;      // dimmed while calibration is secured
+inline constexpr int CALPANEL_DEFAULTS = 22;  // dimmed while calibration is secured
+inline constexpr int CALPANEL_RESET = 23;     // dimmed while calibration is secured
 inline constexpr int CALPANEL_MFG21 = 24;
 
 // Main panel.

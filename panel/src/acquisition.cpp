@@ -33,8 +33,10 @@ constexpr ViInt32 kMeasuring = 16;
 constexpr ViInt32 kWaitingForTrigger = 32;
 constexpr ViInt32 kWaitingForArm = 64;
 
-constexpr const char* kOperationConditionQuery = "kprx4160_queryDeviceStatusReg kprx4160_OPERATION_CONDITION";
-constexpr const char* kQuestionableConditionQuery = "kprx4160_queryDeviceStatusReg kprx4160_QUESTIONABLE_CONDITION";
+constexpr const char* kOperationConditionQuery =
+    "kprx4160_queryDeviceStatusReg kprx4160_OPERATION_CONDITION";
+constexpr const char* kQuestionableConditionQuery =
+    "kprx4160_queryDeviceStatusReg kprx4160_QUESTIONABLE_CONDITION";
 
 // The read-type ring's items.
 constexpr int kReadAsMessage = 0;
@@ -45,7 +47,8 @@ constexpr int kReadFromRegister = 1;
 constexpr int kReadingLineSize = 1 + DBL_MAX_10_EXP + 1 + 1 + 6 + sizeof " (-2147483648)";
 
 using AcquisitionStep = void (*)();
-constexpr AcquisitionStep kCycle[] = {measInit, measArm, measTrig, measComplete, getInstrData, updateCalc};
+constexpr AcquisitionStep kCycle[] = {measInit,     measArm,      measTrig,
+                                      measComplete, getInstrData, updateCalc};
 
 // The instrument table the running cycles work on.
 unsigned runTable = 0;
@@ -87,7 +90,9 @@ bool operationConditionFailed(UutRecord& uut) {
 int bit(ViInt32 value, ViInt32 mask) { return (value & mask) != 0 ? 1 : 0; }
 
 // At most the readings the buffers hold are counted, whatever the record says.
-int readingsHeld(const UutRecord& uut) { return std::clamp<ViInt32>(uut.readingCount, 0, kReadingCapacity); }
+int readingsHeld(const UutRecord& uut) {
+    return std::clamp<ViInt32>(uut.readingCount, 0, kReadingCapacity);
+}
 
 void showReadingList(int count) {
     ResetTextBox(panelHandle, PANEL_READINGS, "");
@@ -148,12 +153,14 @@ int acqData(int panel, int control, int event, void*, int, int) {
 
 void measAbort() {
     setFunctionOrigin("measAbort");
-    if (UutRecord* uut = currentRecord()) driverCallFailed("kprx4160_abor", kprx4160_abor, uut->instrHndl);
+    if (UutRecord* uut = currentRecord())
+        driverCallFailed("kprx4160_abor", kprx4160_abor, uut->instrHndl);
 }
 
 void measInit() {
     setFunctionOrigin("measInit");
-    if (UutRecord* uut = currentRecord()) driverCallFailed("kprx4160_initImm", kprx4160_initImm, uut->instrHndl);
+    if (UutRecord* uut = currentRecord())
+        driverCallFailed("kprx4160_initImm", kprx4160_initImm, uut->instrHndl);
 }
 
 void measArm() {
@@ -215,17 +222,20 @@ void getInstrData() {
     if (readType == kReadAsMessage) {
         // Readings beyond the buffer's room are read and dropped, never stored past it.
         setDriverFunctionCalled("kprx4160_fetc_Q");
-        if (callFailed(vi, kprx4160_fetcUpTo_Q(vi, readingBuf, kReadingCapacity, &uut->readingCount))) return;
+        if (callFailed(vi,
+                       kprx4160_fetcUpTo_Q(vi, readingBuf, kReadingCapacity, &uut->readingCount)))
+            return;
     } else if (readType == kReadFromRegister) {
         // A maximum of 0 reads up to the driver's own limit, which the buffers hold.
-        if (driverCallFailed("kprx4160_reg_read", kprx4160_reg_read, vi, readingBuf, readingFlagBuf, &uut->readingCount,
-                             ViInt32{0}))
+        if (driverCallFailed("kprx4160_reg_read", kprx4160_reg_read, vi, readingBuf, readingFlagBuf,
+                             &uut->readingCount, ViInt32{0}))
             return;
     }
 
     // A message read leaves the flags as the last register read left them.
     const int count = readingsHeld(*uut);
-    const bool flagged = std::any_of(readingFlagBuf, readingFlagBuf + count, [](ViInt16 flag) { return flag != 0; });
+    const bool flagged =
+        std::any_of(readingFlagBuf, readingFlagBuf + count, [](ViInt16 flag) { return flag != 0; });
 
     if (uut->sampleCount == 1 && uut->trigCount == 1) {
         SetCtrlVal(panelHandle, PANEL_READING, readingBuf[0]);
@@ -242,8 +252,8 @@ void updateCalc() {
     setFunctionOrigin("updateCalc");
     const ViSession vi = uut->instrHndl;
     if (uut->calcFunc == kprx4160_CALC_FUNC_AVER) {
-        if (driverCallFailed("kprx4160_average_Q", kprx4160_average_Q, vi, &uut->averageCount, &uut->average,
-                             &uut->maximum, &uut->minimum))
+        if (driverCallFailed("kprx4160_average_Q", kprx4160_average_Q, vi, &uut->averageCount,
+                             &uut->average, &uut->maximum, &uut->minimum))
             return;
     } else if (uut->calcFunc == kprx4160_CALC_FUNC_LIM) {
         if (driverCallFailed(kQuestionableConditionQuery, kprx4160_queryDeviceStatusReg, vi,

@@ -21,7 +21,8 @@ bool calSecurityCode(char (&code)[kSecCodeSize]) {
         return true;
     }
     char text[160];
-    std::snprintf(text, sizeof text, "The setting %s must hold 1 to %d characters; the factory security code is used.",
+    std::snprintf(text, sizeof text,
+                  "The setting %s must hold 1 to %d characters; the factory security code is used.",
                   kCalSecurityCodeVariable, kprx4160_SECURITY_CODE_MAX);
     MessagePopup("Security Code Setting", text);
     copyText(code, kFactoryCalSecurityCode);

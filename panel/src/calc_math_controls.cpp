@@ -17,7 +17,8 @@ constexpr VerifiedSetting<ViBoolean, ViInt16> kCalcState{
     RX_NAMED_CALL(kprx4160_calcState),
     RX_NAMED_CALL(kprx4160_calcState_Q),
     &UutRecord::calcState,
-    {Comparison::Integer, 0, "CALC:STATE query query does not match set value \n Set Value = %d \n Query response = %d",
+    {Comparison::Integer, 0,
+     "CALC:STATE query query does not match set value \n Set Value = %d \n Query response = %d",
      "CALC:STATE Error"},
     refreshCalc};
 
@@ -27,7 +28,8 @@ constexpr VerifiedSetting<ViInt16> kCalcFunction{
     RX_NAMED_CALL(kprx4160_calcFunc),
     RX_NAMED_CALL(kprx4160_calcFunc_Q),
     &UutRecord::calcFunc,
-    {Comparison::Integer, 0, "CALC:FUNC query query does not match set value \n Set Value = %d \n Query response = %d",
+    {Comparison::Integer, 0,
+     "CALC:FUNC query query does not match set value \n Set Value = %d \n Query response = %d",
      "CALC:FUNC Error"},
     refreshCalc};
 
@@ -38,7 +40,8 @@ constexpr VerifiedSetting<ViInt16> kUpperLimitLine{
     RX_NAMED_CALL(kprx4160_calcUpperLimitTtlt_Q),
     &UutRecord::calcUpperLimitTtlt,
     {Comparison::Integer, 0,
-     "CALC:LIM:UPP:TTLT query query does not match set value \n Set Value = %d \n Query response = %d",
+     "CALC:LIM:UPP:TTLT query query does not match set value \n Set Value = %d \n Query response = "
+     "%d",
      "CALC:LIM:UPP:TTLT Error"},
     refreshCalc};
 
@@ -49,7 +52,8 @@ constexpr VerifiedSetting<ViInt16> kLowerLimitLine{
     RX_NAMED_CALL(kprx4160_calcLowerLimitTtlt_Q),
     &UutRecord::calcLowerLimitTtlt,
     {Comparison::Integer, 0,
-     "CALC:LIM:LOW:TTLT query query does not match set value \n Set Value = %d \n Query response = %d",
+     "CALC:LIM:LOW:TTLT query query does not match set value \n Set Value = %d \n Query response = "
+     "%d",
      "CALC:LIM:LOW:TTLT Error"},
     refreshCalc};
 
@@ -59,12 +63,14 @@ constexpr VerifiedSetting<ViBoolean, ViInt16> kMathState{
     RX_NAMED_CALL(kprx4160_math),
     RX_NAMED_CALL(kprx4160_math_Q),
     &UutRecord::mathState,
-    {Comparison::Integer, 0, "Math State query does not match set value \n Set Value = %d \n Query response = %d",
+    {Comparison::Integer, 0,
+     "Math State query does not match set value \n Set Value = %d \n Query response = %d",
      "Math State Error"},
     refreshMain};
 
 constexpr ReadBackCheck kNoReadCheck{
-    Comparison::Integer, 0, "CALCulate:NORead query does not match set value.  \n Set Value = %d \n Queried value = %d",
+    Comparison::Integer, 0,
+    "CALCulate:NORead query does not match set value.  \n Set Value = %d \n Queried value = %d",
     "CALCulate:NORead error"};
 
 // A real setting that the instrument can also take from its last reading.
@@ -96,10 +102,13 @@ constexpr ValueOrLastReading kNullOffset{
     PANEL_NULL_LAST,
     RX_NAMED_CALL(kprx4160_calcNullOffset),
     {"kprx4160_calcNullOffset_Q",
-     [](ViSession vi, UutRecord& uut) { return kprx4160_calcNullOffset_Q(vi, &uut.calcNullOffset); }},
+     [](ViSession vi, UutRecord& uut) {
+         return kprx4160_calcNullOffset_Q(vi, &uut.calcNullOffset);
+     }},
     &UutRecord::calcNullOffset,
     AfterLastReading::QueryAndShow,
-    {Comparison::Exact, 0, "CALC:NULL query query does not match set value \n Set Value = %f \n Query response = %f",
+    {Comparison::Exact, 0,
+     "CALC:NULL query query does not match set value \n Set Value = %f \n Query response = %f",
      "CALC:NULL Error"},
     refreshCalc};
 
@@ -109,10 +118,13 @@ constexpr ValueOrLastReading kUpperLimit{
     PANEL_UPPER_LAST,
     RX_NAMED_CALL(kprx4160_calcUpperLimit),
     {"kprx4160_calcUpperLimit_Q",
-     [](ViSession vi, UutRecord& uut) { return kprx4160_calcUpperLimit_Q(vi, &uut.calcUpperLimit); }},
+     [](ViSession vi, UutRecord& uut) {
+         return kprx4160_calcUpperLimit_Q(vi, &uut.calcUpperLimit);
+     }},
     &UutRecord::calcUpperLimit,
     AfterLastReading::NoQuery,
-    {Comparison::Exact, 0, "CALC:HI query query does not match set value \n Set Value = %f \n Query response = %f",
+    {Comparison::Exact, 0,
+     "CALC:HI query query does not match set value \n Set Value = %f \n Query response = %f",
      "CALC:HI Error"},
     refreshCalc};
 
@@ -122,10 +134,13 @@ constexpr ValueOrLastReading kLowerLimit{
     PANEL_LOWER_LAST,
     RX_NAMED_CALL(kprx4160_calcLowerLimit),
     {"kprx4160_calcLowerLimit_Q",
-     [](ViSession vi, UutRecord& uut) { return kprx4160_calcLowerLimit_Q(vi, &uut.calcLowerLimit); }},
+     [](ViSession vi, UutRecord& uut) {
+         return kprx4160_calcLowerLimit_Q(vi, &uut.calcLowerLimit);
+     }},
     &UutRecord::calcLowerLimit,
     AfterLastReading::NoQuery,
-    {Comparison::Exact, 0, "CALC:LO query query does not match set value \n Set Value = %f \n Query response = %f",
+    {Comparison::Exact, 0,
+     "CALC:LO query query does not match set value \n Set Value = %f \n Query response = %f",
      "CALC:LO Error"},
     refreshCalc};
 
@@ -141,7 +156,8 @@ constexpr ValueOrLastReading kMathFactor{
     {"kprx4160_mathFactorOffset_Q", queryMathFactorAndOffset},
     &UutRecord::mathFactor,
     AfterLastReading::Query,
-    {Comparison::Exact, 0, "Math Factor query does not match set value \n Set Value = %f \n Query response = %f",
+    {Comparison::Exact, 0,
+     "Math Factor query does not match set value \n Set Value = %f \n Query response = %f",
      "Math Factor Error"},
     refreshMain};
 
@@ -153,7 +169,8 @@ constexpr ValueOrLastReading kMathOffset{
     {"kprx4160_mathFactorOffset_Q", queryMathFactorAndOffset},
     &UutRecord::mathOffset,
     AfterLastReading::Query,
-    {Comparison::Exact, 0, "Math Offset query does not match set value \n Set Value = %f \n Query response = %f",
+    {Comparison::Exact, 0,
+     "Math Offset query does not match set value \n Set Value = %f \n Query response = %f",
      "Math Offset Error"},
     refreshMain};
 
@@ -222,9 +239,12 @@ int setCalcNoRead(int panel, int control, int event, void*, int, int) {
     if (uut == nullptr) return 0;
 
     // The value goes out as an unsigned 16-bit number.
-    if (directCommandFailed(*uut, "CALC:NOR %d", static_cast<int>(static_cast<std::uint16_t>(value)))) return 0;
+    if (directCommandFailed(*uut, "CALC:NOR %d",
+                            static_cast<int>(static_cast<std::uint16_t>(value))))
+        return 0;
     if (directCommandFailed(*uut, "CALC:NOR?")) return 0;
-    uut->calcNoRead = static_cast<ViInt16>(std::clamp<ViInt32>(replyAsInteger(dioReply), INT16_MIN, INT16_MAX));
+    uut->calcNoRead =
+        static_cast<ViInt16>(std::clamp<ViInt32>(replyAsInteger(dioReply), INT16_MIN, INT16_MAX));
     checkWholeNumber(kNoReadCheck, value, uut->calcNoRead);
     // Nothing else on the panel shows the setting, so nothing is redrawn.
     return 0;

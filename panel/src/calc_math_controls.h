@@ -10,15 +10,26 @@
 // reading and the value typed is not compared.
 
 // Control callbacks of the main panel.
-int setCalcState(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int setCalcFunc(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int setCalcNull(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int setCalcHiLim(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int setCalcLoLim(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int setLimHiTTLT(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int setLimLoTTLT(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int setCalcState(int panel, int control, int event, void* callbackData, int eventData1,
+                 int eventData2);
+int setCalcFunc(int panel, int control, int event, void* callbackData, int eventData1,
+                int eventData2);
+int setCalcNull(int panel, int control, int event, void* callbackData, int eventData1,
+                int eventData2);
+int setCalcHiLim(int panel, int control, int event, void* callbackData, int eventData1,
+                 int eventData2);
+int setCalcLoLim(int panel, int control, int event, void* callbackData, int eventData1,
+                 int eventData2);
+int setLimHiTTLT(int panel, int control, int event, void* callbackData, int eventData1,
+                 int eventData2);
+int setLimLoTTLT(int panel, int control, int event, void* callbackData, int eventData1,
+                 int eventData2);
 // Set and read with the direct commands "CALC:NOR %d" and "CALC:NOR?".
-int setCalcNoRead(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int mathFuncOn(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int setMathFactor(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int setMathOffset(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int setCalcNoRead(int panel, int control, int event, void* callbackData, int eventData1,
+                  int eventData2);
+int mathFuncOn(int panel, int control, int event, void* callbackData, int eventData1,
+               int eventData2);
+int setMathFactor(int panel, int control, int event, void* callbackData, int eventData1,
+                  int eventData2);
+int setMathOffset(int panel, int control, int event, void* callbackData, int eventData1,
+                  int eventData2);

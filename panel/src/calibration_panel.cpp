@@ -23,12 +23,14 @@ constexpr VerifiedSetting<ViInt16> kLineFrequency{
     RX_NAMED_CALL(kprx4160_calLfr_Q),
     &UutRecord::calLfr,
     {Comparison::Integer, 0,
-     "Cal Line Frequency query does not match set value \n Set Value = %d \n Query response = %d", "CAL:LFR Error!"},
+     "Cal Line Frequency query does not match set value \n Set Value = %d \n Query response = %d",
+     "CAL:LFR Error!"},
     refreshCalPanel};
 
-constexpr ReadBackCheck kSecureStateCheck{Comparison::Integer, 0,
-                                          "Cal Secure State query does not match setting /n Setting = %d /n Query = %d",
-                                          "CAL:SEC:STATE Error"};
+constexpr ReadBackCheck kSecureStateCheck{
+    Comparison::Integer, 0,
+    "Cal Secure State query does not match setting /n Setting = %d /n Query = %d",
+    "CAL:SEC:STATE Error"};
 
 // Locked while calibration is secured.
 constexpr int kSecuredControls[] = {CALPANEL_DEFAULTS, CALPANEL_RESET, CALPANEL_STORE};
@@ -38,15 +40,17 @@ struct MfgTestDisplay {
     int test;
 };
 constexpr MfgTestDisplay kMfgTestDisplays[] = {
-    {CALPANEL_MFG0, 0},   {CALPANEL_MFG1, 1},   {CALPANEL_MFG2, 2},  {CALPANEL_MFG4, 4},   {CALPANEL_MFG5, 5},
-    {CALPANEL_MFG6, 6},   {CALPANEL_MFG7, 7},   {CALPANEL_MFG8, 8},  {CALPANEL_MFG30, 30}, {CALPANEL_MFG31, 31},
-    {CALPANEL_MFG33, 33}, {CALPANEL_MFG34, 34}, {CALPANEL_MFG35, 35}};
+    {CALPANEL_MFG0, 0},   {CALPANEL_MFG1, 1},   {CALPANEL_MFG2, 2},   {CALPANEL_MFG4, 4},
+    {CALPANEL_MFG5, 5},   {CALPANEL_MFG6, 6},   {CALPANEL_MFG7, 7},   {CALPANEL_MFG8, 8},
+    {CALPANEL_MFG30, 30}, {CALPANEL_MFG31, 31}, {CALPANEL_MFG33, 33}, {CALPANEL_MFG34, 34},
+    {CALPANEL_MFG35, 35}};
 
 constexpr ViInt16 kSecure = 1;
 constexpr ViInt16 kUnsecure = 0;
 
 // A calibration command without read-back: the command, then the calibration refresh.
-int calibrationCommand(const char* origin, const char* name, ViStatus (*function)(ViSession), int event) {
+int calibrationCommand(const char* origin, const char* name, ViStatus (*function)(ViSession),
+                       int event) {
     if (event != EVENT_COMMIT) return 0;
     setFunctionOrigin(origin);
     UutRecord* uut = currentRecord();
@@ -63,7 +67,8 @@ bool securityCodeFor(ViInt16 state, char (&code)[kSecCodeSize]) {
         calSecurityCode(code);
         return true;
     }
-    return PromptPopup("Security Password", "Enter the CAL:SEC:CODE", code, kprx4160_SECURITY_CODE_MAX) == 0;
+    return PromptPopup("Security Password", "Enter the CAL:SEC:CODE", code,
+                       kprx4160_SECURITY_CODE_MAX) == 0;
 }
 
 // A code leaves no copy behind in memory that is reused.
@@ -81,7 +86,8 @@ void updateCalPanel() {
     SetCtrlVal(panel, CALPANEL_LFR, uut->calLfr);
     SetCtrlVal(panel, CALPANEL_CAL_COUNT, uut->calNumber);
     SetCtrlVal(panel, CALPANEL_SECURE, uut->calSecState);
-    for (int control : kSecuredControls) SetCtrlAttribute(panel, control, ATTR_DIMMED, uut->calSecState != 0 ? 1 : 0);
+    for (int control : kSecuredControls)
+        SetCtrlAttribute(panel, control, ATTR_DIMMED, uut->calSecState != 0 ? 1 : 0);
     SetCtrlVal(panel, CALPANEL_OFFSET, uut->calOffset);
     SetCtrlVal(panel, CALPANEL_GAIN, uut->calGain);
     for (const MfgTestDisplay& display : kMfgTestDisplays) {
@@ -123,14 +129,15 @@ int setCalSecState(int panel, int control, int event, void*, int, int) {
         return 0;
     }
     // The driver sends no code when securing. A wrong code shows as the instrument's own error.
-    const bool failed =
-        driverCallFailed("kprx4160_enableDisableSecState", kprx4160_enableDisableSecState, uut->instrHndl,
-                         static_cast<const ViChar*>(code), static_cast<ViBoolean>(state));
+    const bool failed = driverCallFailed(
+        "kprx4160_enableDisableSecState", kprx4160_enableDisableSecState, uut->instrHndl,
+        static_cast<const ViChar*>(code), static_cast<ViBoolean>(state));
     forget(code);
     if (failed) return 0;
 
     if (directCommandFailed(*uut, "CAL:SEC:STAT?")) return 0;
-    uut->calSecState = static_cast<ViInt16>(std::clamp<ViInt32>(replyAsInteger(dioReply), INT16_MIN, INT16_MAX));
+    uut->calSecState =
+        static_cast<ViInt16>(std::clamp<ViInt32>(replyAsInteger(dioReply), INT16_MIN, INT16_MAX));
     checkWholeNumber(kSecureStateCheck, state, uut->calSecState);
     refreshCalPanel(*uut);
     return 0;
@@ -146,8 +153,9 @@ int setCalStore(int, int, int event, void*, int, int) {
     UutRecord* uut = currentRecord();
     if (uut == nullptr) return 0;
     // The driver unsecures a secured instrument with this code for the store and secures it again.
-    if (driverCallFailed("kprx4160_storeCalibrationData", kprx4160_storeCalibrationData, uut->instrHndl,
-                         static_cast<const ViChar*>(uut->secCode), &uut->calStoreCount))
+    if (driverCallFailed("kprx4160_storeCalibrationData", kprx4160_storeCalibrationData,
+                         uut->instrHndl, static_cast<const ViChar*>(uut->secCode),
+                         &uut->calStoreCount))
         return 0;
     refreshCalPanel(*uut);
     return 0;
@@ -170,7 +178,8 @@ int CalZero(int, int, int event, void*, int, int) {
         MessagePopup("CalZero Error!", "CalZero only valid for DC function?");
         return 0;
     }
-    if (driverCallFailed("kprx4160_calZero", kprx4160_calZero, uut->instrHndl, uut->range)) return 0;
+    if (driverCallFailed("kprx4160_calZero", kprx4160_calZero, uut->instrHndl, uut->range))
+        return 0;
     // The main panel shows the new zero value of the range.
     refreshMain(*uut);
     return 0;

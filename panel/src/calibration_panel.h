@@ -24,11 +24,15 @@ int quitCalPanel(int panel, int event, void* callbackData, int eventData1, int e
 
 // Control callbacks of the calibration panel. Securing passes calSecurityCode without asking;
 // unsecuring asks for the code in a masked "Security Password" prompt.
-int setCalSecState(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int setCalLfr(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int setCalSecState(int panel, int control, int event, void* callbackData, int eventData1,
+                   int eventData2);
+int setCalLfr(int panel, int control, int event, void* callbackData, int eventData1,
+              int eventData2);
 // Stores with the code the instrument last reported while unsecured.
-int setCalStore(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int setCalDef(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int setCalStore(int panel, int control, int event, void* callbackData, int eventData1,
+                int eventData2);
+int setCalDef(int panel, int control, int event, void* callbackData, int eventData1,
+              int eventData2);
 int calReset(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 // Control callback of the main panel: the zero calibration of the present DC voltage range.
 int CalZero(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -84,7 +84,8 @@ void offerSelection(const ScanResult& scan) {
 void openAll(const ScanResult& scan) {
     const int count = scan.entries();
     if (count == 0) {
-        MessagePopup("No RX4160A Found", "The scan found no RX4160A multimeter, so none was opened.");
+        MessagePopup("No RX4160A Found",
+                     "The scan found no RX4160A multimeter, so none was opened.");
         return;
     }
     if (!replaceUutTable(count)) return;
@@ -125,22 +126,15 @@ void InstrumentInitialize(int, int menuItem, void*, int) {
     setDriverFunctionCalled("kprx4160_scanChassis");
     ScanResult scan;
     // No instrument is open while these items are enabled, so there is no session to report on.
-    const ViStatus result =
-        kprx4160_scanChassis(scan.logicalAddress, scan.slot, scan.interfaceNumber, &numFound, &scan.gpibVxi);
+    const ViStatus result = kprx4160_scanChassis(scan.logicalAddress, scan.slot,
+                                                 scan.interfaceNumber, &numFound, &scan.gpibVxi);
     if (callFailed(VI_NULL, result)) return;
 
     switch (menuItem) {
-    case MENUBAR_INIT_FIRST:
-        openFirst(scan);
-        break;
-    case MENUBAR_INIT_SELECT:
-        offerSelection(scan);
-        break;
-    case MENUBAR_INIT_ALL:
-        openAll(scan);
-        break;
-    default:
-        break;
+        case MENUBAR_INIT_FIRST: openFirst(scan); break;
+        case MENUBAR_INIT_SELECT: offerSelection(scan); break;
+        case MENUBAR_INIT_ALL: openAll(scan); break;
+        default: break;
     }
 }
 

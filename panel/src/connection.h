@@ -16,6 +16,7 @@ extern int initPanelHandle;
 // Menu callback of the three initialization items, told apart by the item.
 void InstrumentInitialize(int menuBar, int menuItem, void* callbackData, int panel);
 // Control callback of the selection list: opens the chosen multimeter as the only instrument.
-int SelectResource(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int SelectResource(int panel, int control, int event, void* callbackData, int eventData1,
+                   int eventData2);
 // Menu callback: closes every open instrument and releases the table.
 void InstrumentClose(int menuBar, int menuItem, void* callbackData, int panel);

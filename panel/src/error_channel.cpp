@@ -21,21 +21,23 @@ constexpr int kErrorMessageSize = 2048;
 
 }  // namespace
 
-void errorPopup(ViSession instrHndl, ViStatus errorStatus, const char* origin, const char* driverFunction) {
+void errorPopup(ViSession instrHndl, ViStatus errorStatus, const char* origin,
+                const char* driverFunction) {
     ViChar errorText[kErrorTextSize] = "";
     char message[kErrorMessageSize] = "";
 
     if (errorStatus == kprx4160_INSTRUMENT_ERROR) {
         // The instrument flagged the failure itself: its error queue says why.
         ViInt32 errorNumber = 0;
-        if (kprx4160_error_query(instrHndl, &errorNumber, errorText) < VI_SUCCESS) errorText[0] = '\0';
+        if (kprx4160_error_query(instrHndl, &errorNumber, errorText) < VI_SUCCESS)
+            errorText[0] = '\0';
     } else {
         kprx4160_error_message(instrHndl, errorStatus, errorText);
     }
     errorText[kErrorTextSize - 1] = '\0';
 
-    std::snprintf(message, sizeof message, "Function Origin: %s\nDriver Function Called: %s\n\n%s", origin,
-                  driverFunction, errorText);
+    std::snprintf(message, sizeof message, "Function Origin: %s\nDriver Function Called: %s\n\n%s",
+                  origin, driverFunction, errorText);
     MessagePopup("RX4160A Error!", message);
 }
 

@@ -19,7 +19,8 @@ extern char driverFunctionCalled[kDriverFunctionCalledSize];
 // Shows "RX4160A Error!" with the origin, the driver function and the error text: for the
 // instrument-error status the instrument's own oldest error (read from instrHndl), else the
 // driver's message for the status. Returns when the operator has acknowledged it.
-void errorPopup(ViSession instrHndl, ViStatus errorStatus, const char* origin, const char* driverFunction);
+void errorPopup(ViSession instrHndl, ViStatus errorStatus, const char* origin,
+                const char* driverFunction);
 
 void setFunctionOrigin(const char* name);
 void setDriverFunctionCalled(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -31,8 +32,8 @@ bool callFailed(ViSession instrHndl, ViStatus result);
 // One step of a panel routine: names the call in driverFunctionCalled, calls `function` with
 // instrHndl and `arguments`, and reports a failure as callFailed does.
 template <typename... Parameters, typename... Arguments>
-bool driverCallFailed(const char* name, ViStatus (*function)(ViSession, Parameters...), ViSession instrHndl,
-                      Arguments... arguments) {
+bool driverCallFailed(const char* name, ViStatus (*function)(ViSession, Parameters...),
+                      ViSession instrHndl, Arguments... arguments) {
     setDriverFunctionCalled("%s", name);
     return callFailed(instrHndl, function(instrHndl, arguments...));
 }

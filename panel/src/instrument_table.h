@@ -13,8 +13,8 @@ extern UutRecord* uutList;
 extern ViInt16 numUUT;
 extern ViInt32 whichUUT;
 
-// Replaces the table by `count` (at least 1) zero-filled records with no instrument counted (numUUT and
-// whichUUT 0). Sessions the old table still holds (what a partly failed open-all leaves) are
+// Replaces the table by `count` (at least 1) zero-filled records with no instrument counted (numUUT
+// and whichUUT 0). Sessions the old table still holds (what a partly failed open-all leaves) are
 // closed first. On an allocation failure the operator is told with errorPopup, there is no
 // table afterwards and false is returned.
 bool replaceUutTable(int count);

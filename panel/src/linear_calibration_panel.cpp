@@ -85,8 +85,10 @@ void updateCalLinPanel() {
     }
     const bool raw = uut->mfgTest[kRawReadingTest] != 0;
     SetCtrlAttribute(panel, CALLINPANEL_UNITS, ATTR_VISIBLE, raw ? 0 : 1);
-    SetCtrlAttribute(panel, CALLINPANEL_READING, ATTR_FORMAT, raw ? VAL_DECIMAL_FORMAT : VAL_FLOATING_PT_FORMAT);
-    SetCtrlAttribute(panel, CALLINPANEL_READING, ATTR_PRECISION, raw ? kRawReadingPrecision : kReadingPrecision);
+    SetCtrlAttribute(panel, CALLINPANEL_READING, ATTR_FORMAT,
+                     raw ? VAL_DECIMAL_FORMAT : VAL_FLOATING_PT_FORMAT);
+    SetCtrlAttribute(panel, CALLINPANEL_READING, ATTR_PRECISION,
+                     raw ? kRawReadingPrecision : kReadingPrecision);
 }
 
 void refreshCalLinPanel(UutRecord& uut) {
@@ -131,7 +133,8 @@ int acqLinData(int panel, int control, int event, void*, int, int) {
         // aborts.
         setDriverFunctionCalled("kprx4160_read_Q");
         ViInt32 count = 0;
-        if (callFailed(uut->instrHndl, kprx4160_readUpTo_Q(uut->instrHndl, readingBuf, kReadingCapacity, &count)))
+        if (callFailed(uut->instrHndl,
+                       kprx4160_readUpTo_Q(uut->instrHndl, readingBuf, kReadingCapacity, &count)))
             return 0;
         SetCtrlVal(panel, CALLINPANEL_READING, readingBuf[0]);
         SetCtrlVal(panel, CALLINPANEL_UNITS, unitName(uut->function));

@@ -34,4 +34,5 @@ void loadCalLinPanel(int menuBar, int menuItem, void* callbackData, int panel);
 int quitCalLinPanel(int panel, int event, void* callbackData, int eventData1, int eventData2);
 // Control callback of CALLINPANEL_ACQUIRE: reads while the button shows "Abort"; a press while
 // it reads aborts.
-int acqLinData(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int acqLinData(int panel, int control, int event, void* callbackData, int eventData1,
+               int eventData2);

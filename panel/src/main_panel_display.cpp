@@ -14,9 +14,9 @@ int menuBarHandle = 0;
 namespace {
 
 constexpr int kInitializationItems[] = {MENUBAR_INIT_FIRST, MENUBAR_INIT_SELECT, MENUBAR_INIT_ALL};
-constexpr int kInstrumentItems[] = {MENUBAR_CLOSE,     MENUBAR_RESET,   MENUBAR_SELF_TEST, MENUBAR_ERROR,
-                                    MENUBAR_REVISIONS, MENUBAR_DIRECT_IO, MENUBAR_TRIGGER, MENUBAR_SAMPLE,
-                                    MENUBAR_CAL,       MENUBAR_CAL_LIN};
+constexpr int kInstrumentItems[] = {
+    MENUBAR_CLOSE,     MENUBAR_RESET,   MENUBAR_SELF_TEST, MENUBAR_ERROR, MENUBAR_REVISIONS,
+    MENUBAR_DIRECT_IO, MENUBAR_TRIGGER, MENUBAR_SAMPLE,    MENUBAR_CAL,   MENUBAR_CAL_LIN};
 
 constexpr double kAutoRangeValue = -1.0;
 
@@ -29,13 +29,16 @@ struct RangeItem {
     double value;
 };
 
-constexpr RangeItem kVoltageRanges[] = {{"300V", 300.0}, {"100V", 100.0},  {"10V", 10.0},
-                                        {"1V", 1.0},     {"100mV", 0.1},   {"Auto Range", kAutoRangeValue}};
+constexpr RangeItem kVoltageRanges[] = {{"300V", 300.0}, {"100V", 100.0},
+                                        {"10V", 10.0},   {"1V", 1.0},
+                                        {"100mV", 0.1},  {"Auto Range", kAutoRangeValue}};
 constexpr RangeItem kCurrentRanges[] = {
     {"1A", 1.0}, {"100mA", 0.1}, {"10mA", 0.01}, {"Auto Range", kAutoRangeValue}};
-constexpr RangeItem kResistanceRanges[] = {{"20M Ohm", 20000000.0}, {"2M Ohm", 2000000.0}, {"200K Ohm", 200000.0},
-                                           {"20K Ohm", 20000.0},    {"2K Ohm", 2000.0},     {"200 Ohm", 200.0},
-                                           {"20 Ohm", 20.0},        {"Auto Range", kAutoRangeValue}};
+constexpr RangeItem kResistanceRanges[] = {
+    {"20M Ohm", 20000000.0}, {"2M Ohm", 2000000.0},
+    {"200K Ohm", 200000.0},  {"20K Ohm", 20000.0},
+    {"2K Ohm", 2000.0},      {"200 Ohm", 200.0},
+    {"20 Ohm", 20.0},        {"Auto Range", kAutoRangeValue}};
 
 struct RangeList {
     const RangeItem* items;
@@ -57,15 +60,17 @@ struct ZeroScale {
     double aboveRange;
     double voltsPerCount;
 };
-constexpr ZeroScale kZeroScales[] = {{200, 7.5e-05}, {90, 3e-05}, {9, 3e-06}, {0.9, 3e-07}, {0.09, 3e-08}};
+constexpr ZeroScale kZeroScales[] = {
+    {200, 7.5e-05}, {90, 3e-05}, {9, 3e-06}, {0.9, 3e-07}, {0.09, 3e-08}};
 
 constexpr int kQuesLowerLimitFail = 2048;
 constexpr int kQuesUpperLimitFail = 4096;
 
 constexpr int kAverageGroup[] = {PANEL_AVG_COUNT, PANEL_MAXIMUM, PANEL_AVERAGE, PANEL_MINIMUM};
 constexpr int kNullGroup[] = {PANEL_NULL_OFFSET, PANEL_NULL_LAST};
-constexpr int kLimitGroup[] = {PANEL_UPPER_LIMIT, PANEL_LOWER_LIMIT, PANEL_UPPER_TTLT, PANEL_LOWER_TTLT,
-                               PANEL_LOWER_FAIL,  PANEL_UPPER_FAIL,  PANEL_UPPER_LAST, PANEL_LOWER_LAST};
+constexpr int kLimitGroup[] = {PANEL_UPPER_LIMIT, PANEL_LOWER_LIMIT, PANEL_UPPER_TTLT,
+                               PANEL_LOWER_TTLT,  PANEL_LOWER_FAIL,  PANEL_UPPER_FAIL,
+                               PANEL_UPPER_LAST,  PANEL_LOWER_LAST};
 constexpr int kMathControls[] = {PANEL_MATH_FACTOR, PANEL_MATH_OFFSET, PANEL_MATH_FACTOR_LAST,
                                  PANEL_MATH_OFFSET_LAST};
 constexpr int kZeroControls[] = {PANEL_CAL_ZERO, PANEL_ZERO_VALUE, PANEL_ZERO_VOLTS};
@@ -74,7 +79,9 @@ void setMenuItemsDimmed(const auto& items, bool dimmed) {
     for (int item : items) SetMenuBarAttribute(menuBarHandle, item, ATTR_DIMMED, dimmed ? 1 : 0);
 }
 
-void setVisible(int control, bool visible) { SetCtrlAttribute(panelHandle, control, ATTR_VISIBLE, visible ? 1 : 0); }
+void setVisible(int control, bool visible) {
+    SetCtrlAttribute(panelHandle, control, ATTR_VISIBLE, visible ? 1 : 0);
+}
 
 void setGroupVisible(const auto& controls, bool visible) {
     for (int control : controls) setVisible(control, visible);
@@ -174,8 +181,10 @@ void updateCalcDisplay() {
     SetCtrlVal(panelHandle, PANEL_LOWER_LIMIT, uut->calcLowerLimit);
     SetCtrlVal(panelHandle, PANEL_UPPER_TTLT, uut->calcUpperLimitTtlt);
     SetCtrlVal(panelHandle, PANEL_LOWER_TTLT, uut->calcLowerLimitTtlt);
-    SetCtrlVal(panelHandle, PANEL_LOWER_FAIL, (uut->regQuesCondition & kQuesLowerLimitFail) != 0 ? 1 : 0);
-    SetCtrlVal(panelHandle, PANEL_UPPER_FAIL, (uut->regQuesCondition & kQuesUpperLimitFail) != 0 ? 1 : 0);
+    SetCtrlVal(panelHandle, PANEL_LOWER_FAIL,
+               (uut->regQuesCondition & kQuesLowerLimitFail) != 0 ? 1 : 0);
+    SetCtrlVal(panelHandle, PANEL_UPPER_FAIL,
+               (uut->regQuesCondition & kQuesUpperLimitFail) != 0 ? 1 : 0);
 
     if (uut->calcState == 0) {
         setVisible(PANEL_CALC_FUNC, false);
@@ -186,22 +195,21 @@ void updateCalcDisplay() {
     }
     setVisible(PANEL_CALC_FUNC, true);
     switch (uut->calcFunc) {
-    case kprx4160_CALC_FUNC_AVER:
-        setGroupVisible(kNullGroup, false);
-        setGroupVisible(kLimitGroup, false);
-        setGroupVisible(kAverageGroup, true);
-        break;
-    case kprx4160_CALC_FUNC_NULL:
-        setGroupVisible(kAverageGroup, false);
-        setGroupVisible(kLimitGroup, false);
-        setGroupVisible(kNullGroup, true);
-        break;
-    case kprx4160_CALC_FUNC_LIM:
-        setGroupVisible(kAverageGroup, false);
-        setGroupVisible(kNullGroup, false);
-        setGroupVisible(kLimitGroup, true);
-        break;
-    default:
-        break;
+        case kprx4160_CALC_FUNC_AVER:
+            setGroupVisible(kNullGroup, false);
+            setGroupVisible(kLimitGroup, false);
+            setGroupVisible(kAverageGroup, true);
+            break;
+        case kprx4160_CALC_FUNC_NULL:
+            setGroupVisible(kAverageGroup, false);
+            setGroupVisible(kLimitGroup, false);
+            setGroupVisible(kNullGroup, true);
+            break;
+        case kprx4160_CALC_FUNC_LIM:
+            setGroupVisible(kAverageGroup, false);
+            setGroupVisible(kNullGroup, false);
+            setGroupVisible(kLimitGroup, true);
+            break;
+        default: break;
     }
 }

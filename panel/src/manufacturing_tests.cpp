@@ -44,45 +44,53 @@ constexpr MfgTestControl kTest4{
     .setCommand = "MFGTEST:ACDAC %d",
     .query = "MFGTEST:ACDAC?",
     .readBack = ReadBack::Integer,
-    .mismatchText = "MFGTEST 4 query does not match set value.  \n Set Value = %d \n Queried value = %d"};
+    .mismatchText =
+        "MFGTEST 4 query does not match set value.  \n Set Value = %d \n Queried value = %d"};
 constexpr MfgTestControl kTest5{
     .origin = "setMfgTest5",
     .test = 5,
     .setCommand = "MFGTEST:CAL_SCALE %d",
     .query = "MFGTEST:CAL_SCALE?",
     .readBack = ReadBack::Integer,
-    .mismatchText = "MFGTEST 5 query does not match set value.  \n Set Value = %d \n Queried value = %d"};
+    .mismatchText =
+        "MFGTEST 5 query does not match set value.  \n Set Value = %d \n Queried value = %d"};
 constexpr MfgTestControl kTest6{
     .origin = "setMfgTest6",
     .test = 6,
     .setCommand = "MFGTEST:CAL_OFFSET %d",
     .query = "MFGTEST:CAL_OFFSET?",
     .readBack = ReadBack::Integer,
-    .mismatchText = "MFGTEST 6 query does not match set value.  \n Set Value = %d \n Queried value = %d"};
+    .mismatchText =
+        "MFGTEST 6 query does not match set value.  \n Set Value = %d \n Queried value = %d"};
 constexpr MfgTestControl kTest7{
     .origin = "setMfgTest7",
     .test = 7,
     .setCommand = "MFGTEST 7 %d",
     .query = "MFGTEST? 7",
     .readBack = ReadBack::Integer,
-    .mismatchText = "MFGTEST 7 query does not match set value.  \n Set Value = %d \n Queried value = %d"};
+    .mismatchText =
+        "MFGTEST 7 query does not match set value.  \n Set Value = %d \n Queried value = %d"};
 constexpr MfgTestControl kTest8{
     .origin = "setMfgTest8",
     .test = 8,
     .setCommand = "MFGTEST 8 %d",
     .query = "MFGTEST? 8",
     .readBack = ReadBack::Integer,
-    .mismatchText = "MFGTEST 8 query does not match set value.  \n Set Value = %d \n Queried value = %d"};
+    .mismatchText =
+        "MFGTEST 8 query does not match set value.  \n Set Value = %d \n Queried value = %d"};
 // Wherever its control sits, test 21 redraws the calibration panel.
-constexpr MfgTestControl kTest21{
-    .origin = "setMfgTest21", .test = 21, .setCommand = "MFGTEST 21 %d", .readBack = ReadBack::SetValue};
+constexpr MfgTestControl kTest21{.origin = "setMfgTest21",
+                                 .test = 21,
+                                 .setCommand = "MFGTEST 21 %d",
+                                 .readBack = ReadBack::SetValue};
 constexpr MfgTestControl kTest20{
     .origin = "setMfgTest20",
     .test = 20,
     .setCommand = "MFGTEST 20 %d",
     .query = "MFGTEST? 20",
     .readBack = ReadBack::OnFlag,
-    .mismatchText = "MFGTEST 20 query does not match set value.  \n Set Value = %d \n Queried value = %d",
+    .mismatchText =
+        "MFGTEST 20 query does not match set value.  \n Set Value = %d \n Queried value = %d",
     .refresh = refreshCalLinPanel};
 constexpr MfgTestControl kTest22{
     .origin = "setMfgTest22",
@@ -90,7 +98,8 @@ constexpr MfgTestControl kTest22{
     .setCommand = "MFGTEST 22 %d",
     .query = "MFGTEST? 22",
     .readBack = ReadBack::Integer,
-    .mismatchText = "MFGTEST 22 query does not match set value.  \n Set Value = %d \n Queried value = %d",
+    .mismatchText =
+        "MFGTEST 22 query does not match set value.  \n Set Value = %d \n Queried value = %d",
     .refresh = refreshCalLinPanel};
 constexpr MfgTestControl kTest23{
     .origin = "setMfgTest23",
@@ -98,7 +107,8 @@ constexpr MfgTestControl kTest23{
     .setCommand = "MFGTEST 23 %d",
     .query = "MFGTEST? 23",
     .readBack = ReadBack::Integer,
-    .mismatchText = "MFGTEST 23 query does not match set value.  \n Set Value = %d \n Queried value = %d",
+    .mismatchText =
+        "MFGTEST 23 query does not match set value.  \n Set Value = %d \n Queried value = %d",
     .refresh = refreshCalLinPanel};
 constexpr MfgTestControl kTest32{
     .origin = "setMfgTest32",
@@ -106,7 +116,8 @@ constexpr MfgTestControl kTest32{
     .setCommand = "MFGTEST 32 %d",
     .query = "MFGTEST? 32",
     .readBack = ReadBack::Integer,
-    .mismatchText = "MFGTEST 32 query does not match set value.  \n Set Value = %d \n Queried value = %d",
+    .mismatchText =
+        "MFGTEST 32 query does not match set value.  \n Set Value = %d \n Queried value = %d",
     .refresh = refreshCalLinPanel};
 
 int runMfgTest(const MfgTestControl& test, int panel, int control, int event) {
@@ -142,17 +153,26 @@ struct MfgTable {
 };
 
 constexpr MfgTable kTest10{
-    "setMfgTest10",        kMfgTest10Controls,
-    &UutRecord::mfgTest10, "MFGTEST 10 %d %d",
-    "MFGTEST? 10 %d",      "MFGTEST 10 %d query does not match set value.  \n Set Value = %d \n Queried value = %d"};
+    "setMfgTest10",
+    kMfgTest10Controls,
+    &UutRecord::mfgTest10,
+    "MFGTEST 10 %d %d",
+    "MFGTEST? 10 %d",
+    "MFGTEST 10 %d query does not match set value.  \n Set Value = %d \n Queried value = %d"};
 constexpr MfgTable kTest11{
-    "setMfgTest11",        kMfgTest11Controls,
-    &UutRecord::mfgTest11, "MFGTEST 11 %d %d",
-    "MFGTEST? 11 %d",      "MFGTEST 11 %d query does not match set value.  \n Set Value = %d \n Queried value = %d"};
+    "setMfgTest11",
+    kMfgTest11Controls,
+    &UutRecord::mfgTest11,
+    "MFGTEST 11 %d %d",
+    "MFGTEST? 11 %d",
+    "MFGTEST 11 %d query does not match set value.  \n Set Value = %d \n Queried value = %d"};
 constexpr MfgTable kTest12{
-    "setMfgTest12",        kMfgTest12Controls,
-    &UutRecord::mfgTest12, "MFGTEST 12 %d %d",
-    "MFGTEST? 12 %d",      "MFGTEST 12 %d query does not match set value.  \n Set Value = %d \n Queried value = %d"};
+    "setMfgTest12",
+    kMfgTest12Controls,
+    &UutRecord::mfgTest12,
+    "MFGTEST 12 %d %d",
+    "MFGTEST? 12 %d",
+    "MFGTEST 12 %d query does not match set value.  \n Set Value = %d \n Queried value = %d"};
 
 int setMfgTableEntry(const MfgTable& table, int panel, int control, int event) {
     if (event != EVENT_COMMIT) return 0;

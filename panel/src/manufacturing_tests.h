@@ -8,24 +8,40 @@
 // on the linear calibration panel.
 
 // Control callbacks.
-int setMfgTest0(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int setMfgTest1(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int setMfgTest0(int panel, int control, int event, void* callbackData, int eventData1,
+                int eventData2);
+int setMfgTest1(int panel, int control, int event, void* callbackData, int eventData1,
+                int eventData2);
 // Sends the fixed command "MFGTEST 2 #H0120"; reads no control.
-int setMfgTest2(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int setMfgTest4(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int setMfgTest5(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int setMfgTest6(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int setMfgTest7(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int setMfgTest8(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int setMfgTest2(int panel, int control, int event, void* callbackData, int eventData1,
+                int eventData2);
+int setMfgTest4(int panel, int control, int event, void* callbackData, int eventData1,
+                int eventData2);
+int setMfgTest5(int panel, int control, int event, void* callbackData, int eventData1,
+                int eventData2);
+int setMfgTest6(int panel, int control, int event, void* callbackData, int eventData1,
+                int eventData2);
+int setMfgTest7(int panel, int control, int event, void* callbackData, int eventData1,
+                int eventData2);
+int setMfgTest8(int panel, int control, int event, void* callbackData, int eventData1,
+                int eventData2);
 // One entry of a table: the entry is the calling control's place in the table's control list;
 // a control outside the list sends nothing.
-int setMfgTest10(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int setMfgTest11(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int setMfgTest12(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int setMfgTest10(int panel, int control, int event, void* callbackData, int eventData1,
+                 int eventData2);
+int setMfgTest11(int panel, int control, int event, void* callbackData, int eventData1,
+                 int eventData2);
+int setMfgTest12(int panel, int control, int event, void* callbackData, int eventData1,
+                 int eventData2);
 // An on/off test: the instrument's reply counts as on only when it is 251.
-int setMfgTest20(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int setMfgTest20(int panel, int control, int event, void* callbackData, int eventData1,
+                 int eventData2);
 // No query reads test 21: the value sent stands in the record.
-int setMfgTest21(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int setMfgTest22(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int setMfgTest23(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int setMfgTest32(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int setMfgTest21(int panel, int control, int event, void* callbackData, int eventData1,
+                 int eventData2);
+int setMfgTest22(int panel, int control, int event, void* callbackData, int eventData1,
+                 int eventData2);
+int setMfgTest23(int panel, int control, int event, void* callbackData, int eventData1,
+                 int eventData2);
+int setMfgTest32(int panel, int control, int event, void* callbackData, int eventData1,
+                 int eventData2);

@@ -9,11 +9,12 @@ namespace {
 
 constexpr double kAutoRangeValue = -1.0;
 
-constexpr ReadBackCheck kRangeCheck{Comparison::Within, kSettingTolerance,
-                                    "Range query does not match set value \n Set Value = %f \n Query response = %f",
-                                    "Range Error"};
+constexpr ReadBackCheck kRangeCheck{
+    Comparison::Within, kSettingTolerance,
+    "Range query does not match set value \n Set Value = %f \n Query response = %f", "Range Error"};
 constexpr ReadBackCheck kAutoRangeCheck{
-    Comparison::Integer, 0, "Auto Range query does not match set value \n Set Value = %d \n Query response = %d",
+    Comparison::Integer, 0,
+    "Auto Range query does not match set value \n Set Value = %d \n Query response = %d",
     "Auto Range Error"};
 
 constexpr VerifiedSetting<ViInt16> kFunction{
@@ -22,7 +23,8 @@ constexpr VerifiedSetting<ViInt16> kFunction{
     RX_NAMED_CALL(kprx4160_func),
     RX_NAMED_CALL(kprx4160_func_Q),
     &UutRecord::function,
-    {Comparison::Integer, 0, "Function query does not match set value \n Set Value = %d \n Query response = %d",
+    {Comparison::Integer, 0,
+     "Function query does not match set value \n Set Value = %d \n Query response = %d",
      "Function Error"},
     refreshMain};
 
@@ -32,7 +34,8 @@ constexpr VerifiedSetting<ViInt16> kChannel{
     RX_NAMED_CALL(kprx4160_inputSour),
     RX_NAMED_CALL(kprx4160_inputSour_Q),
     &UutRecord::inputSource,
-    {Comparison::Integer, 0, "Channel query does not match set value \n Set Value = %d \n Query response = %d",
+    {Comparison::Integer, 0,
+     "Channel query does not match set value \n Set Value = %d \n Query response = %d",
      "Channel Error"},
     refreshMain};
 
@@ -42,20 +45,21 @@ constexpr VerifiedSetting<ViInt16> kReadType{
     RX_NAMED_CALL(kprx4160_traceMode),
     RX_NAMED_CALL(kprx4160_traceMode_Q),
     &UutRecord::traceFeed,
-    {Comparison::Integer, 0, "Trace Feed query does not match set value.  \n Set Value = %d \n Queried value = %d",
+    {Comparison::Integer, 0,
+     "Trace Feed query does not match set value.  \n Set Value = %d \n Queried value = %d",
      "Trace Feed error"},
     refreshMain};
 
-constexpr VerifiedSetting<ViReal64> kBandwidth{
-    "setBwDetect",
-    kCallingControl,
-    RX_NAMED_CALL(kprx4160_bandDet),
-    RX_NAMED_CALL(kprx4160_bandDet_Q),
-    &UutRecord::bandDet,
-    {Comparison::Exact, 0,
-     "Bandwidth Detect query query does not match set value \n Set Value = %f \n Query response = %f",
-     "Bandwidth Detect Error"},
-    refreshMain};
+constexpr VerifiedSetting<ViReal64> kBandwidth{"setBwDetect",
+                                               kCallingControl,
+                                               RX_NAMED_CALL(kprx4160_bandDet),
+                                               RX_NAMED_CALL(kprx4160_bandDet_Q),
+                                               &UutRecord::bandDet,
+                                               {Comparison::Exact, 0,
+                                                "Bandwidth Detect query query does not match set "
+                                                "value \n Set Value = %f \n Query response = %f",
+                                                "Bandwidth Detect Error"},
+                                               refreshMain};
 
 // Aperture and integration time: written with the driver functions of the present measurement
 // function, as the function family names them.
@@ -73,7 +77,8 @@ constexpr IntegrationSetting kAperture{
     &FunctionFamily::apertureQuery,
     &UutRecord::aperture,
     {Comparison::Within, kSettingTolerance,
-     "Aperture query does not match set value \n Set Value = %f \n Query response = %f", "Aperture Error"}};
+     "Aperture query does not match set value \n Set Value = %f \n Query response = %f",
+     "Aperture Error"}};
 
 constexpr IntegrationSetting kNplc{
     "setNPLC",
@@ -121,7 +126,8 @@ int setRange(int panel, int, int event, void*, int, int) {
 
     // With automatic ranging the driver ignores the value.
     if (namedCallFailed(family->rangeSet, uut->instrHndl, autoRange, value)) return 0;
-    if (namedCallFailed(family->rangeQuery, uut->instrHndl, asBoolean(uut->autoRange), &uut->range)) return 0;
+    if (namedCallFailed(family->rangeQuery, uut->instrHndl, asBoolean(uut->autoRange), &uut->range))
+        return 0;
     // Both can show: a fixed range asked for while the instrument stays in automatic ranging
     // and reports another range.
     if (autoRange == 0) checkReal(kRangeCheck, value, uut->range);
@@ -148,7 +154,8 @@ int setReadType(int panel, int control, int event, void*, int, int) {
         // acquisition chooses its way of reading by it.
         int index = 0;
         UutRecord* uut = currentRecord();
-        if (uut != nullptr && GetCtrlIndex(panel, control, &index) >= 0) uut->traceFeedIndex = index;
+        if (uut != nullptr && GetCtrlIndex(panel, control, &index) >= 0)
+            uut->traceFeedIndex = index;
     }
     return applySetting(kReadType, panel, control, event);
 }

@@ -15,13 +15,16 @@ int sampPanelHandle = 0;
 namespace {
 
 constexpr ReadBackCheck kCountCheck{
-    Comparison::Integer, 0, "Sample Count query does not match set value \n Set Value = %d \n Query response = %d",
+    Comparison::Integer, 0,
+    "Sample Count query does not match set value \n Set Value = %d \n Query response = %d",
     "Sample Count Error"};
 constexpr ReadBackCheck kSourceCheck{
-    Comparison::Integer, 0, "Sample Source query does not match set value \n Set Value = %d \n Query response = %d",
+    Comparison::Integer, 0,
+    "Sample Source query does not match set value \n Set Value = %d \n Query response = %d",
     "Sample Source Error"};
 constexpr ReadBackCheck kTimerCheck{
-    Comparison::Within, 5e-07, "Sample Timer query does not match set value \n Set Value = %f \n Query response = %f",
+    Comparison::Within, 5e-07,
+    "Sample Timer query does not match set value \n Set Value = %f \n Query response = %f",
     "Sample Timer Error"};
 
 // A failure leaves the main panel in its dimmed look until the sample panel is closed.
@@ -76,9 +79,10 @@ int setSampleParams(int panel, int, int event, void*, int, int) {
     if (uut == nullptr) return 0;
 
     const ViSession vi = uut->instrHndl;
-    if (driverCallFailed("kprx4160_sample", kprx4160_sample, vi, count, source, timer)) return failSampleParams();
-    if (driverCallFailed("kprx4160_sample_Q", kprx4160_sample_Q, vi, &uut->sampleCount, &uut->sampleSource,
-                         &uut->sampleTimer))
+    if (driverCallFailed("kprx4160_sample", kprx4160_sample, vi, count, source, timer))
+        return failSampleParams();
+    if (driverCallFailed("kprx4160_sample_Q", kprx4160_sample_Q, vi, &uut->sampleCount,
+                         &uut->sampleSource, &uut->sampleTimer))
         return failSampleParams();
     checkWholeNumber(kCountCheck, count, uut->sampleCount);
     checkWholeNumber(kSourceCheck, source, uut->sampleSource);

@@ -17,4 +17,5 @@ void loadSamplePanel(int menuBar, int menuItem, void* callbackData, int panel);
 // Panel callback: discards the panel and redraws the main panel from the instrument.
 int quitSamplePanel(int panel, int event, void* callbackData, int eventData1, int eventData2);
 // Control callback of the sample panel's controls: writes all three values, whichever called.
-int setSampleParams(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int setSampleParams(int panel, int control, int event, void* callbackData, int eventData1,
+                    int eventData2);

@@ -34,7 +34,8 @@ void checkWholeNumber(const ReadBackCheck& check, int set, int queried) {
 }
 
 void checkReal(const ReadBackCheck& check, double set, double queried) {
-    if (!realsMatch(check, set, queried)) showMismatch(check.title, check.mismatchText, set, queried);
+    if (!realsMatch(check, set, queried))
+        showMismatch(check.title, check.mismatchText, set, queried);
 }
 
 void refreshMain(UutRecord& uut) {

@@ -68,7 +68,8 @@ void refreshCalc(UutRecord& uut);
 
 // One driver call of a named pair, reported as driverCallFailed does.
 template <typename Function, typename... Arguments>
-bool namedCallFailed(const DriverCall<Function>& call, ViSession instrHndl, Arguments... arguments) {
+bool namedCallFailed(const DriverCall<Function>& call, ViSession instrHndl,
+                     Arguments... arguments) {
     return driverCallFailed(call.name, call.function, instrHndl, arguments...);
 }
 

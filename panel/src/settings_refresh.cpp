@@ -25,8 +25,8 @@ namespace {
 // can hold, tried in this order. A value read within kNominalTolerance of one of them is that one.
 constexpr double kNominalRanges[] = {20000000, 2000000, 200000, 20000, 2000, 200, 20,
                                      300,      100,     10,     1,     0.1,  0.01};
-constexpr double kNominalApertures[] = {2.0,  1.666667, 0.2,   0.1666667,   0.02,
-                                        0.01666667, 0.002, 0.001666667, 0.0005};
+constexpr double kNominalApertures[] = {2.0,        1.666667, 0.2,         0.1666667, 0.02,
+                                        0.01666667, 0.002,    0.001666667, 0.0005};
 constexpr double kNominalNplcs[] = {100, 10, 1, 0.1, 0.03};
 constexpr double kNominalTolerance = 2e-10;
 
@@ -74,22 +74,24 @@ struct StatusRegisterField {
 };
 
 constexpr StatusRegisterField kStatusRegisterFields[] = {
-    {"kprx4160_queryDeviceStatusReg kprx4160_STATUS_BYTE", kprx4160_STATUS_BYTE, &UutRecord::regStatusByte},
+    {"kprx4160_queryDeviceStatusReg kprx4160_STATUS_BYTE", kprx4160_STATUS_BYTE,
+     &UutRecord::regStatusByte},
     {"kprx4160_queryDeviceStatusReg kprx4160_EVENT_REG", kprx4160_EVENT_REG, &UutRecord::regEvent},
-    {"kprx4160_queryDeviceStatusReg kprx4160_SERVICE_REQUEST_ENABLE", kprx4160_SERVICE_REQUEST_ENABLE,
-     &UutRecord::regSrEnable},
+    {"kprx4160_queryDeviceStatusReg kprx4160_SERVICE_REQUEST_ENABLE",
+     kprx4160_SERVICE_REQUEST_ENABLE, &UutRecord::regSrEnable},
     {"kprx4160_queryDeviceStatusReg kprx4160_EVENT_STATUS_ENABLE", kprx4160_EVENT_STATUS_ENABLE,
      &UutRecord::regEsEnable},
     {"kprx4160_queryDeviceStatusReg kprx4160_OPERATION_ENABLE", kprx4160_OPERATION_ENABLE,
      &UutRecord::regOperEnable},
     {"kprx4160_queryDeviceStatusReg kprx4160_OPERATION_CONDITION", kprx4160_OPERATION_CONDITION,
      &UutRecord::regOperCondition},
-    {"kprx4160_queryDeviceStatusReg kprx4160_QUESTIONABLE_CONDITION", kprx4160_QUESTIONABLE_CONDITION,
-     &UutRecord::regQuesCondition},
+    {"kprx4160_queryDeviceStatusReg kprx4160_QUESTIONABLE_CONDITION",
+     kprx4160_QUESTIONABLE_CONDITION, &UutRecord::regQuesCondition},
 };
 
 template <typename Function, typename... Arguments>
-bool familyCallFailed(const DriverCall<Function>& call, ViSession instrHndl, Arguments... arguments) {
+bool familyCallFailed(const DriverCall<Function>& call, ViSession instrHndl,
+                      Arguments... arguments) {
     return driverCallFailed(call.name, call.function, instrHndl, arguments...);
 }
 
@@ -108,7 +110,8 @@ bool queryFunctionFamily(UutRecord& uut) {
 bool readAttributes(UutRecord& uut) {
     setDriverFunctionCalled("viGetAttribute VI_ATTR_RSRC_NAME");
     ViChar name[kRsrcNameSize] = "";
-    if (callFailed(uut.instrHndl, viGetAttribute(uut.instrHndl, VI_ATTR_RSRC_NAME, name))) return false;
+    if (callFailed(uut.instrHndl, viGetAttribute(uut.instrHndl, VI_ATTR_RSRC_NAME, name)))
+        return false;
     copyText(uut.rsrcName, name);
 
     setDriverFunctionCalled("viGetAttribute VI_ATTR_SLOT");
@@ -127,7 +130,9 @@ ViInt32 replyAsInteger(const char* reply) {
     return clampToInt32(static_cast<double>(std::strtoll(reply, nullptr, 10)));
 }
 
-ViInt32 replyAsTruncatedReal(const char* reply) { return clampToInt32(std::trunc(std::strtod(reply, nullptr))); }
+ViInt32 replyAsTruncatedReal(const char* reply) {
+    return clampToInt32(std::trunc(std::strtod(reply, nullptr)));
+}
 
 bool directCommandFailed(const UutRecord& uut, const char* format, ...) {
     va_list arguments;
@@ -138,7 +143,8 @@ bool directCommandFailed(const UutRecord& uut, const char* format, ...) {
 
     // The driver fills a reply buffer of its own full size; dioReply keeps what fits.
     ViChar reply[kprx4160_READ_BUFF_SIZE] = "";
-    const bool failed = callFailed(uut.instrHndl, kprx4160_directIO(uut.instrHndl, dioCommand, reply));
+    const bool failed =
+        callFailed(uut.instrHndl, kprx4160_directIO(uut.instrHndl, dioCommand, reply));
     copyText(dioReply, reply);
     return failed;
 }
@@ -149,12 +155,14 @@ void queryDMM(UutRecord* uut) {
     const ViSession vi = r.instrHndl;
 
     if (!readAttributes(r)) return;
-    if (driverCallFailed("kprx4160_revision_query", kprx4160_revision_query, vi, r.driverRev, r.instrRev)) return;
-    if (driverCallFailed("kprx4160_sample_Q", kprx4160_sample_Q, vi, &r.sampleCount, &r.sampleSource,
-                         &r.sampleTimer))
+    if (driverCallFailed("kprx4160_revision_query", kprx4160_revision_query, vi, r.driverRev,
+                         r.instrRev))
         return;
-    if (driverCallFailed("kprx4160_conf_Q", kprx4160_conf_Q, vi, &r.function, asBoolean(r.autoRange), &r.range,
-                         &r.resolution))
+    if (driverCallFailed("kprx4160_sample_Q", kprx4160_sample_Q, vi, &r.sampleCount,
+                         &r.sampleSource, &r.sampleTimer))
+        return;
+    if (driverCallFailed("kprx4160_conf_Q", kprx4160_conf_Q, vi, &r.function,
+                         asBoolean(r.autoRange), &r.range, &r.resolution))
         return;
     if (driverCallFailed("kprx4160_func_Q", kprx4160_func_Q, vi, &r.function)) return;
     if (!queryFunctionFamily(r)) return;
@@ -163,15 +171,19 @@ void queryDMM(UutRecord* uut) {
     snapToNominal(r.aperture, kNominalApertures, "Aperture query problem");
     snapToNominal(r.nplc, kNominalNplcs, "NPLC query problem");
 
-    if (driverCallFailed("kprx4160_rangAuto_Q", kprx4160_rangAuto_Q, vi, asBoolean(r.autoRange))) return;
-    if (driverCallFailed("kprx4160_rangDel_Q", kprx4160_rangDel_Q, vi, asBoolean(r.rangeDelayAuto), &r.rangeDelay))
+    if (driverCallFailed("kprx4160_rangAuto_Q", kprx4160_rangAuto_Q, vi, asBoolean(r.autoRange)))
+        return;
+    if (driverCallFailed("kprx4160_rangDel_Q", kprx4160_rangDel_Q, vi, asBoolean(r.rangeDelayAuto),
+                         &r.rangeDelay))
         return;
     if (driverCallFailed("kprx4160_bandDet_Q", kprx4160_bandDet_Q, vi, &r.bandDet)) return;
-    if (driverCallFailed("kprx4160_formatOverflow_Q", kprx4160_formatOverflow_Q, vi, &r.formatOverflow)) return;
+    if (driverCallFailed("kprx4160_formatOverflow_Q", kprx4160_formatOverflow_Q, vi,
+                         &r.formatOverflow))
+        return;
     if (driverCallFailed("kprx4160_inputSour_Q", kprx4160_inputSour_Q, vi, &r.inputSource)) return;
     if (driverCallFailed("kprx4160_math_Q", kprx4160_math_Q, vi, asBoolean(r.mathState))) return;
-    if (driverCallFailed("kprx4160_mathFactorOffset_Q", kprx4160_mathFactorOffset_Q, vi, &r.mathFactor,
-                         &r.mathOffset))
+    if (driverCallFailed("kprx4160_mathFactorOffset_Q", kprx4160_mathFactorOffset_Q, vi,
+                         &r.mathFactor, &r.mathOffset))
         return;
     if (driverCallFailed("kprx4160_sampCoun_Q", kprx4160_sampCoun_Q, vi, &r.sampleCount)) return;
     if (driverCallFailed("kprx4160_sampSour_Q", kprx4160_sampSour_Q, vi, &r.sampleSource)) return;
@@ -197,8 +209,8 @@ void queryDMMcal(UutRecord* uut) {
         if (directCommandFailed(r, "CAL:SEC:CODE?")) return;
         copyText(r.secCode, dioReply);
     }
-    if (driverCallFailed("kprx4160_calGainOffset_Q", kprx4160_calGainOffset_Q, vi, ViBoolean{0}, r.function, r.range,
-                         &r.calGain, &r.calOffset))
+    if (driverCallFailed("kprx4160_calGainOffset_Q", kprx4160_calGainOffset_Q, vi, ViBoolean{0},
+                         r.function, r.range, &r.calGain, &r.calOffset))
         return;
     if (driverCallFailed("kprx4160_calNumb_Q", kprx4160_calNumb_Q, vi, &r.calNumber)) return;
     if (r.function == kprx4160_FUNC_VOLT_DC &&
@@ -245,13 +257,21 @@ void queryDMMcalc(UutRecord* uut) {
     const ViSession vi = r.instrHndl;
 
     if (driverCallFailed("kprx4160_calcFunc_Q", kprx4160_calcFunc_Q, vi, &r.calcFunc)) return;
-    if (driverCallFailed("kprx4160_calcLowerLimit_Q", kprx4160_calcLowerLimit_Q, vi, &r.calcLowerLimit)) return;
-    if (driverCallFailed("kprx4160_calcLowerLimitTtlt_Q", kprx4160_calcLowerLimitTtlt_Q, vi, &r.calcLowerLimitTtlt))
+    if (driverCallFailed("kprx4160_calcLowerLimit_Q", kprx4160_calcLowerLimit_Q, vi,
+                         &r.calcLowerLimit))
         return;
-    if (driverCallFailed("kprx4160_calcUpperLimit_Q", kprx4160_calcUpperLimit_Q, vi, &r.calcUpperLimit)) return;
-    if (driverCallFailed("kprx4160_calcUpperLimitTtlt_Q", kprx4160_calcUpperLimitTtlt_Q, vi, &r.calcUpperLimitTtlt))
+    if (driverCallFailed("kprx4160_calcLowerLimitTtlt_Q", kprx4160_calcLowerLimitTtlt_Q, vi,
+                         &r.calcLowerLimitTtlt))
         return;
-    if (driverCallFailed("kprx4160_calcNullOffset_Q", kprx4160_calcNullOffset_Q, vi, &r.calcNullOffset)) return;
+    if (driverCallFailed("kprx4160_calcUpperLimit_Q", kprx4160_calcUpperLimit_Q, vi,
+                         &r.calcUpperLimit))
+        return;
+    if (driverCallFailed("kprx4160_calcUpperLimitTtlt_Q", kprx4160_calcUpperLimitTtlt_Q, vi,
+                         &r.calcUpperLimitTtlt))
+        return;
+    if (driverCallFailed("kprx4160_calcNullOffset_Q", kprx4160_calcNullOffset_Q, vi,
+                         &r.calcNullOffset))
+        return;
     driverCallFailed("kprx4160_calcState_Q", kprx4160_calcState_Q, vi, asBoolean(r.calcState));
 }
 
@@ -260,17 +280,20 @@ void queryDMMtrig(UutRecord* uut) {
     UutRecord& r = *uut;
     const ViSession vi = r.instrHndl;
 
-    if (driverCallFailed("kprx4160_trigger_Q", kprx4160_trigger_Q, vi, &r.trigBuffer, &r.trigCount, &r.trigDelayAuto,
-                         &r.trigDelay, &r.trigSlope, &r.trigSource))
+    if (driverCallFailed("kprx4160_trigger_Q", kprx4160_trigger_Q, vi, &r.trigBuffer, &r.trigCount,
+                         &r.trigDelayAuto, &r.trigDelay, &r.trigSlope, &r.trigSource))
         return;
     for (ViInt16 line = 0; line < kTtlLines; ++line) {
-        if (driverCallFailed("kprx4160_outpTtlt_M_Q", kprx4160_outpTtlt_M_Q, vi, line, asBoolean(r.ttltOutput[line])))
+        if (driverCallFailed("kprx4160_outpTtlt_M_Q", kprx4160_outpTtlt_M_Q, vi, line,
+                             asBoolean(r.ttltOutput[line])))
             return;
     }
     if (driverCallFailed("kprx4160_outpPol_Q", kprx4160_outpPol_Q, vi, &r.outpPolarity)) return;
     if (driverCallFailed("kprx4160_trigBuff_Q", kprx4160_trigBuff_Q, vi, &r.trigBuffer)) return;
     if (driverCallFailed("kprx4160_trigCoun_Q", kprx4160_trigCoun_Q, vi, &r.trigCount)) return;
-    if (driverCallFailed("kprx4160_trigDel_Q", kprx4160_trigDel_Q, vi, &r.trigDelayAuto, &r.trigDelay)) return;
+    if (driverCallFailed("kprx4160_trigDel_Q", kprx4160_trigDel_Q, vi, &r.trigDelayAuto,
+                         &r.trigDelay))
+        return;
     if (driverCallFailed("kprx4160_trigSlop_Q", kprx4160_trigSlop_Q, vi, &r.trigSlope)) return;
     driverCallFailed("kprx4160_trigSour_Q", kprx4160_trigSour_Q, vi, &r.trigSource);
 }
@@ -280,8 +303,11 @@ void queryDMMstatRegs(UutRecord* uut) {
     UutRecord& r = *uut;
     const ViSession vi = r.instrHndl;
 
-    if (driverCallFailed("kprx4160_readStatusByte_Q", kprx4160_readStatusByte_Q, vi, &r.statusByte)) return;
+    if (driverCallFailed("kprx4160_readStatusByte_Q", kprx4160_readStatusByte_Q, vi, &r.statusByte))
+        return;
     for (const StatusRegisterField& reg : kStatusRegisterFields) {
-        if (driverCallFailed(reg.name, kprx4160_queryDeviceStatusReg, vi, reg.selector, &(r.*reg.field))) return;
+        if (driverCallFailed(reg.name, kprx4160_queryDeviceStatusReg, vi, reg.selector,
+                             &(r.*reg.field)))
+            return;
     }
 }

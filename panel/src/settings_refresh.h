@@ -25,7 +25,8 @@ void queryDMMstatRegs(UutRecord* uut);
 
 // The direct-command step: formats the command into dioCommand, names it, sends it with
 // kprx4160_directIO and leaves the reply in dioReply; a failure is reported as callFailed does.
-bool directCommandFailed(const UutRecord& uut, const char* format, ...) __attribute__((format(printf, 2, 3)));
+bool directCommandFailed(const UutRecord& uut, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 
 // Conversions of a direct command's reply: a decimal integer, and a real truncated toward zero.
 // A reply that is no number gives 0; values beyond the 32-bit range are clamped to it.

@@ -21,7 +21,9 @@ constexpr int kStartupNotConnected = 1;
 
 }  // namespace
 
-void listUut(int index) { InsertListItem(panelHandle, PANEL_UUT, index, uutList[index].rsrcName, index); }
+void listUut(int index) {
+    InsertListItem(panelHandle, PANEL_UUT, index, uutList[index].rsrcName, index);
+}
 
 void clearUutRing() { DeleteListItem(panelHandle, PANEL_UUT, 0, -1); }
 

@@ -20,6 +20,7 @@ void listUut(int index);
 void clearUutRing();
 
 // Control callback of the UUT ring: makes the chosen instrument current and redraws from it.
-int SetWhichUUT(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int SetWhichUUT(int panel, int control, int event, void* callbackData, int eventData1,
+                int eventData2);
 // Panel callback of the main panel: closing it closes every instrument and ends the program.
 int quitMain(int panel, int event, void* callbackData, int eventData1, int eventData2);

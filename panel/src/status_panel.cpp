@@ -27,10 +27,10 @@ constexpr RegisterBit kStatusByteBits[] = {{0x04, STATPANEL_STB_BIT2},
                                            {0x20, STATPANEL_STB_BIT5},
                                            {0x40, STATPANEL_STB_BIT6},
                                            {0x80, STATPANEL_STB_BIT7}};
-constexpr RegisterBit kEventRegisterBits[] = {{0x01, STATPANEL_ESR_BIT0}, {0x02, STATPANEL_ESR_BIT1},
-                                              {0x04, STATPANEL_ESR_BIT2}, {0x08, STATPANEL_ESR_BIT3},
-                                              {0x10, STATPANEL_ESR_BIT4}, {0x20, STATPANEL_ESR_BIT5},
-                                              {0x40, STATPANEL_ESR_BIT6}, {0x80, STATPANEL_ESR_BIT7}};
+constexpr RegisterBit kEventRegisterBits[] = {
+    {0x01, STATPANEL_ESR_BIT0}, {0x02, STATPANEL_ESR_BIT1}, {0x04, STATPANEL_ESR_BIT2},
+    {0x08, STATPANEL_ESR_BIT3}, {0x10, STATPANEL_ESR_BIT4}, {0x20, STATPANEL_ESR_BIT5},
+    {0x40, STATPANEL_ESR_BIT6}, {0x80, STATPANEL_ESR_BIT7}};
 
 constexpr int kCommandButtons[] = {STATPANEL_POLL, STATPANEL_ERROR_QUERY, STATPANEL_MASK_CLEAR,
                                    STATPANEL_MASK_UPDATE, STATPANEL_DONE};
@@ -43,7 +43,8 @@ constexpr int kErrorTextSize = kprx4160_MESSAGE_BUFF_SIZE + 16;
 // The bit lamps stay lit; their colour tells the bit.
 void showBits(int panel, const auto& bits, ViInt32 value) {
     for (const RegisterBit& bit : bits) {
-        SetCtrlAttribute(panel, bit.control, ATTR_ON_COLOR, (value & bit.mask) != 0 ? kBitSetColour : kBitClearColour);
+        SetCtrlAttribute(panel, bit.control, ATTR_ON_COLOR,
+                         (value & bit.mask) != 0 ? kBitSetColour : kBitClearColour);
     }
 }
 
@@ -106,7 +107,8 @@ int statusCpollQuery(int panel, int, int event, void*, int, int) {
         const UutRecord* uut = uutTableGeneration() == table ? currentRecord() : nullptr;
         if (uut == nullptr) break;
 
-        if (userEvent == EVENT_COMMIT && eventPanel == panel && eventControl == STATPANEL_CONTINUOUS) {
+        if (userEvent == EVENT_COMMIT && eventPanel == panel &&
+            eventControl == STATPANEL_CONTINUOUS) {
             GetCtrlVal(panel, STATPANEL_CONTINUOUS, &continuous);
             SetCtrlVal(panel, STATPANEL_CONTINUOUS, continuous);
             if (continuous == 0) break;
@@ -153,7 +155,8 @@ int statusMaskUpdate(int panel, int, int event, void*, int, int) {
     GetCtrlVal(panel, STATPANEL_ESE_MASK, &eventStatusEnable);
     GetCtrlVal(panel, STATPANEL_OPER_MASK, &operationEnable);
     // A mask outside 0 to 255 is refused by the driver, and nothing is written.
-    kprx4160_setStatusMask(uut->instrHndl, serviceRequestEnable, eventStatusEnable, operationEnable);
+    kprx4160_setStatusMask(uut->instrHndl, serviceRequestEnable, eventStatusEnable,
+                           operationEnable);
     return 0;
 }
 

@@ -14,10 +14,16 @@ extern int statPanelHandle;
 int Status(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 // Control callbacks of the status panel.
-int statusPollQuery(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int statusPollQuery(int panel, int control, int event, void* callbackData, int eventData1,
+                    int eventData2);
 // Polls without pause while the continuous toggle is on; the interface stays live in between.
-int statusCpollQuery(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int statusErrorQuery(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int statusMaskClear(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int statusMaskUpdate(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int statusDone(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int statusCpollQuery(int panel, int control, int event, void* callbackData, int eventData1,
+                     int eventData2);
+int statusErrorQuery(int panel, int control, int event, void* callbackData, int eventData1,
+                     int eventData2);
+int statusMaskClear(int panel, int control, int event, void* callbackData, int eventData1,
+                    int eventData2);
+int statusMaskUpdate(int panel, int control, int event, void* callbackData, int eventData1,
+                     int eventData2);
+int statusDone(int panel, int control, int event, void* callbackData, int eventData1,
+               int eventData2);

@@ -14,8 +14,9 @@
 
 int trigPanelHandle = 0;
 
-const int kTtlLineControls[kTtlLineControlCount] = {TRIGPANEL_TTLT0, TRIGPANEL_TTLT1, TRIGPANEL_TTLT2, TRIGPANEL_TTLT3,
-                                                    TRIGPANEL_TTLT4, TRIGPANEL_TTLT5, TRIGPANEL_TTLT6, TRIGPANEL_TTLT7};
+const int kTtlLineControls[kTtlLineControlCount] = {
+    TRIGPANEL_TTLT0, TRIGPANEL_TTLT1, TRIGPANEL_TTLT2, TRIGPANEL_TTLT3,
+    TRIGPANEL_TTLT4, TRIGPANEL_TTLT5, TRIGPANEL_TTLT6, TRIGPANEL_TTLT7};
 
 namespace {
 
@@ -25,7 +26,8 @@ constexpr VerifiedSetting<ViInt16> kTriggerSource{
     RX_NAMED_CALL(kprx4160_trigSour),
     RX_NAMED_CALL(kprx4160_trigSour_Q),
     &UutRecord::trigSource,
-    {Comparison::Integer, 0, "Trigger Source query does not match set value \n Set Value = %d \n Query response = %d",
+    {Comparison::Integer, 0,
+     "Trigger Source query does not match set value \n Set Value = %d \n Query response = %d",
      "Trigger Source Error!"},
     refreshTrigPanel};
 
@@ -35,7 +37,8 @@ constexpr VerifiedSetting<ViInt16> kTriggerSlope{
     RX_NAMED_CALL(kprx4160_trigSlop),
     RX_NAMED_CALL(kprx4160_trigSlop_Q),
     &UutRecord::trigSlope,
-    {Comparison::Integer, 0, "Trigger Slope query does not match set value \n Set Value = %d \n Query response = %d",
+    {Comparison::Integer, 0,
+     "Trigger Slope query does not match set value \n Set Value = %d \n Query response = %d",
      "Trigger Slope Error!"},
     refreshTrigPanel};
 
@@ -45,7 +48,8 @@ constexpr VerifiedSetting<ViBoolean> kTriggerBuffer{
     RX_NAMED_CALL(kprx4160_trigBuff),
     RX_NAMED_CALL(kprx4160_trigBuff_Q),
     &UutRecord::trigBuffer,
-    {Comparison::Integer, 0, "Trigger Buffer query does not match set value \n Set Value = %d \n Query response = %d",
+    {Comparison::Integer, 0,
+     "Trigger Buffer query does not match set value \n Set Value = %d \n Query response = %d",
      "Trigger Buffer Error!"},
     refreshTrigPanel};
 
@@ -56,7 +60,8 @@ constexpr VerifiedSetting<ViInt32> kTriggerCount{
     RX_NAMED_CALL(kprx4160_trigCoun),
     RX_NAMED_CALL(kprx4160_trigCoun_Q),
     &UutRecord::trigCount,
-    {Comparison::Integer, 0, "Trigger Count query does not match set value \n Set Value = %d \n Query response = %d",
+    {Comparison::Integer, 0,
+     "Trigger Count query does not match set value \n Set Value = %d \n Query response = %d",
      "Trigger Count Error!"},
     refreshTrigPanel};
 
@@ -76,16 +81,18 @@ constexpr ReadBackCheck kDelayAutoCheck{
     "Trigger Delay Auto query does not match set value \n Set Value = %d \n Query response = %d",
     "Trigger Delay Auto Error!"};
 constexpr ReadBackCheck kDelayCheck{
-    Comparison::Exact, 0, "Trigger Delay query does not match set value \n Set Value = %f \n Query response = %f",
+    Comparison::Exact, 0,
+    "Trigger Delay query does not match set value \n Set Value = %f \n Query response = %f",
     "Trigger Delay Error!"};
-constexpr ReadBackCheck kTtlOutputCheck{
-    Comparison::Integer, 0,
-    "Output Trigger Enabled query does not match set value \n Set Value = %d \n Query response = %d",
-    "Output Trigger Enabled Error!"};
+constexpr ReadBackCheck kTtlOutputCheck{Comparison::Integer, 0,
+                                        "Output Trigger Enabled query does not match set value \n "
+                                        "Set Value = %d \n Query response = %d",
+                                        "Output Trigger Enabled Error!"};
 
 // Sources that trigger by themselves or by software have no slope and no buffering.
 bool sourceHasEdges(ViInt16 source) {
-    return source != kprx4160_TRIG_SOUR_BUS && source != kprx4160_TRIG_SOUR_HOLD && source != kprx4160_TRIG_SOUR_IMM;
+    return source != kprx4160_TRIG_SOUR_BUS && source != kprx4160_TRIG_SOUR_HOLD &&
+           source != kprx4160_TRIG_SOUR_IMM;
 }
 
 // The line of a TTL line control, or kTtlLines (which the driver refuses) for any other.
@@ -110,7 +117,8 @@ void updateTrigPanel() {
     SetCtrlVal(panel, TRIGPANEL_DELAY, uut->trigDelay);
     SetCtrlVal(panel, TRIGPANEL_SLOPE, uut->trigSlope);
     SetCtrlVal(panel, TRIGPANEL_BUFFER, static_cast<int>(uut->trigBuffer));
-    for (int line = 0; line < kTtlLines; ++line) SetCtrlVal(panel, kTtlLineControls[line], uut->ttltOutput[line]);
+    for (int line = 0; line < kTtlLines; ++line)
+        SetCtrlVal(panel, kTtlLineControls[line], uut->ttltOutput[line]);
 
     const int edges = sourceHasEdges(uut->trigSource) ? 1 : 0;
     SetCtrlAttribute(panel, TRIGPANEL_SLOPE, ATTR_VISIBLE, edges);
@@ -166,9 +174,10 @@ int setTrigDelay(int panel, int, int event, void*, int, int) {
     if (uut == nullptr) return 0;
 
     const ViBoolean autoFlag = static_cast<ViBoolean>(autoDelay);
-    if (driverCallFailed("kprx4160_trigDel", kprx4160_trigDel, uut->instrHndl, autoFlag, delay)) return 0;
-    if (driverCallFailed("kprx4160_trigDel_Q", kprx4160_trigDel_Q, uut->instrHndl, &uut->trigDelayAuto,
-                         &uut->trigDelay))
+    if (driverCallFailed("kprx4160_trigDel", kprx4160_trigDel, uut->instrHndl, autoFlag, delay))
+        return 0;
+    if (driverCallFailed("kprx4160_trigDel_Q", kprx4160_trigDel_Q, uut->instrHndl,
+                         &uut->trigDelayAuto, &uut->trigDelay))
         return 0;
     checkWholeNumber(kDelayAutoCheck, autoFlag, uut->trigDelayAuto);
     // Compared also while the automatic delay is on, when the instrument reports the delay in use.
@@ -190,7 +199,8 @@ int setTrigOut(int panel, int control, int event, void*, int, int) {
     if (ttlOutputFailed(vi, line, 0)) return 0;
     if (ttlOutputFailed(vi, line, static_cast<ViBoolean>(enable))) return 0;
     if (line >= kTtlLines) return 0;  // the driver refuses any other line before this
-    if (driverCallFailed("kprx4160_outpTtlt_M_Q", kprx4160_outpTtlt_M_Q, vi, line, asBoolean(uut->ttltOutput[line])))
+    if (driverCallFailed("kprx4160_outpTtlt_M_Q", kprx4160_outpTtlt_M_Q, vi, line,
+                         asBoolean(uut->ttltOutput[line])))
         return 0;
     checkWholeNumber(kTtlOutputCheck, enable, uut->ttltOutput[line]);
     refreshTrigPanel(*uut);
@@ -214,7 +224,8 @@ int outpTrigTest(int, int, int event, void*, int, int) {
     }
     for (ViInt16 line = 0; line < kTtlLines; ++line) {
         ViBoolean driven = 0;
-        if (driverCallFailed("kprx4160_outpTtlt_M_Q", kprx4160_outpTtlt_M_Q, vi, line, &driven)) return 0;
+        if (driverCallFailed("kprx4160_outpTtlt_M_Q", kprx4160_outpTtlt_M_Q, vi, line, &driven))
+            return 0;
     }
     driverCallFailed("kprx4160_outpPol", kprx4160_outpPol, vi, ViInt16{kprx4160_OUTP_POL_NEG});
     return 0;

@@ -27,14 +27,22 @@ void loadTrigPanel(int menuBar, int menuItem, void* callbackData, int panel);
 int quitTrigPanel(int panel, int event, void* callbackData, int eventData1, int eventData2);
 
 // Control callbacks of the trigger panel.
-int setTrigSource(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int setTrigSlope(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int setTrigBuff(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int setTrigCount(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int setTrigSource(int panel, int control, int event, void* callbackData, int eventData1,
+                  int eventData2);
+int setTrigSlope(int panel, int control, int event, void* callbackData, int eventData1,
+                 int eventData2);
+int setTrigBuff(int panel, int control, int event, void* callbackData, int eventData1,
+                int eventData2);
+int setTrigCount(int panel, int control, int event, void* callbackData, int eventData1,
+                 int eventData2);
 // Writes the automatic-delay switch and the delay together.
-int setTrigDelay(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int setTrigDelay(int panel, int control, int event, void* callbackData, int eventData1,
+                 int eventData2);
 // One TTL line: switched off first, then to the control's state.
-int setTrigOut(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int setTrigOutSlope(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int setTrigOut(int panel, int control, int event, void* callbackData, int eventData1,
+               int eventData2);
+int setTrigOutSlope(int panel, int control, int event, void* callbackData, int eventData1,
+                    int eventData2);
 // Drives all eight TTL lines and sets the output polarity negative; redraws nothing.
-int outpTrigTest(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int outpTrigTest(int panel, int control, int event, void* callbackData, int eventData1,
+                 int eventData2);

@@ -54,7 +54,8 @@ void InstrumentSelfTest(int, int, void*, int) {
     if (uut == nullptr) return;
     ViInt16 result = 0;
     ViChar message[kprx4160_MESSAGE_BUFF_SIZE] = "";
-    if (driverCallFailed("kprx4160_self_test", kprx4160_self_test, uut->instrHndl, &result, message)) {
+    if (driverCallFailed("kprx4160_self_test", kprx4160_self_test, uut->instrHndl, &result,
+                         message)) {
         updatePanel(0);
         return;
     }
@@ -79,8 +80,8 @@ void Revisions(int, int, void*, int) {
     revPanelHandle = LoadPanel(0, kRxpanelResourceFile, REVPANEL);
     ViChar driverRevision[kprx4160_REVISION_BUFF_SIZE] = "";
     ViChar instrumentRevision[kprx4160_REVISION_BUFF_SIZE] = "";
-    if (driverCallFailed("kprx4160_revision_query", kprx4160_revision_query, uut->instrHndl, driverRevision,
-                         instrumentRevision)) {
+    if (driverCallFailed("kprx4160_revision_query", kprx4160_revision_query, uut->instrHndl,
+                         driverRevision, instrumentRevision)) {
         DiscardPanel(revPanelHandle);
         return;
     }

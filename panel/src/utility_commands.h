@@ -16,7 +16,8 @@ void Revisions(int menuBar, int menuItem, void* callbackData, int panel);
 void DirectIO(int menuBar, int menuItem, void* callbackData, int panel);
 
 // Control callback of the direct I/O panel: sends the typed command, shows a query's reply.
-int directSend(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int directSend(int panel, int control, int event, void* callbackData, int eventData1,
+               int eventData2);
 // Panel callbacks of the direct I/O and the revisions panel.
 int quitDioPanel(int panel, int event, void* callbackData, int eventData1, int eventData2);
 int quitRev(int panel, int event, void* callbackData, int eventData1, int eventData2);

@@ -12,8 +12,8 @@ inline constexpr int kRsrcNameSize = 256;
 inline constexpr int kRevisionSize = 1024;
 inline constexpr int kSecCodeSize = kprx4160_SECURITY_CODE_MAX + 1;
 
-inline constexpr int kMfgTestCount = 36;       // manufacturing tests 0 to 35
-inline constexpr int kMfgTableEntries = 16;    // entries of tests 10, 11 and 12
+inline constexpr int kMfgTestCount = 36;     // manufacturing tests 0 to 35
+inline constexpr int kMfgTableEntries = 16;  // entries of tests 10, 11 and 12
 inline constexpr int kTtlLines = 8;
 
 struct UutRecord {

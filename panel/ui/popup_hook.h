@@ -10,11 +10,11 @@
 namespace rxui {
 
 struct RecordedPopup {
-  enum class Kind { Message, Prompt };
-  Kind kind;
-  std::string title;
-  std::string text;
-  bool masked = false;  // a prompt whose entry would be masked
+    enum class Kind { Message, Prompt };
+    Kind kind;
+    std::string title;
+    std::string text;
+    bool masked = false;  // a prompt whose entry would be masked
 };
 
 void installPopupHook();

@@ -34,24 +34,24 @@ using MenuCallbackPtr = void (*)(int menuBar, int menuItem, void* callbackData, 
 
 // Results.
 inline constexpr int UIENoError = 0;
-inline constexpr int UIEBadPanelHandle = -1;     // no loaded panel has this handle
-inline constexpr int UIEBadControlId = -2;       // the panel has no control with this id
-inline constexpr int UIEBadMenuBarHandle = -3;   // no menu bar has this handle
-inline constexpr int UIEBadMenuItemId = -4;      // the menu bar has no menu or item with this id
-inline constexpr int UIEFileNotFound = -5;       // the resource file is in none of its places
-inline constexpr int UIEBadResourceFile = -6;    // the resource file has an error (see detail)
-inline constexpr int UIEResourceNotFound = -7;   // the file has no panel with this resource number
-inline constexpr int UIECallbackNotFound = -8;   // a callback name is not registered (see detail)
-inline constexpr int UIETypeMismatch = -9;       // value of the wrong data type for the control
-inline constexpr int UIEValueOutOfRange = -10;   // the value does not fit the variable
-inline constexpr int UIEIndexOutOfRange = -11;   // no list item or text-box line at this index
-inline constexpr int UIEValueNotInList = -12;    // the ring has no item with this value
-inline constexpr int UIEBadAttribute = -13;      // attribute not valid here, or of another type
-inline constexpr int UIETextTruncated = -14;     // the text was longer than the buffer (see below)
-inline constexpr int UIEBadArgument = -15;       // a null pointer or a meaningless argument
-inline constexpr int UIEDuplicateCallback = -16; // the name is registered for another function
-inline constexpr int UIEBadParent = -17;         // the parent panel handle is not valid
-inline constexpr int UIEWrongControlKind = -18;  // the operation does not apply to this control
+inline constexpr int UIEBadPanelHandle = -1;      // no loaded panel has this handle
+inline constexpr int UIEBadControlId = -2;        // the panel has no control with this id
+inline constexpr int UIEBadMenuBarHandle = -3;    // no menu bar has this handle
+inline constexpr int UIEBadMenuItemId = -4;       // the menu bar has no menu or item with this id
+inline constexpr int UIEFileNotFound = -5;        // the resource file is in none of its places
+inline constexpr int UIEBadResourceFile = -6;     // the resource file has an error (see detail)
+inline constexpr int UIEResourceNotFound = -7;    // the file has no panel with this resource number
+inline constexpr int UIECallbackNotFound = -8;    // a callback name is not registered (see detail)
+inline constexpr int UIETypeMismatch = -9;        // value of the wrong data type for the control
+inline constexpr int UIEValueOutOfRange = -10;    // the value does not fit the variable
+inline constexpr int UIEIndexOutOfRange = -11;    // no list item or text-box line at this index
+inline constexpr int UIEValueNotInList = -12;     // the ring has no item with this value
+inline constexpr int UIEBadAttribute = -13;       // attribute not valid here, or of another type
+inline constexpr int UIETextTruncated = -14;      // the text was longer than the buffer (see below)
+inline constexpr int UIEBadArgument = -15;        // a null pointer or a meaningless argument
+inline constexpr int UIEDuplicateCallback = -16;  // the name is registered for another function
+inline constexpr int UIEBadParent = -17;          // the parent panel handle is not valid
+inline constexpr int UIEWrongControlKind = -18;   // the operation does not apply to this control
 
 // Events.
 inline constexpr int EVENT_NONE = 0;
@@ -84,57 +84,57 @@ inline constexpr int VAL_GRAY = 0x808080;
 inline constexpr int VAL_LT_GRAY = 0xCCCCCC;
 
 // Data types (ATTR_DATA_TYPE).
-inline constexpr int VAL_NO_TYPE = 0;          // buttons
-inline constexpr int VAL_INTEGER = 1;          // 32-bit signed
-inline constexpr int VAL_SHORT_INTEGER = 2;    // 16-bit signed
+inline constexpr int VAL_NO_TYPE = 0;        // buttons
+inline constexpr int VAL_INTEGER = 1;        // 32-bit signed
+inline constexpr int VAL_SHORT_INTEGER = 2;  // 16-bit signed
 inline constexpr int VAL_DOUBLE = 3;
 inline constexpr int VAL_STRING = 4;
 
 // Control modes (ATTR_CTRL_MODE).
-inline constexpr int VAL_HOT = 1;              // the operator can change it
-inline constexpr int VAL_INDICATOR = 2;        // shows a value only
+inline constexpr int VAL_HOT = 1;        // the operator can change it
+inline constexpr int VAL_INDICATOR = 2;  // shows a value only
 
 // Numeric formats (ATTR_FORMAT). ATTR_PRECISION is the number of digits after the decimal point
 // (floating point, scientific, engineering); the whole-number formats ignore it.
-inline constexpr int VAL_DECIMAL_FORMAT = 0xFFF0;     // whole number, rounded: 1235
-inline constexpr int VAL_HEX_FORMAT = 0xFFF1;         // whole number in hexadecimal: 4D3
-inline constexpr int VAL_FLOATING_PT_FORMAT = 0xFFF2; // fixed decimals: 1234.568
-inline constexpr int VAL_SCIENTIFIC_FORMAT = 0xFFF3;  // 1.234568E+03
-inline constexpr int VAL_ENGINEERING_FORMAT = 0xFFF4; // exponent a multiple of 3: 1.234568E+03
+inline constexpr int VAL_DECIMAL_FORMAT = 0xFFF0;      // whole number, rounded: 1235
+inline constexpr int VAL_HEX_FORMAT = 0xFFF1;          // whole number in hexadecimal: 4D3
+inline constexpr int VAL_FLOATING_PT_FORMAT = 0xFFF2;  // fixed decimals: 1234.568
+inline constexpr int VAL_SCIENTIFIC_FORMAT = 0xFFF3;   // 1.234568E+03
+inline constexpr int VAL_ENGINEERING_FORMAT = 0xFFF4;  // exponent a multiple of 3: 1.234568E+03
 
 // Control attributes (SetCtrlAttribute / GetCtrlAttribute); the type of the value in brackets.
-inline constexpr int ATTR_DIMMED = 1;          // [int] 1 greys the control out and blocks input
-inline constexpr int ATTR_VISIBLE = 2;         // [int] 0 hides it; its place stays reserved
-inline constexpr int ATTR_LABEL_TEXT = 3;      // [text] the caption; a button's or LED's text
-inline constexpr int ATTR_ON_COLOR = 4;        // [int colour] LED colour while its value is not 0
-inline constexpr int ATTR_OFF_COLOR = 5;       // [int colour] LED colour while its value is 0
-inline constexpr int ATTR_TEXT_COLOR = 6;      // [int colour] colour of the control's value text
-inline constexpr int ATTR_FORMAT = 7;          // [int] numeric display format, VAL_..._FORMAT
-inline constexpr int ATTR_PRECISION = 8;       // [int] 0 to 15 digits after the decimal point
-inline constexpr int ATTR_MIN_VALUE = 9;       // [double] lowest value the operator can enter
-inline constexpr int ATTR_MAX_VALUE = 10;      // [double] highest value the operator can enter
-inline constexpr int ATTR_DATA_TYPE = 11;      // [int, read only] VAL_INTEGER, ..., VAL_STRING
-inline constexpr int ATTR_CTRL_MODE = 12;      // [int] VAL_HOT or VAL_INDICATOR
-inline constexpr int ATTR_MAX_ENTRY_LENGTH = 13; // [int, read only] longest text a string takes
+inline constexpr int ATTR_DIMMED = 1;      // [int] 1 greys the control out and blocks input
+inline constexpr int ATTR_VISIBLE = 2;     // [int] 0 hides it; its place stays reserved
+inline constexpr int ATTR_LABEL_TEXT = 3;  // [text] the caption; a button's or LED's text
+inline constexpr int ATTR_ON_COLOR = 4;    // [int colour] LED colour while its value is not 0
+inline constexpr int ATTR_OFF_COLOR = 5;   // [int colour] LED colour while its value is 0
+inline constexpr int ATTR_TEXT_COLOR = 6;  // [int colour] colour of the control's value text
+inline constexpr int ATTR_FORMAT = 7;      // [int] numeric display format, VAL_..._FORMAT
+inline constexpr int ATTR_PRECISION = 8;   // [int] 0 to 15 digits after the decimal point
+inline constexpr int ATTR_MIN_VALUE = 9;   // [double] lowest value the operator can enter
+inline constexpr int ATTR_MAX_VALUE = 10;  // [double] highest value the operator can enter
+inline constexpr int ATTR_DATA_TYPE = 11;  // [int, read only] VAL_INTEGER, ..., VAL_STRING
+inline constexpr int ATTR_CTRL_MODE = 12;  // [int] VAL_HOT or VAL_INDICATOR
+inline constexpr int ATTR_MAX_ENTRY_LENGTH = 13;  // [int, read only] longest text a string takes
 
 // Panel attributes (SetPanelAttribute / GetPanelAttribute).
 // ATTR_DIMMED [int]: greys out every control of the panel and blocks their input; the menu bar and
 // the child panels stay as they are (menu items are dimmed one by one with SetMenuBarAttribute).
 // ATTR_VISIBLE [int]: shown or hidden, as DisplayPanel and HidePanel.
-inline constexpr int ATTR_TITLE = 20;          // [text] window title
-inline constexpr int ATTR_SIZABLE = 21;        // [int] the operator may resize the window
-inline constexpr int ATTR_CAN_MINIMIZE = 22;   // [int] the window has a minimise button
-inline constexpr int ATTR_CAN_MAXIMIZE = 23;   // [int] the window has a maximise button
-inline constexpr int ATTR_CLOSE_ITEM_VISIBLE = 24; // [int] the window has a close button
-inline constexpr int ATTR_TOP = 25;            // [int, read only] position and size in pixels
+inline constexpr int ATTR_TITLE = 20;               // [text] window title
+inline constexpr int ATTR_SIZABLE = 21;             // [int] the operator may resize the window
+inline constexpr int ATTR_CAN_MINIMIZE = 22;        // [int] the window has a minimise button
+inline constexpr int ATTR_CAN_MAXIMIZE = 23;        // [int] the window has a maximise button
+inline constexpr int ATTR_CLOSE_ITEM_VISIBLE = 24;  // [int] the window has a close button
+inline constexpr int ATTR_TOP = 25;                 // [int, read only] position and size in pixels
 inline constexpr int ATTR_LEFT = 26;
 inline constexpr int ATTR_WIDTH = 27;
 inline constexpr int ATTR_HEIGHT = 28;
 
 // Menu bar attributes (SetMenuBarAttribute / GetMenuBarAttribute), on a menu or an item.
 // ATTR_DIMMED [int]: a dimmed menu cannot be opened, a dimmed item cannot be selected.
-inline constexpr int ATTR_ITEM_NAME = 30;      // [text] the menu's or item's text
-inline constexpr int ATTR_CHECKED = 31;        // [int] check mark beside an item
+inline constexpr int ATTR_ITEM_NAME = 30;  // [text] the menu's or item's text
+inline constexpr int ATTR_CHECKED = 31;    // [int] check mark beside an item
 
 // ---- Callback registry ---------------------------------------------------------------------
 // Every callback a resource file names is looked up here when its panel is loaded; a name that is
@@ -167,7 +167,7 @@ int GetPanelAttribute(int panel, int attribute, int* value);
 int GetPanelAttribute(int panel, int attribute, char* buffer, std::size_t capacity);
 template <std::size_t N>
 int GetPanelAttribute(int panel, int attribute, char (&buffer)[N]) {
-  return GetPanelAttribute(panel, attribute, buffer, N);
+    return GetPanelAttribute(panel, attribute, buffer, N);
 }
 // The handle of the panel's menu bar (> 0), 0 when it has none, negative for a bad panel.
 int GetPanelMenuBar(int panel);
@@ -198,7 +198,7 @@ int GetCtrlVal(int panel, int control, double* value);
 int GetCtrlVal(int panel, int control, char* buffer, std::size_t capacity);
 template <std::size_t N>
 int GetCtrlVal(int panel, int control, char (&buffer)[N]) {
-  return GetCtrlVal(panel, control, buffer, N);
+    return GetCtrlVal(panel, control, buffer, N);
 }
 
 int SetCtrlAttribute(int panel, int control, int attribute, int value);
@@ -209,7 +209,7 @@ int GetCtrlAttribute(int panel, int control, int attribute, double* value);
 int GetCtrlAttribute(int panel, int control, int attribute, char* buffer, std::size_t capacity);
 template <std::size_t N>
 int GetCtrlAttribute(int panel, int control, int attribute, char (&buffer)[N]) {
-  return GetCtrlAttribute(panel, control, attribute, buffer, N);
+    return GetCtrlAttribute(panel, control, attribute, buffer, N);
 }
 
 // Gives the control the input focus (and raises its window).
@@ -233,7 +233,7 @@ int GetCtrlIndex(int panel, int control, int* index);
 int GetLabelFromIndex(int panel, int control, int index, char* buffer, std::size_t capacity);
 template <std::size_t N>
 int GetLabelFromIndex(int panel, int control, int index, char (&buffer)[N]) {
-  return GetLabelFromIndex(panel, control, index, buffer, N);
+    return GetLabelFromIndex(panel, control, index, buffer, N);
 }
 int GetValueFromIndex(int panel, int control, int index, int* value);
 int GetValueFromIndex(int panel, int control, int index, double* value);
@@ -251,7 +251,7 @@ int GetNumTextBoxLines(int panel, int control, int* count);
 int GetTextBoxLine(int panel, int control, int index, char* buffer, std::size_t capacity);
 template <std::size_t N>
 int GetTextBoxLine(int panel, int control, int index, char (&buffer)[N]) {
-  return GetTextBoxLine(panel, control, index, buffer, N);
+    return GetTextBoxLine(panel, control, index, buffer, N);
 }
 
 // ---- Popups --------------------------------------------------------------------------------

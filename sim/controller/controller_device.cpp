@@ -10,18 +10,20 @@ namespace sim {
 namespace {
 
 class ControllerDevice final : public MessageDevice, private scpi::Instrument {
-public:
+  public:
     ControllerDevice(VxiIdentity identity, std::string serial, std::size_t recordLimit)
-        : MessageDevice(std::move(identity), recordLimit), serial_(std::move(serial)), engine_(*this) {
+        : MessageDevice(std::move(identity), recordLimit),
+          serial_(std::move(serial)),
+          engine_(*this) {
         scpi::addCommonCommands(engine_);
         attachEngine(engine_);
     }
     ~ControllerDevice() override { shutdown(); }
 
-private:
+  private:
     std::string identification() override {
-        return std::string(identity::kMakerName) + "," + identity::kControllerModel + "," + serial_ + "," +
-               identity::kControllerFirmware;
+        return std::string(identity::kMakerName) + "," + identity::kControllerModel + "," +
+               serial_ + "," + identity::kControllerFirmware;
     }
     void reset() override {}
     int selfTest() override { return 0; }
@@ -48,7 +50,8 @@ std::shared_ptr<Device> createController(const DeviceConfig& config, std::string
         error = reader.error();
         return nullptr;
     }
-    return std::make_shared<ControllerDevice>(std::move(identity), std::move(serial), static_cast<std::size_t>(record));
+    return std::make_shared<ControllerDevice>(std::move(identity), std::move(serial),
+                                              static_cast<std::size_t>(record));
 }
 
 }  // namespace sim

@@ -23,14 +23,17 @@ DeviceClock::Duration DeviceClock::now() const {
     if (manual_) return manualNow_;
     const double real = std::chrono::duration<double, std::nano>(Clock::now() - start_).count();
     const double device = real * scale_;
-    return Duration(static_cast<Duration::rep>(device < kLastNanosecond ? device : kLastNanosecond));
+    return Duration(
+        static_cast<Duration::rep>(device < kLastNanosecond ? device : kLastNanosecond));
 }
 
 Clock::time_point DeviceClock::realTimeOf(Duration deviceTime) const {
     if (manual_) return Clock::time_point::max();
     const double real = static_cast<double>(deviceTime.count()) / scale_;
     if (real >= kLastNanosecond) return Clock::time_point::max();
-    return start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::nano>(real)) +
+    return start_ +
+           std::chrono::duration_cast<Clock::duration>(
+               std::chrono::duration<double, std::nano>(real)) +
            Clock::duration(1);  // never wake a moment early
 }
 

@@ -12,7 +12,7 @@
 namespace sim {
 
 class DeviceClock {
-public:
+  public:
     using Duration = std::chrono::nanoseconds;
 
     // A clock that runs `scale` times as fast as real time (scale > 0).
@@ -29,7 +29,7 @@ public:
     // Moves a manual clock forward; a running clock ignores it.
     void advance(Duration step);
 
-private:
+  private:
     Clock::time_point start_;
     double scale_ = 1.0;
     bool manual_ = false;

@@ -30,7 +30,8 @@ void MessageDevice::shutdown() {
     if (watcher_.joinable()) watcher_.join();
 }
 
-MessageDevice::Transaction::Transaction(MessageDevice& device) : device_(device), lock_(device.mutex_) {
+MessageDevice::Transaction::Transaction(MessageDevice& device)
+    : device_(device), lock_(device.mutex_) {
     device_.catchUp();
     nextChange_ = device_.nextChange();
 }
@@ -99,17 +100,10 @@ void MessageDevice::onBusTrigger() { engine_->status().pushError(scpi::Error::Tr
 bool MessageDevice::readRegister16(std::uint32_t offset, std::uint16_t& value) {
     Transaction transaction(*this);
     switch (offset) {
-    case 0x00:
-        value = identity_.manufacturerId;
-        return true;
-    case 0x02:
-        value = identity_.modelCode;
-        return true;
-    case 0x04:
-        value = kStatusRegister;
-        return true;
-    default:
-        return readDeviceRegister(offset, value);
+        case 0x00: value = identity_.manufacturerId; return true;
+        case 0x02: value = identity_.modelCode; return true;
+        case 0x04: value = kStatusRegister; return true;
+        default: return readDeviceRegister(offset, value);
     }
 }
 

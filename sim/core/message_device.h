@@ -25,7 +25,7 @@
 namespace sim {
 
 class MessageDevice : public Device {
-public:
+  public:
     MessageDevice(VxiIdentity identity, std::size_t recordLimit);
     ~MessageDevice() override;
 
@@ -48,19 +48,19 @@ public:
     // The VXI status register (offset 4): Passed and Ready set.
     static constexpr std::uint16_t kStatusRegister = 0x000C;
 
-protected:
+  protected:
     // Everything a public operation does under the device lock: it brings the device up to the
     // present first and, when it ends, propagates the status, wakes waiting readers and calls the
     // service request handler (outside the lock) if the device started requesting service.
     class Transaction {
-    public:
+      public:
         explicit Transaction(MessageDevice& device);
         ~Transaction();
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
         std::unique_lock<std::mutex>& lock() { return lock_; }
 
-    private:
+      private:
         MessageDevice& device_;
         std::unique_lock<std::mutex> lock_;
         // The time of the device's next change when the operation began.
@@ -85,7 +85,7 @@ protected:
     virtual bool readDeviceRegister(std::uint32_t offset, std::uint16_t& value);
     virtual bool writeDeviceRegister(std::uint32_t offset, std::uint16_t value);
 
-private:
+  private:
     void watchServiceRequests();
 
     VxiIdentity identity_;

@@ -18,8 +18,11 @@ bool OptionReader::take(const std::string& key, std::string& text) {
     return true;
 }
 
-bool OptionReader::fail(const std::string& key, const std::string& text, const std::string& expected) {
-    if (error_.empty()) error_ = kind_ + ": bad value \"" + text.substr(0, 40) + "\" for " + key + ": expected " + expected;
+bool OptionReader::fail(const std::string& key, const std::string& text,
+                        const std::string& expected) {
+    if (error_.empty())
+        error_ = kind_ + ": bad value \"" + text.substr(0, 40) + "\" for " + key + ": expected " +
+                 expected;
     return false;
 }
 
@@ -33,9 +36,12 @@ bool OptionReader::integer(const std::string& key, long long min, long long max,
         base = 16;
     }
     long long parsed = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed, base);
-    const std::string expected = "an integer from " + std::to_string(min) + " to " + std::to_string(max);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || parsed < min || parsed > max) {
+    const auto [end, ec] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), parsed, base);
+    const std::string expected =
+        "an integer from " + std::to_string(min) + " to " + std::to_string(max);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() ||
+        parsed < min || parsed > max) {
         return fail(key, text, expected);
     }
     value = parsed;
@@ -49,8 +55,8 @@ bool OptionReader::real(const std::string& key, double min, double max, double& 
     const char* first = text.data();
     if (!text.empty() && text[0] == '+') ++first;
     const auto [end, ec] = std::from_chars(first, text.data() + text.size(), parsed);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(parsed) ||
-        parsed < min || parsed > max) {
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
+        !std::isfinite(parsed) || parsed < min || parsed > max) {
         char range[96];
         std::snprintf(range, sizeof range, "a number from %g to %g", min, max);
         return fail(key, text, range);
@@ -66,7 +72,8 @@ bool OptionReader::word(const std::string& key, std::size_t maxLength, std::stri
     for (char c : text) {
         if (c <= ' ' || c > '~' || c == ',' || c == ';' || c == '"' || c == '\'') good = false;
     }
-    if (!good) return fail(key, text, "1 to " + std::to_string(maxLength) + " printable characters");
+    if (!good)
+        return fail(key, text, "1 to " + std::to_string(maxLength) + " printable characters");
     value = text;
     return true;
 }
@@ -98,8 +105,8 @@ bool OptionReader::finish() {
     return false;
 }
 
-bool readCommonOptions(OptionReader& reader, const DeviceConfig& config, const CommonDefaults& defaults,
-                       VxiIdentity& identity) {
+bool readCommonOptions(OptionReader& reader, const DeviceConfig& config,
+                       const CommonDefaults& defaults, VxiIdentity& identity) {
     long long slot = defaults.slot;
     long long la = config.logicalAddress >= 0 ? config.logicalAddress : defaults.logicalAddress;
     long long manufacturer = defaults.manufacturerId;
@@ -112,7 +119,8 @@ bool readCommonOptions(OptionReader& reader, const DeviceConfig& config, const C
     if (!reader.ok()) return false;
     if (laOption >= 0) {
         if (config.logicalAddress >= 0 && laOption != config.logicalAddress) {
-            return reader.reject("la=" + std::to_string(laOption) + " differs from the logical address " +
+            return reader.reject("la=" + std::to_string(laOption) +
+                                 " differs from the logical address " +
                                  std::to_string(config.logicalAddress) + " of the resource name");
         }
         la = laOption;

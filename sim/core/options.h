@@ -16,7 +16,7 @@
 namespace sim {
 
 class OptionReader {
-public:
+  public:
     OptionReader(std::string kind, std::map<std::string, std::string> options);
 
     // Each reader leaves `value` unchanged when the key is absent and returns false (with a
@@ -26,7 +26,8 @@ public:
     bool real(const std::string& key, double min, double max, double& value);
     // Printable ASCII without blanks, commas, semicolons or quotes, 1 to maxLength characters.
     bool word(const std::string& key, std::size_t maxLength, std::string& value);
-    bool keyword(const std::string& key, std::initializer_list<std::string_view> allowed, std::string& value);
+    bool keyword(const std::string& key, std::initializer_list<std::string_view> allowed,
+                 std::string& value);
 
     // Records a problem of the settings as a whole; returns false.
     bool reject(const std::string& reason);
@@ -36,7 +37,7 @@ public:
     const std::string& error() const { return error_; }
     bool ok() const { return error_.empty(); }
 
-private:
+  private:
     bool take(const std::string& key, std::string& text);
     bool fail(const std::string& key, const std::string& text, const std::string& expected);
 
@@ -53,7 +54,7 @@ struct CommonDefaults {
     std::uint16_t manufacturerId;  // whole register words
     std::uint16_t modelCode;
 };
-bool readCommonOptions(OptionReader& reader, const DeviceConfig& config, const CommonDefaults& defaults,
-                       VxiIdentity& identity);
+bool readCommonOptions(OptionReader& reader, const DeviceConfig& config,
+                       const CommonDefaults& defaults, VxiIdentity& identity);
 
 }  // namespace sim

@@ -14,7 +14,7 @@
 namespace sim::rx4160 {
 
 class Calibration {
-public:
+  public:
     static constexpr std::size_t kMaxCodeLength = 12;
 
     explicit Calibration(NonVolatile& memory) : memory_(memory) {}
@@ -39,7 +39,9 @@ public:
         return memory_.working.constants[index(function)][range];
     }
     double zero(std::size_t dcVoltageRange) const { return memory_.working.zero[dcVoltageRange]; }
-    void setZero(std::size_t dcVoltageRange, double value) { memory_.working.zero[dcVoltageRange] = value; }
+    void setZero(std::size_t dcVoltageRange, double value) {
+        memory_.working.zero[dcVoltageRange] = value;
+    }
 
     // The reading the converter gives for `signal` on a range with the constants in use.
     double convert(Function function, std::size_t range, double signal) const;
@@ -47,7 +49,7 @@ public:
     int lineFrequency() const { return memory_.lineFrequency; }
     void setLineFrequency(int hertz) { memory_.lineFrequency = hertz; }
 
-private:
+  private:
     NonVolatile& memory_;
 };
 

@@ -14,12 +14,9 @@ constexpr std::string_view kFunctionPaths[kFunctionCount] = {
 
 const char* unitOf(Function function) {
     switch (quantityOf(function)) {
-    case Quantity::Voltage:
-        return "V";
-    case Quantity::Current:
-        return "A";
-    case Quantity::Resistance:
-        break;
+        case Quantity::Voltage: return "V";
+        case Quantity::Current: return "A";
+        case Quantity::Resistance: break;
     }
     return "OHM";
 }

@@ -43,19 +43,26 @@ double zeroReading(Model& model, std::size_t range) {
 
 void addConstantCommands(scpi::Engine& engine, Model& model) {
     Calibration& calibration = model.calibration;
-    engine.add({"CALibration:DEFault", protect(model, [&calibration](Call&) { calibration.loadDefaults(); })});
-    engine.add({"CALibration:RESet", protect(model, [&calibration](Call&) { calibration.restoreStored(); })});
-    engine.add({"CALibration:STORe", protect(model, [&calibration](Call&) { calibration.store(); })});
-    engine.add({"CALibration:NUMBer?", [&calibration](Call& call) { call.reply(scpi::formatInteger(calibration.count())); }});
+    engine.add({"CALibration:DEFault",
+                protect(model, [&calibration](Call&) { calibration.loadDefaults(); })});
+    engine.add({"CALibration:RESet",
+                protect(model, [&calibration](Call&) { calibration.restoreStored(); })});
+    engine.add(
+        {"CALibration:STORe", protect(model, [&calibration](Call&) { calibration.store(); })});
+    engine.add({"CALibration:NUMBer?", [&calibration](Call& call) {
+                    call.reply(scpi::formatInteger(calibration.count()));
+                }});
     // CAL:VAL <value>: the present input is known to be <value>; zero adjusts the offset of the
     // present function and range, anything else its gain.
     engine.add({"CALibration:VALue",
                 protect(model,
                         [&model](Call& call) {
-                            const std::optional<double> value = call.number(0, NumericSpec::between(-1e15, 1e15));
+                            const std::optional<double> value =
+                                call.number(0, NumericSpec::between(-1e15, 1e15));
                             if (!value) return;
                             const Function function = model.settings.function;
-                            ConversionConstants& c = model.calibration.constants(function, model.rangeInUse(function));
+                            ConversionConstants& c =
+                                model.calibration.constants(function, model.rangeInUse(function));
                             double signal = model.inputs.of(model.settings.input, function);
                             if (functionInfo(function).ac) signal = std::fabs(signal);
                             if (*value == 0) {
@@ -71,7 +78,8 @@ void addConstantCommands(scpi::Engine& engine, Model& model) {
     const auto present = [&model](bool gain) {
         return [&model, gain](Call& call) {
             const Function function = model.settings.function;
-            const ConversionConstants& c = model.calibration.constants(function, model.rangeInUse(function));
+            const ConversionConstants& c =
+                model.calibration.constants(function, model.rangeInUse(function));
             call.reply(scpi::formatReal(gain ? c.gain : c.offset));
         };
     };
@@ -83,12 +91,15 @@ void addConstantCommands(scpi::Engine& engine, Model& model) {
             return [&model, function, gain](Call& call) {
                 const std::optional<double> range = call.number(0, rangeSpec(function));
                 if (!range) return;
-                const ConversionConstants& c = model.calibration.constants(function, rangeIndexFor(function, *range));
+                const ConversionConstants& c =
+                    model.calibration.constants(function, rangeIndexFor(function, *range));
                 call.reply(scpi::formatReal(gain ? c.gain : c.offset));
             };
         };
-        engine.add({"CALibration:CONVersion:GAIN:" + functionPath(function) + "?", ofRange(true), 1, 1});
-        engine.add({"CALibration:CONVersion:OFFSet:" + functionPath(function) + "?", ofRange(false), 1, 1});
+        engine.add(
+            {"CALibration:CONVersion:GAIN:" + functionPath(function) + "?", ofRange(true), 1, 1});
+        engine.add({"CALibration:CONVersion:OFFSet:" + functionPath(function) + "?", ofRange(false),
+                    1, 1});
     }
 }
 
@@ -96,27 +107,31 @@ void addZeroCommands(scpi::Engine& engine, Model& model) {
     Calibration& calibration = model.calibration;
     engine.add({"CALibration:ZERO",
                 [&model](Call& call) {
-                    if (const auto range = dcVoltageRange(call, 0)) model.calibration.setZero(*range, zeroReading(model, *range));
+                    if (const auto range = dcVoltageRange(call, 0))
+                        model.calibration.setZero(*range, zeroReading(model, *range));
                 },
                 1, 1});
     engine.add({"CALibration:ZERO?",
                 [&calibration](Call& call) {
-                    if (const auto range = dcVoltageRange(call, 0)) call.reply(scpi::formatReal(calibration.zero(*range)));
+                    if (const auto range = dcVoltageRange(call, 0))
+                        call.reply(scpi::formatReal(calibration.zero(*range)));
                 },
                 1, 1});
     engine.add({"CALibration:ZERO:UPDate", [&model](Call&) {
                     const std::size_t ranges = functionInfo(Function::VoltageDc).ranges.size();
-                    for (std::size_t r = 0; r < ranges; ++r) model.calibration.setZero(r, zeroReading(model, r));
+                    for (std::size_t r = 0; r < ranges; ++r)
+                        model.calibration.setZero(r, zeroReading(model, r));
                 }});
-    scpi::addNumericSetting(engine, {"CALibration:LFRequency", NumericSpec::between(50, 400).withDefault(60).whole(),
-                                     [&calibration](Call&) { return calibration.lineFrequency(); },
-                                     [&calibration](Call& call, double hertz) {
-                                         if (hertz != 50 && hertz != 60 && hertz != 400) {
-                                             call.fail(Error::IllegalParameterValue, "line frequency 50, 60 or 400");
-                                             return;
-                                         }
-                                         calibration.setLineFrequency(static_cast<int>(hertz));
-                                     }});
+    scpi::addNumericSetting(
+        engine, {"CALibration:LFRequency", NumericSpec::between(50, 400).withDefault(60).whole(),
+                 [&calibration](Call&) { return calibration.lineFrequency(); },
+                 [&calibration](Call& call, double hertz) {
+                     if (hertz != 50 && hertz != 60 && hertz != 400) {
+                         call.fail(Error::IllegalParameterValue, "line frequency 50, 60 or 400");
+                         return;
+                     }
+                     calibration.setLineFrequency(static_cast<int>(hertz));
+                 }});
 }
 
 void addSecurityCommands(scpi::Engine& engine, Model& model) {
@@ -133,18 +148,21 @@ void addSecurityCommands(scpi::Engine& engine, Model& model) {
                     }
                     const std::optional<std::string> code = call.data(1, kLongestAttempt);
                     if (!code) return;
-                    if (!calibration.unsecure(*code)) call.fail(Error::IllegalParameterValue, "incorrect security code");
+                    if (!calibration.unsecure(*code))
+                        call.fail(Error::IllegalParameterValue, "incorrect security code");
                 },
                 1, 2});
-    engine.add({"CALibration:SECure:STATe?",
-                [&calibration](Call& call) { call.reply(scpi::formatBoolean(calibration.secured())); }});
-    engine.add({"CALibration:SECure:CODE", protect(model,
-                                                   [&calibration](Call& call) {
-                                                       const auto code = call.data(0, Calibration::kMaxCodeLength);
-                                                       if (code && !calibration.setCode(*code)) {
-                                                           call.fail(Error::DataOutOfRange, "code of 1 to 12 characters");
-                                                       }
-                                                   }),
+    engine.add({"CALibration:SECure:STATe?", [&calibration](Call& call) {
+                    call.reply(scpi::formatBoolean(calibration.secured()));
+                }});
+    engine.add({"CALibration:SECure:CODE",
+                protect(model,
+                        [&calibration](Call& call) {
+                            const auto code = call.data(0, Calibration::kMaxCodeLength);
+                            if (code && !calibration.setCode(*code)) {
+                                call.fail(Error::DataOutOfRange, "code of 1 to 12 characters");
+                            }
+                        }),
                 1, 1});
     // The bare code, for the calibration software of an unsecured instrument only.
     engine.add({"CALibration:SECure:CODE?",
@@ -188,14 +206,16 @@ void setMfg(Model& model, Call& call, const MfgAddress& address) {
     }
     NonVolatile& memory = model.memory;
     if (isReal(address.test)) {
-        const std::optional<double> value = call.number(address.next, NumericSpec::between(-1e15, 1e15));
+        const std::optional<double> value =
+            call.number(address.next, NumericSpec::between(-1e15, 1e15));
         if (value) memory.mfg[static_cast<std::size_t>(address.test)] = *value;
         return;
     }
     const std::optional<long long> value = call.integer(address.next, kMfgMin, kMfgMax);
     if (!value) return;
     if (address.entry >= 0) {
-        memory.mfgTables[static_cast<std::size_t>(address.test - 10)][static_cast<std::size_t>(address.entry)] = *value;
+        memory.mfgTables[static_cast<std::size_t>(address.test - 10)]
+                        [static_cast<std::size_t>(address.entry)] = *value;
     } else {
         memory.mfg[static_cast<std::size_t>(address.test)] = static_cast<double>(*value);
     }
@@ -205,7 +225,8 @@ void answerMfg(Model& model, Call& call, const MfgAddress& address) {
     const NonVolatile& memory = model.memory;
     const auto test = static_cast<std::size_t>(address.test);
     if (address.entry >= 0) {
-        call.reply(scpi::formatInteger(memory.mfgTables[test - 10][static_cast<std::size_t>(address.entry)]));
+        call.reply(scpi::formatInteger(
+            memory.mfgTables[test - 10][static_cast<std::size_t>(address.entry)]));
     } else if (isReal(address.test)) {
         call.reply(scpi::formatReal(memory.mfg[test]));
     } else if (address.test == 20) {
@@ -234,10 +255,13 @@ void addManufacturingTests(scpi::Engine& engine, Model& model) {
                 },
                 1, 2, true});
     // The named forms of tests 4 to 6.
-    for (const auto& [name, test] : {std::pair{"ACDAC", 4}, std::pair{"CAL_SCALE", 5}, std::pair{"CAL_OFFSET", 6}}) {
+    for (const auto& [name, test] :
+         {std::pair{"ACDAC", 4}, std::pair{"CAL_SCALE", 5}, std::pair{"CAL_OFFSET", 6}}) {
         const MfgAddress address{test, -1, 0};
-        engine.add({std::string("MFGTEST:") + name, [&model, address](Call& call) { setMfg(model, call, address); }, 1, 1});
-        engine.add({std::string("MFGTEST:") + name + "?", [&model, address](Call& call) { answerMfg(model, call, address); }});
+        engine.add({std::string("MFGTEST:") + name,
+                    [&model, address](Call& call) { setMfg(model, call, address); }, 1, 1});
+        engine.add({std::string("MFGTEST:") + name + "?",
+                    [&model, address](Call& call) { answerMfg(model, call, address); }});
     }
 }
 

@@ -19,8 +19,8 @@ const NumericSpec kValueSpec = NumericSpec::between(-1e15, 1e15).withDefault(0);
 
 // "<pattern> <value>|LAST|MIN|MAX|DEF" and its query: LAST takes the last value that entered
 // the stage the setting belongs to.
-void addValueOrLast(scpi::Engine& engine, const std::string& pattern, NumericSpec spec, std::function<double&()> value,
-                    std::function<std::optional<double>()> last) {
+void addValueOrLast(scpi::Engine& engine, const std::string& pattern, NumericSpec spec,
+                    std::function<double&()> value, std::function<std::optional<double>()> last) {
     engine.add({pattern,
                 [value, last, spec](Call& call) {
                     if (!call.isKeyword(0, "LAST")) {
@@ -56,11 +56,13 @@ void addLimitLine(scpi::Engine& engine, const std::string& pattern, std::functio
                         line() = kNoTtlLine;
                         return;
                     }
-                    if (const std::optional<long long> n = call.integer(0, 0, kTtlLines - 1)) line() = static_cast<int>(*n);
+                    if (const std::optional<long long> n = call.integer(0, 0, kTtlLines - 1))
+                        line() = static_cast<int>(*n);
                 },
                 1, 1});
     engine.add({pattern + "?", [line](Call& call) {
-                    call.reply(line() == kNoTtlLine ? std::string("OFF") : scpi::formatInteger(line()));
+                    call.reply(line() == kNoTtlLine ? std::string("OFF")
+                                                    : scpi::formatInteger(line()));
                 }});
 }
 
@@ -84,19 +86,26 @@ void addCalculateSettings(scpi::Engine& engine, Model& model) {
             s.calcFunction = static_cast<CalcFunction>(function);
         });
     const auto lastCalcInput = [&processor] { return processor.lastCalcInput(); };
-    addValueOrLast(engine, "CALCulate:LIMit:LOWer[:DATA]", kValueSpec, [&s]() -> double& { return s.lowerLimit; },
-                   lastCalcInput);
-    addValueOrLast(engine, "CALCulate:LIMit:UPPer[:DATA]", kValueSpec, [&s]() -> double& { return s.upperLimit; },
-                   lastCalcInput);
-    addValueOrLast(engine, "CALCulate:NULL:OFFSet", kValueSpec, [&s]() -> double& { return s.nullOffset; },
-                   lastCalcInput);
-    addLimitLine(engine, "CALCulate:LIMit:LOWer:TTLTrg", [&s]() -> int& { return s.lowerLimitTtl; });
-    addLimitLine(engine, "CALCulate:LIMit:UPPer:TTLTrg", [&s]() -> int& { return s.upperLimitTtl; });
+    addValueOrLast(
+        engine, "CALCulate:LIMit:LOWer[:DATA]", kValueSpec,
+        [&s]() -> double& { return s.lowerLimit; }, lastCalcInput);
+    addValueOrLast(
+        engine, "CALCulate:LIMit:UPPer[:DATA]", kValueSpec,
+        [&s]() -> double& { return s.upperLimit; }, lastCalcInput);
+    addValueOrLast(
+        engine, "CALCulate:NULL:OFFSet", kValueSpec, [&s]() -> double& { return s.nullOffset; },
+        lastCalcInput);
+    addLimitLine(engine, "CALCulate:LIMit:LOWer:TTLTrg",
+                 [&s]() -> int& { return s.lowerLimitTtl; });
+    addLimitLine(engine, "CALCulate:LIMit:UPPer:TTLTrg",
+                 [&s]() -> int& { return s.upperLimitTtl; });
     scpi::addBooleanSetting(
-        engine, "CALCulate:NORead", [&s](Call&) { return s.noRead; }, [&s](Call&, bool on) { s.noRead = on; });
+        engine, "CALCulate:NORead", [&s](Call&) { return s.noRead; },
+        [&s](Call&, bool on) { s.noRead = on; });
 
-    engine.add({"CALCulate:AVERage:COUNt?",
-                [&processor](Call& call) { call.reply(scpi::formatInteger(processor.averageCount())); }});
+    engine.add({"CALCulate:AVERage:COUNt?", [&processor](Call& call) {
+                    call.reply(scpi::formatInteger(processor.averageCount()));
+                }});
     engine.add({"CALCulate:AVERage:AVERage?",
                 [&processor](Call& call) { call.reply(scpi::formatReal(processor.average())); }});
     engine.add({"CALCulate:AVERage:MAXimum?",
@@ -109,12 +118,16 @@ void addMathSettings(scpi::Engine& engine, Model& model) {
     Settings& s = model.settings;
     ReadingProcessor& processor = model.processor;
     scpi::addBooleanSetting(
-        engine, "MATH[:STATe]", [&s](Call&) { return s.mathState; }, [&s](Call&, bool on) { s.mathState = on; });
+        engine, "MATH[:STATe]", [&s](Call&) { return s.mathState; },
+        [&s](Call&, bool on) { s.mathState = on; });
     const auto lastMathInput = [&processor] { return processor.lastMathInput(); };
     NumericSpec factor = kValueSpec;
     factor.def = 1;
-    addValueOrLast(engine, "MATH:FACTor", factor, [&s]() -> double& { return s.mathFactor; }, lastMathInput);
-    addValueOrLast(engine, "MATH:OFFSet", kValueSpec, [&s]() -> double& { return s.mathOffset; }, lastMathInput);
+    addValueOrLast(
+        engine, "MATH:FACTor", factor, [&s]() -> double& { return s.mathFactor; }, lastMathInput);
+    addValueOrLast(
+        engine, "MATH:OFFSet", kValueSpec, [&s]() -> double& { return s.mathOffset; },
+        lastMathInput);
 }
 
 }  // namespace

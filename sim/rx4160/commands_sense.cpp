@@ -49,7 +49,8 @@ std::optional<Function> functionFromText(std::string_view text) {
     if (!upper.empty() && upper.front() == ':') upper.erase(0, 1);
     std::vector<std::string> nodes;
     std::size_t start = 0;
-    for (std::size_t colon; (colon = upper.find(':', start)) != std::string::npos; start = colon + 1) {
+    for (std::size_t colon; (colon = upper.find(':', start)) != std::string::npos;
+         start = colon + 1) {
         nodes.push_back(upper.substr(start, colon - start));
     }
     nodes.push_back(upper.substr(start));
@@ -58,8 +59,9 @@ std::optional<Function> functionFromText(std::string_view text) {
     };
     if (nodes.size() == 1 && is(0, "FRESistance")) return Function::FourWireResistance;
     if (nodes.size() == 1 && is(0, "RESistance")) return Function::Resistance;
-    for (const auto& [quantity, ac, dc] : {std::tuple{"VOLTage", Function::VoltageAc, Function::VoltageDc},
-                                           std::tuple{"CURRent", Function::CurrentAc, Function::CurrentDc}}) {
+    for (const auto& [quantity, ac, dc] :
+         {std::tuple{"VOLTage", Function::VoltageAc, Function::VoltageDc},
+          std::tuple{"CURRent", Function::CurrentAc, Function::CurrentDc}}) {
         if (!is(0, quantity)) continue;
         if (nodes.size() == 1 || (nodes.size() == 2 && is(1, "DC"))) return dc;
         if (nodes.size() == 2 && is(1, "AC")) return ac;
@@ -70,7 +72,8 @@ std::optional<Function> functionFromText(std::string_view text) {
 void addFunctionCommands(scpi::Engine& engine, Model& model) {
     for (std::size_t f = 0; f < kFunctionCount; ++f) {
         const auto function = static_cast<Function>(f);
-        engine.add({"[SENSe:]FUNCtion:" + path(function), [&model, function](Call&) { model.settings.function = function; }});
+        engine.add({"[SENSe:]FUNCtion:" + path(function),
+                    [&model, function](Call&) { model.settings.function = function; }});
     }
     engine.add({"[SENSe:]FUNCtion",
                 [&model](Call& call) {
@@ -102,7 +105,8 @@ bool configure(Call& call, Model& model, Function function) {
         range = rangeIndex(function, *value);
     }
     Settings& settings = model.settings;
-    const std::size_t rangeUsed = autoRange ? rangeIndexFor(function, model.inputs.of(settings.input, function)) : range;
+    const std::size_t rangeUsed =
+        autoRange ? rangeIndexFor(function, model.inputs.of(settings.input, function)) : range;
     std::size_t integration = kDefaultIntegration;
     if (call.has(1)) {
         const std::optional<std::size_t> chosen =
@@ -129,8 +133,8 @@ bool configure(Call& call, Model& model, Function function) {
 void addConfigureCommands(scpi::Engine& engine, Model& model) {
     for (std::size_t f = 0; f < kFunctionCount; ++f) {
         const auto function = static_cast<Function>(f);
-        engine.add({"CONFigure:" + path(function), [&model, function](Call& call) { configure(call, model, function); }, 0,
-                    2});
+        engine.add({"CONFigure:" + path(function),
+                    [&model, function](Call& call) { configure(call, model, function); }, 0, 2});
         engine.add({"MEASure:" + path(function) + "?",
                     [&model, function](Call& call) {
                         if (call.step == 0 && !configure(call, model, function)) return;
@@ -155,46 +159,56 @@ void addAutoRange(scpi::Engine& engine, const std::string& pattern, Model& model
                     const Function f = function();
                     QuantitySettings& quantity = model.settings.of(f);
                     if (call.isKeyword(0, "ONCE")) {
-                        model.settings.range[rangeSlot(f)] = rangeIndexFor(f, model.inputs.of(model.settings.input, f));
+                        model.settings.range[rangeSlot(f)] =
+                            rangeIndexFor(f, model.inputs.of(model.settings.input, f));
                         quantity.autoRange = false;
                         return;
                     }
                     if (const std::optional<bool> on = call.boolean(0)) quantity.autoRange = *on;
                 },
                 1, 1});
-    engine.add({pattern + "?",
-                [&model, function](Call& call) { call.reply(scpi::formatBoolean(model.settings.of(function()).autoRange)); }});
+    engine.add({pattern + "?", [&model, function](Call& call) {
+                    call.reply(scpi::formatBoolean(model.settings.of(function()).autoRange));
+                }});
 }
 
 // The range-change delay of a function's quantity and its automatic choice.
 void addRangeDelay(scpi::Engine& engine, const std::string& prefix, Model& model,
                    std::function<Function()> function) {
-    scpi::addNumericSetting(engine, {prefix + "DELay",
-                                     NumericSpec::between(1e-6, 2000).withDefault(0.0005).withUnit("S"),
-                                     [&model, function](Call&) { return model.rangeDelay(function()); },
-                                     [&model, function](Call&, double seconds) {
-                                         QuantitySettings& quantity = model.settings.of(function());
-                                         quantity.rangeDelay = seconds;
-                                         quantity.rangeDelayAuto = false;
-                                     }});
+    scpi::addNumericSetting(
+        engine,
+        {prefix + "DELay", NumericSpec::between(1e-6, 2000).withDefault(0.0005).withUnit("S"),
+         [&model, function](Call&) { return model.rangeDelay(function()); },
+         [&model, function](Call&, double seconds) {
+             QuantitySettings& quantity = model.settings.of(function());
+             quantity.rangeDelay = seconds;
+             quantity.rangeDelayAuto = false;
+         }});
     scpi::addBooleanSetting(
-        engine, prefix + "DELay:AUTO", [&model, function](Call&) { return model.settings.of(function()).rangeDelayAuto; },
+        engine, prefix + "DELay:AUTO",
+        [&model, function](Call&) { return model.settings.of(function()).rangeDelayAuto; },
         [&model, function](Call&, bool on) { model.settings.of(function()).rangeDelayAuto = on; });
 }
 
-void addIntegration(scpi::Engine& engine, const std::string& prefix, Model& model, Function function) {
-    scpi::addNumericSetting(
-        engine, {prefix + ":NPLCycles",
-                 NumericSpec::between(kNplc.front(), kNplc.back()).withDefault(kNplc[kDefaultIntegration]).withSteps({kNplc.begin(), kNplc.end()}),
-                 [&model, function](Call&) { return kNplc[model.settings.of(function).integration]; },
-                 [&model, function](Call&, double nplc) {
-                     std::size_t i = 0;
-                     while (kNplc[i] < nplc) ++i;
-                     model.settings.of(function).integration = i;
-                 }});
+void addIntegration(scpi::Engine& engine, const std::string& prefix, Model& model,
+                    Function function) {
+    scpi::addNumericSetting(engine, {prefix + ":NPLCycles",
+                                     NumericSpec::between(kNplc.front(), kNplc.back())
+                                         .withDefault(kNplc[kDefaultIntegration])
+                                         .withSteps({kNplc.begin(), kNplc.end()}),
+                                     [&model, function](Call&) {
+                                         return kNplc[model.settings.of(function).integration];
+                                     },
+                                     [&model, function](Call&, double nplc) {
+                                         std::size_t i = 0;
+                                         while (kNplc[i] < nplc) ++i;
+                                         model.settings.of(function).integration = i;
+                                     }});
     scpi::addNumericSetting(
         engine, {prefix + ":APERture",
-                 NumericSpec::between(kAperture60Hz.front(), kAperture50Hz.back()).withDefault(kAperture60Hz[kDefaultIntegration]).withUnit("S"),
+                 NumericSpec::between(kAperture60Hz.front(), kAperture50Hz.back())
+                     .withDefault(kAperture60Hz[kDefaultIntegration])
+                     .withUnit("S"),
                  [&model, function](Call&) { return model.aperture(function); },
                  [&model, function](Call&, double seconds) {
                      // Taken up to the next aperture the line frequency allows, or the longest. An
@@ -202,20 +216,25 @@ void addIntegration(scpi::Engine& engine, const std::string& prefix, Model& mode
                      // that aperture, not the next.
                      const int line = model.calibration.lineFrequency();
                      std::size_t i = 0;
-                     while (i + 1 < kIntegrationCount && apertureOf(i, line) < seconds * (1 - 4e-6)) ++i;
+                     while (i + 1 < kIntegrationCount && apertureOf(i, line) < seconds * (1 - 4e-6))
+                         ++i;
                      model.settings.of(function).integration = i;
                  }});
 }
 
-void addResolution(scpi::Engine& engine, const std::string& pattern, Model& model, Function function) {
+void addResolution(scpi::Engine& engine, const std::string& pattern, Model& model,
+                   Function function) {
     engine.add({pattern,
                 [&model, function](Call& call) {
-                    if (const auto integration = resolutionParameter(call, 0, model.range(function))) {
+                    if (const auto integration =
+                            resolutionParameter(call, 0, model.range(function))) {
                         model.settings.of(function).integration = *integration;
                     }
                 },
                 1, 1});
-    engine.add({pattern + "?", [&model, function](Call& call) { call.reply(scpi::formatReal(model.resolution(function))); }});
+    engine.add({pattern + "?", [&model, function](Call& call) {
+                    call.reply(scpi::formatReal(model.resolution(function)));
+                }});
 }
 
 void addFunctionSettings(scpi::Engine& engine, Model& model, Function function) {
@@ -224,7 +243,8 @@ void addFunctionSettings(scpi::Engine& engine, Model& model, Function function) 
     scpi::addNumericSetting(engine, {prefix + ":RANGe[:UPPer]", rangeSpec(function),
                                      [&model, function](Call&) { return model.range(function); },
                                      [&model, function](Call&, double range) {
-                                         model.settings.range[rangeSlot(function)] = rangeIndex(function, range);
+                                         model.settings.range[rangeSlot(function)] =
+                                             rangeIndex(function, range);
                                          model.settings.of(function).autoRange = false;
                                      }});
     addAutoRange(engine, prefix + ":RANGe:AUTO", model, fixed);
@@ -243,12 +263,14 @@ void addInputCommands(scpi::Engine& engine, Model& model) {
     addAutoRange(engine, "[SENSe:]RANGe:AUTO", model, present);
     addRangeDelay(engine, "[SENSe:]RANGe:", model, present);
     for (const char* pattern : {"[SENSe:]BANDwidth:DETector", "[SENSe:]DETector:BANDwidth"}) {
-        scpi::addNumericSetting(engine, {pattern, NumericSpec::between(1, 1510000).withDefault(20).withUnit("HZ"),
-                                         [&model](Call&) { return model.settings.bandwidth; },
-                                         [&model](Call&, double hertz) { model.settings.bandwidth = hertz; }});
+        scpi::addNumericSetting(
+            engine, {pattern, NumericSpec::between(1, 1510000).withDefault(20).withUnit("HZ"),
+                     [&model](Call&) { return model.settings.bandwidth; },
+                     [&model](Call&, double hertz) { model.settings.bandwidth = hertz; }});
     }
     scpi::addChoiceSetting(
-        engine, "INPut:SOURce", {{"A", 0}, {"B", 1}}, [&model](Call&) { return static_cast<int>(model.settings.input); },
+        engine, "INPut:SOURce", {{"A", 0}, {"B", 1}},
+        [&model](Call&) { return static_cast<int>(model.settings.input); },
         [&model](Call&, int channel) { model.settings.input = static_cast<Channel>(channel); });
     scpi::addChoiceSetting(
         engine, "FORMat:OVERflow",
@@ -256,7 +278,9 @@ void addInputCommands(scpi::Engine& engine, Model& model) {
          {"BIPolar", static_cast<int>(OverflowFormat::Bipolar)},
          {"UNIPolar", static_cast<int>(OverflowFormat::Unipolar)}},
         [&model](Call&) { return static_cast<int>(model.settings.overflow); },
-        [&model](Call&, int format) { model.settings.overflow = static_cast<OverflowFormat>(format); });
+        [&model](Call&, int format) {
+            model.settings.overflow = static_cast<OverflowFormat>(format);
+        });
 }
 
 }  // namespace
@@ -264,7 +288,8 @@ void addInputCommands(scpi::Engine& engine, Model& model) {
 void addSenseCommands(scpi::Engine& engine, Model& model) {
     addFunctionCommands(engine, model);
     addConfigureCommands(engine, model);
-    for (std::size_t f = 0; f < kFunctionCount; ++f) addFunctionSettings(engine, model, static_cast<Function>(f));
+    for (std::size_t f = 0; f < kFunctionCount; ++f)
+        addFunctionSettings(engine, model, static_cast<Function>(f));
     addInputCommands(engine, model);
 }
 

@@ -21,8 +21,8 @@ std::vector<Choice> triggerSources() {
                                    {"EXTernal", static_cast<int>(TriggerSource::External)},
                                    {"HOLD", static_cast<int>(TriggerSource::Hold)},
                                    {"IMMediate", static_cast<int>(TriggerSource::Immediate)}};
-    static constexpr std::string_view kTtl[kTtlLines] = {"TTLTrg0", "TTLTrg1", "TTLTrg2", "TTLTrg3",
-                                                         "TTLTrg4", "TTLTrg5", "TTLTrg6", "TTLTrg7"};
+    static constexpr std::string_view kTtl[kTtlLines] = {
+        "TTLTrg0", "TTLTrg1", "TTLTrg2", "TTLTrg3", "TTLTrg4", "TTLTrg5", "TTLTrg6", "TTLTrg7"};
     for (int line = 0; line < kTtlLines; ++line) {
         choices.push_back({kTtl[line], static_cast<int>(TriggerSource::Ttl0) + line});
     }
@@ -58,12 +58,15 @@ void addMeasurementControl(scpi::Engine& engine, Model& model) {
 void addTriggerSettings(scpi::Engine& engine, Model& model) {
     Settings& s = model.settings;
     scpi::addChoiceSetting(
-        engine, "TRIGger[:SEQuence]:SOURce", triggerSources(), [&s](Call&) { return static_cast<int>(s.triggerSource); },
+        engine, "TRIGger[:SEQuence]:SOURce", triggerSources(),
+        [&s](Call&) { return static_cast<int>(s.triggerSource); },
         [&s](Call&, int source) { s.triggerSource = static_cast<TriggerSource>(source); });
-    scpi::addNumericSetting(engine, {"TRIGger[:SEQuence]:COUNt", kCountSpec,
-                                     [&s](Call&) { return static_cast<double>(s.triggerCount); },
-                                     [&s](Call&, double count) { s.triggerCount = static_cast<long long>(count); }});
-    scpi::addNumericSetting(engine, {"TRIGger[:SEQuence]:DELay", NumericSpec::between(0, 2100).withDefault(0).withUnit("S"),
+    scpi::addNumericSetting(
+        engine, {"TRIGger[:SEQuence]:COUNt", kCountSpec,
+                 [&s](Call&) { return static_cast<double>(s.triggerCount); },
+                 [&s](Call&, double count) { s.triggerCount = static_cast<long long>(count); }});
+    scpi::addNumericSetting(engine, {"TRIGger[:SEQuence]:DELay",
+                                     NumericSpec::between(0, 2100).withDefault(0).withUnit("S"),
                                      [&model](Call&) { return model.triggerDelay(); },
                                      [&s](Call&, double seconds) {
                                          s.triggerDelay = seconds;
@@ -73,7 +76,8 @@ void addTriggerSettings(scpi::Engine& engine, Model& model) {
         engine, "TRIGger[:SEQuence]:DELay:AUTO", [&s](Call&) { return s.triggerDelayAuto; },
         [&s](Call&, bool on) { s.triggerDelayAuto = on; });
     scpi::addChoiceSetting(
-        engine, "TRIGger[:SEQuence]:SLOPe", kSlopes, [&s](Call&) { return static_cast<int>(s.triggerSlope); },
+        engine, "TRIGger[:SEQuence]:SLOPe", kSlopes,
+        [&s](Call&) { return static_cast<int>(s.triggerSlope); },
         [&s](Call&, int slope) { s.triggerSlope = static_cast<Slope>(slope); });
     scpi::addBooleanSetting(
         engine, "TRIGger[:SEQuence]:BUFFered", [&s](Call&) { return s.triggerBuffer; },
@@ -82,16 +86,20 @@ void addTriggerSettings(scpi::Engine& engine, Model& model) {
 
 void addSampleSettings(scpi::Engine& engine, Model& model) {
     Settings& s = model.settings;
-    scpi::addNumericSetting(engine, {"SAMPle:COUNt", kCountSpec, [&s](Call&) { return static_cast<double>(s.sampleCount); },
-                                     [&s](Call&, double count) { s.sampleCount = static_cast<long long>(count); }});
+    scpi::addNumericSetting(
+        engine,
+        {"SAMPle:COUNt", kCountSpec, [&s](Call&) { return static_cast<double>(s.sampleCount); },
+         [&s](Call&, double count) { s.sampleCount = static_cast<long long>(count); }});
     scpi::addChoiceSetting(
         engine, "SAMPle:SOURce",
-        {{"IMMediate", static_cast<int>(SampleSource::Immediate)}, {"TIMer", static_cast<int>(SampleSource::Timer)}},
+        {{"IMMediate", static_cast<int>(SampleSource::Immediate)},
+         {"TIMer", static_cast<int>(SampleSource::Timer)}},
         [&s](Call&) { return static_cast<int>(s.sampleSource); },
         [&s](Call&, int source) { s.sampleSource = static_cast<SampleSource>(source); });
-    scpi::addNumericSetting(engine, {"SAMPle:TIMer", NumericSpec::between(0, 2100).withDefault(0.001).withUnit("S"),
-                                     [&s](Call&) { return s.sampleTimer; },
-                                     [&s](Call&, double seconds) { s.sampleTimer = seconds; }});
+    scpi::addNumericSetting(
+        engine, {"SAMPle:TIMer", NumericSpec::between(0, 2100).withDefault(0.001).withUnit("S"),
+                 [&s](Call&) { return s.sampleTimer; },
+                 [&s](Call&, double seconds) { s.sampleTimer = seconds; }});
 }
 
 void addOutputSettings(scpi::Engine& engine, Model& model) {
@@ -101,13 +109,17 @@ void addOutputSettings(scpi::Engine& engine, Model& model) {
         [&s](Call& call) { return s.ttlOutput[static_cast<std::size_t>(call.suffix())]; },
         [&s](Call& call, bool on) { s.ttlOutput[static_cast<std::size_t>(call.suffix())] = on; });
     scpi::addChoiceSetting(
-        engine, "OUTPut:TTLTrg:POLarity", kSlopes, [&s](Call&) { return static_cast<int>(s.outputPolarity); },
+        engine, "OUTPut:TTLTrg:POLarity", kSlopes,
+        [&s](Call&) { return static_cast<int>(s.outputPolarity); },
         [&s](Call&, int polarity) { s.outputPolarity = static_cast<Slope>(polarity); });
     scpi::addChoiceSetting(
-        engine, "TRACe:FEED", {{"OFF", static_cast<int>(TraceFeed::Off)}, {"REGister", static_cast<int>(TraceFeed::Register)}},
+        engine, "TRACe:FEED",
+        {{"OFF", static_cast<int>(TraceFeed::Off)},
+         {"REGister", static_cast<int>(TraceFeed::Register)}},
         [&s](Call&) { return static_cast<int>(s.traceFeed); },
         [&model](Call&, int feed) {
-            if (static_cast<TraceFeed>(feed) != model.settings.traceFeed) model.processor.fifo().clear();
+            if (static_cast<TraceFeed>(feed) != model.settings.traceFeed)
+                model.processor.fifo().clear();
             model.settings.traceFeed = static_cast<TraceFeed>(feed);
         });
 }

@@ -14,10 +14,12 @@ constexpr RangeInfo kVoltAcRanges[] = {
     {0.1, 0.12, 6}, {1, 1.2, 7}, {10, 12, 8}, {100, 120, 9}, {300, 360, 10}};
 constexpr RangeInfo kCurrDcRanges[] = {{0.01, 0.012, 26}, {0.1, 0.12, 27}, {1, 1.2, 28}};
 constexpr RangeInfo kCurrAcRanges[] = {{0.01, 0.012, 29}, {0.1, 0.12, 30}, {1, 1.2, 31}};
-constexpr RangeInfo kResRanges[] = {{20, 24, 11},   {200, 240, 12},  {2e3, 2.4e3, 13}, {2e4, 2.4e4, 14},
-                                    {2e5, 2.4e5, 15}, {2e6, 2.4e6, 16}, {2e7, 2.4e7, 17}};
-constexpr RangeInfo kFresRanges[] = {{20, 24, 18},   {200, 240, 19},  {2e3, 2.4e3, 20}, {2e4, 2.4e4, 21},
-                                     {2e5, 2.4e5, 22}, {2e6, 2.4e6, 23}, {2e7, 2.4e7, 24}};
+constexpr RangeInfo kResRanges[] = {{20, 24, 11},     {200, 240, 12},   {2e3, 2.4e3, 13},
+                                    {2e4, 2.4e4, 14}, {2e5, 2.4e5, 15}, {2e6, 2.4e6, 16},
+                                    {2e7, 2.4e7, 17}};
+constexpr RangeInfo kFresRanges[] = {{20, 24, 18},     {200, 240, 19},   {2e3, 2.4e3, 20},
+                                     {2e4, 2.4e4, 21}, {2e5, 2.4e5, 22}, {2e6, 2.4e6, 23},
+                                     {2e7, 2.4e7, 24}};
 
 // In the order of Function.
 constexpr FunctionInfo kFunctions[kFunctionCount] = {

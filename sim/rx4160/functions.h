@@ -52,11 +52,13 @@ std::size_t rangeIndexFor(Function function, double value);
 // frequency.
 inline constexpr std::size_t kIntegrationCount = 5;
 inline constexpr std::array<double, kIntegrationCount> kNplc = {0.03, 0.1, 1, 10, 100};
-inline constexpr std::array<double, kIntegrationCount> kAperture50Hz = {0.0005, 0.002, 0.02, 0.2, 2.0};
-inline constexpr std::array<double, kIntegrationCount> kAperture60Hz = {0.0005, 0.001666667, 0.01666667, 0.1666667,
-                                                                        1.666667};
+inline constexpr std::array<double, kIntegrationCount> kAperture50Hz = {0.0005, 0.002, 0.02, 0.2,
+                                                                        2.0};
+inline constexpr std::array<double, kIntegrationCount> kAperture60Hz = {
+    0.0005, 0.001666667, 0.01666667, 0.1666667, 1.666667};
 // Resolution as a fraction of the range for each integration time (about 6.5 digits at 100 NPLC).
-inline constexpr std::array<double, kIntegrationCount> kResolutionOfRange = {1e-4, 1e-5, 3e-6, 1e-6, 3e-7};
+inline constexpr std::array<double, kIntegrationCount> kResolutionOfRange = {1e-4, 1e-5, 3e-6, 1e-6,
+                                                                             3e-7};
 inline constexpr std::size_t kDefaultIntegration = 2;  // 1 NPLC
 
 // The aperture of integration setting `i` at `lineFrequency` (400 Hz integrates as 50 Hz).

@@ -10,7 +10,8 @@ namespace sim::rx4160 {
 
 Converter::Converter(std::uint64_t seed, double noisePpm) : random_(seed), noisePpm_(noisePpm) {}
 
-std::size_t Converter::rangeInUse(const Settings& settings, const InputSignals& inputs, Function function) const {
+std::size_t Converter::rangeInUse(const Settings& settings, const InputSignals& inputs,
+                                  Function function) const {
     if (!settings.of(function).autoRange) return settings.range[rangeSlot(function)];
     return rangeIndexFor(function, inputs.of(settings.input, function));
 }
@@ -22,7 +23,8 @@ double Converter::quantum(Function function, std::size_t range, std::size_t inte
     return counts * step;
 }
 
-Reading Converter::measure(const Settings& settings, const Calibration& calibration, const InputSignals& inputs) {
+Reading Converter::measure(const Settings& settings, const Calibration& calibration,
+                           const InputSignals& inputs) {
     const Function function = settings.function;
     const FunctionInfo& info = functionInfo(function);
     const QuantitySettings& quantity = settings.of(function);

@@ -23,26 +23,28 @@ struct InputSignals {
 };
 
 struct Reading {
-    double value = 0;   // quantised; for an overload the overload limit with its sign
-    int overload = 0;   // -1 below, +1 above the range, else 0
+    double value = 0;  // quantised; for an overload the overload limit with its sign
+    int overload = 0;  // -1 below, +1 above the range, else 0
     std::size_t range = 0;
     int scaleCode = 0;  // the FIFO code of the function and range
 };
 
 class Converter {
-public:
+  public:
     // `noisePpm`: standard deviation of the noise at 1 NPLC in parts per million of the range.
     Converter(std::uint64_t seed, double noisePpm);
 
-    Reading measure(const Settings& settings, const Calibration& calibration, const InputSignals& inputs);
+    Reading measure(const Settings& settings, const Calibration& calibration,
+                    const InputSignals& inputs);
 
     // The range the function measures on now: its fixed range, or under auto ranging the
     // smallest range that holds the present input.
-    std::size_t rangeInUse(const Settings& settings, const InputSignals& inputs, Function function) const;
+    std::size_t rangeInUse(const Settings& settings, const InputSignals& inputs,
+                           Function function) const;
     // The step readings are quantised to: the resolution, as a whole number of FIFO counts.
     static double quantum(Function function, std::size_t range, std::size_t integration);
 
-private:
+  private:
     std::mt19937_64 random_;
     std::normal_distribution<double> normal_{0.0, 1.0};
     double noisePpm_;

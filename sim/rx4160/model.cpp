@@ -50,7 +50,8 @@ TriggerPlan Model::plan() const {
     plan.settle = seconds(rangeDelay(function));
     plan.triggerDelay = seconds(triggerDelay());
     plan.aperture = seconds(aperture(function));
-    plan.samplePeriod = settings.sampleSource == SampleSource::Timer ? seconds(settings.sampleTimer) : Duration(0);
+    plan.samplePeriod =
+        settings.sampleSource == SampleSource::Timer ? seconds(settings.sampleTimer) : Duration(0);
     return plan;
 }
 
@@ -86,7 +87,8 @@ double Model::resolution(Function function) const {
 }
 
 double Model::triggerDelay() const {
-    return settings.triggerDelayAuto ? functionInfo(settings.function).autoTriggerDelay : settings.triggerDelay;
+    return settings.triggerDelayAuto ? functionInfo(settings.function).autoTriggerDelay
+                                     : settings.triggerDelay;
 }
 
 double Model::rangeDelay(Function function) const {

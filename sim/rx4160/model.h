@@ -33,7 +33,7 @@ struct ModelConfig {
 };
 
 class Model {
-public:
+  public:
     Model(const ModelConfig& config, scpi::StatusModel& status);
 
     Settings settings;
@@ -64,19 +64,25 @@ public:
     bool measurementComplete() const { return trigger_.complete(); }
 
     // What the present settings mean.
-    std::size_t rangeInUse(Function function) const { return converter_.rangeInUse(settings, inputs, function); }
-    double range(Function function) const { return functionInfo(function).ranges[rangeInUse(function)].range; }
+    std::size_t rangeInUse(Function function) const {
+        return converter_.rangeInUse(settings, inputs, function);
+    }
+    double range(Function function) const {
+        return functionInfo(function).ranges[rangeInUse(function)].range;
+    }
     double aperture(Function function) const;
     double resolution(Function function) const;
     double triggerDelay() const;
     double rangeDelay(Function function) const;
 
-    std::uint64_t ttlPulsesDriven(int line) const { return ttlPulses_[static_cast<std::size_t>(line)]; }
+    std::uint64_t ttlPulsesDriven(int line) const {
+        return ttlPulses_[static_cast<std::size_t>(line)];
+    }
 
     // Puts the trigger state and the limit test into the status conditions.
     void updateStatus();
 
-private:
+  private:
     TriggerPlan plan() const;
     void takeReading(Duration at);
 

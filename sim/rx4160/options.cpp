@@ -19,9 +19,12 @@ struct InputKey {
     bool signedValue;
 };
 constexpr InputKey kInputKeys[] = {
-    {"fres", Function::FourWireResistance, 1000.0, false}, {"res", Function::Resistance, 1000.0, false},
-    {"volt_ac", Function::VoltageAc, 1.0, false},          {"volt_dc", Function::VoltageDc, 5.0, true},
-    {"curr_ac", Function::CurrentAc, 0.02, false},         {"curr_dc", Function::CurrentDc, 0.05, true},
+    {"fres", Function::FourWireResistance, 1000.0, false},
+    {"res", Function::Resistance, 1000.0, false},
+    {"volt_ac", Function::VoltageAc, 1.0, false},
+    {"volt_dc", Function::VoltageDc, 5.0, true},
+    {"curr_ac", Function::CurrentAc, 0.02, false},
+    {"curr_dc", Function::CurrentDc, 0.05, true},
 };
 // Inputs beyond these are overloads on every range; the bound keeps a value finite.
 constexpr double kLargestSignal = 1e12;

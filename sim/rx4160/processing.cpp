@@ -34,9 +34,11 @@ void ReadingProcessor::clearStatistics() {
     min_ = 0;
 }
 
-ReadingProcessor::Outcome ReadingProcessor::process(const Reading& reading, const Settings& settings) {
+ReadingProcessor::Outcome ReadingProcessor::process(const Reading& reading,
+                                                    const Settings& settings) {
     Outcome outcome;
-    if (settings.traceFeed == TraceFeed::Register && !fifo_.push(reading.value, reading.scaleCode, reading.overload)) {
+    if (settings.traceFeed == TraceFeed::Register &&
+        !fifo_.push(reading.value, reading.scaleCode, reading.overload)) {
         outcome.fifoFull = !fifoReported_;
         fifoReported_ = true;
     }
@@ -49,29 +51,35 @@ ReadingProcessor::Outcome ReadingProcessor::process(const Reading& reading, cons
     }
     if (settings.calcState) {
         switch (settings.calcFunction) {
-        case CalcFunction::Null:
-            if (reading.overload == 0) value -= settings.nullOffset;
-            break;
-        case CalcFunction::Limit: {
-            const bool low = reading.overload < 0 || (reading.overload == 0 && value < settings.lowerLimit);
-            const bool high = reading.overload > 0 || (reading.overload == 0 && value > settings.upperLimit);
-            questionable_ = static_cast<std::uint16_t>((low ? kLowerLimitFailed : 0) | (high ? kUpperLimitFailed : 0));
-            if (low && settings.lowerLimitTtl >= 0) outcome.ttlPulses |= static_cast<std::uint8_t>(1u << settings.lowerLimitTtl);
-            if (high && settings.upperLimitTtl >= 0) outcome.ttlPulses |= static_cast<std::uint8_t>(1u << settings.upperLimitTtl);
-            break;
-        }
-        case CalcFunction::Average:
-            if (reading.overload == 0) {
-                max_ = count_ ? std::max(max_, value) : value;
-                min_ = count_ ? std::min(min_, value) : value;
-                sum_ += value;
-                ++count_;
+            case CalcFunction::Null:
+                if (reading.overload == 0) value -= settings.nullOffset;
+                break;
+            case CalcFunction::Limit: {
+                const bool low =
+                    reading.overload < 0 || (reading.overload == 0 && value < settings.lowerLimit);
+                const bool high =
+                    reading.overload > 0 || (reading.overload == 0 && value > settings.upperLimit);
+                questionable_ = static_cast<std::uint16_t>((low ? kLowerLimitFailed : 0) |
+                                                           (high ? kUpperLimitFailed : 0));
+                if (low && settings.lowerLimitTtl >= 0)
+                    outcome.ttlPulses |= static_cast<std::uint8_t>(1u << settings.lowerLimitTtl);
+                if (high && settings.upperLimitTtl >= 0)
+                    outcome.ttlPulses |= static_cast<std::uint8_t>(1u << settings.upperLimitTtl);
+                break;
             }
-            break;
+            case CalcFunction::Average:
+                if (reading.overload == 0) {
+                    max_ = count_ ? std::max(max_, value) : value;
+                    min_ = count_ ? std::min(min_, value) : value;
+                    sum_ += value;
+                    ++count_;
+                }
+                break;
         }
     }
     for (int line = 0; line < kTtlLines; ++line) {
-        if (settings.ttlOutput[static_cast<std::size_t>(line)]) outcome.ttlPulses |= static_cast<std::uint8_t>(1u << line);
+        if (settings.ttlOutput[static_cast<std::size_t>(line)])
+            outcome.ttlPulses |= static_cast<std::uint8_t>(1u << line);
     }
 
     if (memory_.size() < kMemory) {
@@ -90,7 +98,8 @@ std::string ReadingProcessor::formatReadings(OverflowFormat format) const {
         if (!text.empty()) text += ',';
         double value = stored.value;
         if (stored.overload != 0 && format != OverflowFormat::None) {
-            value = format == OverflowFormat::Bipolar && stored.overload < 0 ? -kOverloadValue : kOverloadValue;
+            value = format == OverflowFormat::Bipolar && stored.overload < 0 ? -kOverloadValue
+                                                                             : kOverloadValue;
         }
         text += scpi::formatReal(value);
     }

@@ -18,8 +18,8 @@
 namespace sim::rx4160 {
 
 class ReadingProcessor {
-public:
-    static constexpr std::size_t kMemory = 20000;  // readings the reading memory holds
+  public:
+    static constexpr std::size_t kMemory = 20000;             // readings the reading memory holds
     static constexpr std::uint16_t kLowerLimitFailed = 2048;  // questionable condition bits
     static constexpr std::uint16_t kUpperLimitFailed = 4096;
     static constexpr double kOverloadValue = 9.9e37;  // SCPI's overload and "not a number" values
@@ -27,7 +27,7 @@ public:
 
     struct Outcome {
         std::uint8_t ttlPulses = 0;  // bit n: a pulse on TTL trigger line n
-        bool memoryFull = false;     // the reading could not be kept (reported once per measurement)
+        bool memoryFull = false;  // the reading could not be kept (reported once per measurement)
         bool fifoFull = false;
     };
 
@@ -58,7 +58,7 @@ public:
     // Forgets everything, as at power-on and *RST.
     void reset();
 
-private:
+  private:
     struct Stored {
         double value;
         int overload;

@@ -8,12 +8,13 @@ namespace {
 
 constexpr double kBipolar = 4194304;  // 2^22: the raw value of a zero reading
 constexpr ScaleCode kScaleCodes[32] = {
-    {0, 0.0},         {kBipolar, 3e-8}, {kBipolar, 3e-7}, {kBipolar, 3e-6}, {kBipolar, 3e-5}, {kBipolar, 7.5e-5},
-    {0, 1.5e-8},      {0, 1.5e-7},      {0, 1.5e-6},      {0, 1.5e-5},      {0, 3.7e-5},      {0, 2.5e-6},
-    {0, 2.5e-5},      {0, 2.5e-4},      {0, 2.5e-3},      {0, 0.025},       {0, 0.25},        {0, 2.5},
-    {0, 2.5e-6},      {0, 2.5e-5},      {0, 2.5e-4},      {0, 2.5e-3},      {0, 0.025},       {0, 0.25},
-    {0, 2.5},         {0, 2.5e-4},      {kBipolar, 3e-9}, {kBipolar, 3e-8}, {kBipolar, 3e-7}, {0, 1.5e-9},
-    {0, 1.5e-8},      {0, 1.5e-7},
+    {0, 0.0},           {kBipolar, 3e-8}, {kBipolar, 3e-7}, {kBipolar, 3e-6}, {kBipolar, 3e-5},
+    {kBipolar, 7.5e-5}, {0, 1.5e-8},      {0, 1.5e-7},      {0, 1.5e-6},      {0, 1.5e-5},
+    {0, 3.7e-5},        {0, 2.5e-6},      {0, 2.5e-5},      {0, 2.5e-4},      {0, 2.5e-3},
+    {0, 0.025},         {0, 0.25},        {0, 2.5},         {0, 2.5e-6},      {0, 2.5e-5},
+    {0, 2.5e-4},        {0, 2.5e-3},      {0, 0.025},       {0, 0.25},        {0, 2.5},
+    {0, 2.5e-4},        {kBipolar, 3e-9}, {kBipolar, 3e-8}, {kBipolar, 3e-7}, {0, 1.5e-9},
+    {0, 1.5e-8},        {0, 1.5e-7},
 };
 constexpr long long kRawMax = 0xFFFFFF;
 

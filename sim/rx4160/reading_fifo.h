@@ -21,7 +21,7 @@ struct ScaleCode {
 const ScaleCode& scaleCode(int code);
 
 class ReadingFifo {
-public:
+  public:
     static constexpr std::size_t kCapacity = 20000;
     static constexpr std::uint16_t kNegativeOverload = 0x2000;
     static constexpr std::uint16_t kPositiveOverload = 0x4000;
@@ -37,7 +37,7 @@ public:
     std::uint16_t takeLowWord();     // 0x22, 0 when empty
     std::uint16_t statusWord() const { return entries_.empty() ? kEmpty : 0; }
 
-private:
+  private:
     struct Entry {
         std::uint16_t high;
         std::uint16_t low;

@@ -16,7 +16,7 @@ namespace {
 using rx4160::Model;
 
 class Rx4160Device final : public MessageDevice, public Rx4160Controls, private scpi::Instrument {
-public:
+  public:
     explicit Rx4160Device(const rx4160::DeviceOptions& options)
         : MessageDevice(options.identity, options.recordLimit),
           clock_(options.manualClock ? DeviceClock::manual() : DeviceClock(options.timeScale)),
@@ -62,11 +62,12 @@ public:
     }
     std::vector<std::string> receivedMessages() const override { return received(); }
 
-private:
+  private:
     // MessageDevice
     void catchUp() override {
         const rx4160::Duration target = clock_.now();
-        for (auto event = model_.nextEvent(); event && *event <= target; event = model_.nextEvent()) {
+        for (auto event = model_.nextEvent(); event && *event <= target;
+             event = model_.nextEvent()) {
             model_.advanceTo(*event);
             engine_.resume();
         }
@@ -78,29 +79,23 @@ private:
         return event ? clock_.realTimeOf(*event) : Clock::time_point::max();
     }
     void onBusTrigger() override {
-        if (!model_.trigger(rx4160::TriggerEvent::Bus)) engine_.status().pushError(scpi::Error::TriggerIgnored);
+        if (!model_.trigger(rx4160::TriggerEvent::Bus))
+            engine_.status().pushError(scpi::Error::TriggerIgnored);
     }
     bool readDeviceRegister(std::uint32_t offset, std::uint16_t& value) override {
         rx4160::ReadingFifo& fifo = model_.processor.fifo();
         switch (offset) {
-        case 0x20:
-            value = fifo.highWord();
-            return true;
-        case 0x22:
-            value = fifo.takeLowWord();
-            return true;
-        case 0x24:
-            value = fifo.statusWord();
-            return true;
-        default:
-            return false;
+            case 0x20: value = fifo.highWord(); return true;
+            case 0x22: value = fifo.takeLowWord(); return true;
+            case 0x24: value = fifo.statusWord(); return true;
+            default: return false;
         }
     }
 
     // scpi::Instrument
     std::string identification() override {
-        return std::string(identity::kMakerName) + "," + identity::kMultimeterModel + "," + model_.serial() + "," +
-               identity::kMultimeterFirmware;
+        return std::string(identity::kMakerName) + "," + identity::kMultimeterModel + "," +
+               model_.serial() + "," + identity::kMultimeterFirmware;
     }
     void reset() override { model_.reset(); }
     int selfTest() override { return model_.selfTestResult(); }

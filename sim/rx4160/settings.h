@@ -15,8 +15,23 @@
 namespace sim::rx4160 {
 
 // Trigger sources in the order the instrument lists them; TTLT0 to TTLT7 follow Immediate.
-enum class TriggerSource { Bus, External, Hold, Immediate, Ttl0, Ttl1, Ttl2, Ttl3, Ttl4, Ttl5, Ttl6, Ttl7 };
-inline int ttlLineOf(TriggerSource source) { return static_cast<int>(source) - static_cast<int>(TriggerSource::Ttl0); }
+enum class TriggerSource {
+    Bus,
+    External,
+    Hold,
+    Immediate,
+    Ttl0,
+    Ttl1,
+    Ttl2,
+    Ttl3,
+    Ttl4,
+    Ttl5,
+    Ttl6,
+    Ttl7
+};
+inline int ttlLineOf(TriggerSource source) {
+    return static_cast<int>(source) - static_cast<int>(TriggerSource::Ttl0);
+}
 
 enum class Slope { Negative, Positive };
 enum class SampleSource { Immediate, Timer };
@@ -43,7 +58,8 @@ inline std::size_t rangeSlot(Function function) {
 
 struct Settings {
     Function function = Function::VoltageDc;
-    std::array<std::size_t, kFunctionCount> range{};  // by rangeSlot(): index into the function's ranges
+    std::array<std::size_t, kFunctionCount>
+        range{};  // by rangeSlot(): index into the function's ranges
     std::array<QuantitySettings, kQuantityCount> quantity{};
     double bandwidth = 20;  // AC detector bandwidth, Hz
     Channel input = Channel::A;
@@ -87,12 +103,13 @@ struct ConversionConstants {
 };
 
 struct CalibrationSet {
-    std::array<std::vector<ConversionConstants>, kFunctionCount> constants;  // per function and range
+    std::array<std::vector<ConversionConstants>, kFunctionCount>
+        constants;                 // per function and range
     std::array<double, 5> zero{};  // per DC voltage range: subtracted from its readings
-    CalibrationSet();  // the default calibration
+    CalibrationSet();              // the default calibration
 };
 
-inline constexpr int kMfgTests = 36;        // MFGTEST 0 to 35
+inline constexpr int kMfgTests = 36;         // MFGTEST 0 to 35
 inline constexpr int kMfgTableEntries = 16;  // tests 10, 11 and 12 take an entry index
 
 struct NonVolatile {

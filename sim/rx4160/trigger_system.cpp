@@ -32,18 +32,14 @@ void TriggerSystem::abort() {
 bool TriggerSystem::trigger(Duration now, TriggerEvent event, int line) {
     bool fromSource = false;
     switch (event) {
-    case TriggerEvent::Immediate:
-        fromSource = true;  // TRIG:IMM triggers whatever the source
-        break;
-    case TriggerEvent::Bus:
-        fromSource = plan_.source == TriggerSource::Bus;
-        break;
-    case TriggerEvent::External:
-        fromSource = plan_.source == TriggerSource::External;
-        break;
-    case TriggerEvent::Ttl:
-        fromSource = plan_.source >= TriggerSource::Ttl0 && ttlLineOf(plan_.source) == line;
-        break;
+        case TriggerEvent::Immediate:
+            fromSource = true;  // TRIG:IMM triggers whatever the source
+            break;
+        case TriggerEvent::Bus: fromSource = plan_.source == TriggerSource::Bus; break;
+        case TriggerEvent::External: fromSource = plan_.source == TriggerSource::External; break;
+        case TriggerEvent::Ttl:
+            fromSource = plan_.source >= TriggerSource::Ttl0 && ttlLineOf(plan_.source) == line;
+            break;
     }
     if (!initiated() || !fromSource) return false;
     if (state_ == State::WaitingForTrigger) {
@@ -53,7 +49,8 @@ bool TriggerSystem::trigger(Duration now, TriggerEvent event, int line) {
     // A software trigger sent right after INIT reaches the instrument while it settles: it is
     // kept for the trigger layer, so that "INIT;*TRG" measures once.
     const bool software = event == TriggerEvent::Bus || event == TriggerEvent::Immediate;
-    if ((software && state_ == State::WaitingForArm) || (event == TriggerEvent::External && plan_.buffered)) {
+    if ((software && state_ == State::WaitingForArm) ||
+        (event == TriggerEvent::External && plan_.buffered)) {
         buffered_ = true;
         return true;
     }
@@ -80,14 +77,11 @@ Duration TriggerSystem::sampleEnd(long long sample) const {
 
 std::optional<Duration> TriggerSystem::nextEvent() const {
     switch (state_) {
-    case State::WaitingForArm:
-    case State::Delaying:
-        return due_;
-    case State::Sampling:
-        return sampleEnd(samples_);
-    case State::Idle:
-    case State::WaitingForTrigger:
-        break;
+        case State::WaitingForArm:
+        case State::Delaying: return due_;
+        case State::Sampling: return sampleEnd(samples_);
+        case State::Idle:
+        case State::WaitingForTrigger: break;
     }
     return std::nullopt;
 }
@@ -98,42 +92,35 @@ void TriggerSystem::advanceTo(Duration time) {
 
 void TriggerSystem::step(Duration at) {
     switch (state_) {
-    case State::WaitingForArm:
-        waitForTrigger(at);
-        break;
-    case State::Delaying:
-        burstStart_ = at;
-        samples_ = 0;
-        enter(State::Sampling);
-        break;
-    case State::Sampling:
-        ++samples_;
-        readingDue_(at);
-        if (state_ != State::Sampling || samples_ < plan_.sampleCount) break;
-        if (++triggers_ >= plan_.triggerCount) {
-            complete_ = true;
-            enter(State::Idle);
-        } else {
-            waitForTrigger(at);
-        }
-        break;
-    case State::Idle:
-    case State::WaitingForTrigger:
-        break;
+        case State::WaitingForArm: waitForTrigger(at); break;
+        case State::Delaying:
+            burstStart_ = at;
+            samples_ = 0;
+            enter(State::Sampling);
+            break;
+        case State::Sampling:
+            ++samples_;
+            readingDue_(at);
+            if (state_ != State::Sampling || samples_ < plan_.sampleCount) break;
+            if (++triggers_ >= plan_.triggerCount) {
+                complete_ = true;
+                enter(State::Idle);
+            } else {
+                waitForTrigger(at);
+            }
+            break;
+        case State::Idle:
+        case State::WaitingForTrigger: break;
     }
 }
 
 std::uint16_t TriggerSystem::operationCondition() const {
     switch (state_) {
-    case State::Idle:
-        return 0;
-    case State::WaitingForArm:
-        return kMeasuring | kWaitingForArm;
-    case State::WaitingForTrigger:
-        return kMeasuring | kWaitingForTrigger;
-    case State::Delaying:
-    case State::Sampling:
-        break;
+        case State::Idle: return 0;
+        case State::WaitingForArm: return kMeasuring | kWaitingForArm;
+        case State::WaitingForTrigger: return kMeasuring | kWaitingForTrigger;
+        case State::Delaying:
+        case State::Sampling: break;
     }
     return kMeasuring;
 }

@@ -26,18 +26,18 @@ struct TriggerPlan {
     TriggerSource source = TriggerSource::Immediate;
     long long triggerCount = 1;
     long long sampleCount = 1;
-    bool buffered = false;      // an external trigger that comes early is kept for later
-    Duration settle{0};         // time spent waiting for arm
+    bool buffered = false;  // an external trigger that comes early is kept for later
+    Duration settle{0};     // time spent waiting for arm
     Duration triggerDelay{0};
     Duration aperture{0};
-    Duration samplePeriod{0};   // from the start of one sample to the next; 0: back to back
+    Duration samplePeriod{0};  // from the start of one sample to the next; 0: back to back
 };
 
 // Where a trigger comes from.
 enum class TriggerEvent { Bus, Immediate, External, Ttl };
 
 class TriggerSystem {
-public:
+  public:
     enum class State { Idle, WaitingForArm, WaitingForTrigger, Delaying, Sampling };
 
     // Operation condition bits (SCPI operation status register).
@@ -69,7 +69,7 @@ public:
 
     std::uint16_t operationCondition() const;
 
-private:
+  private:
     void waitForTrigger(Duration now);
     void accept(Duration now);
     void step(Duration at);

@@ -14,13 +14,14 @@ struct Prefix {
     double factor;
 };
 // SCPI-99, volume 1, 7.7.3: "M" is milli and "MA" mega, except in MHZ and MOHM.
-constexpr Prefix kPrefixes[] = {{"EX", 1e18}, {"PE", 1e15}, {"T", 1e12}, {"G", 1e9},   {"MA", 1e6},
-                                {"K", 1e3},   {"M", 1e-3},  {"U", 1e-6}, {"N", 1e-9},  {"P", 1e-12},
-                                {"F", 1e-15}, {"A", 1e-18}};
+constexpr Prefix kPrefixes[] = {{"EX", 1e18}, {"PE", 1e15}, {"T", 1e12},  {"G", 1e9},
+                                {"MA", 1e6},  {"K", 1e3},   {"M", 1e-3},  {"U", 1e-6},
+                                {"N", 1e-9},  {"P", 1e-12}, {"F", 1e-15}, {"A", 1e-18}};
 
 std::optional<double> suffixFactor(std::string_view suffix, std::string_view unit) {
     if (suffix == unit) return 1.0;
-    if (suffix.size() <= unit.size() || suffix.substr(suffix.size() - unit.size()) != unit) return std::nullopt;
+    if (suffix.size() <= unit.size() || suffix.substr(suffix.size() - unit.size()) != unit)
+        return std::nullopt;
     const std::string_view prefix = suffix.substr(0, suffix.size() - unit.size());
     if (prefix == "M" && (unit == "HZ" || unit == "OHM")) return 1e6;
     for (const Prefix& p : kPrefixes) {
@@ -55,7 +56,8 @@ Call::Call(Engine& engine, const Unit& unit, const std::vector<int>& suffixes, i
 StatusModel& Call::status() { return engine_.status(); }
 
 bool Call::isKeyword(std::size_t i, std::string_view keyword) const {
-    return has(i) && unit_.params[i].kind == Token::Kind::Character && keywordMatches(keyword, unit_.params[i].text);
+    return has(i) && unit_.params[i].kind == Token::Kind::Character &&
+           keywordMatches(keyword, unit_.params[i].text);
 }
 
 void Call::fail(Error error, std::string_view info) {
@@ -74,35 +76,31 @@ std::optional<double> Call::number(std::size_t i, const NumericSpec& spec) {
     const Token& token = unit_.params[i];
     double value = 0;
     switch (token.kind) {
-    case Token::Kind::Character: {
-        if (const std::optional<double> limit = limitKeyword(i, spec)) return *limit;
-        for (const NamedValue& named : spec.named) {
-            if (keywordMatches(named.keyword, token.text)) return named.value;
-        }
-        fail(Error::IllegalParameterValue);
-        return std::nullopt;
-    }
-    case Token::Kind::Decimal:
-        value = token.number;
-        if (!token.suffix.empty()) {
-            if (spec.unit.empty()) {
-                fail(Error::SuffixNotAllowed);
-                return std::nullopt;
+        case Token::Kind::Character: {
+            if (const std::optional<double> limit = limitKeyword(i, spec)) return *limit;
+            for (const NamedValue& named : spec.named) {
+                if (keywordMatches(named.keyword, token.text)) return named.value;
             }
-            const std::optional<double> factor = suffixFactor(token.suffix, spec.unit);
-            if (!factor) {
-                fail(Error::InvalidSuffix);
-                return std::nullopt;
-            }
-            value *= *factor;
+            fail(Error::IllegalParameterValue);
+            return std::nullopt;
         }
-        break;
-    case Token::Kind::NonDecimal:
-        value = token.number;
-        break;
-    default:
-        fail(Error::DataTypeError);
-        return std::nullopt;
+        case Token::Kind::Decimal:
+            value = token.number;
+            if (!token.suffix.empty()) {
+                if (spec.unit.empty()) {
+                    fail(Error::SuffixNotAllowed);
+                    return std::nullopt;
+                }
+                const std::optional<double> factor = suffixFactor(token.suffix, spec.unit);
+                if (!factor) {
+                    fail(Error::InvalidSuffix);
+                    return std::nullopt;
+                }
+                value *= *factor;
+            }
+            break;
+        case Token::Kind::NonDecimal: value = token.number; break;
+        default: fail(Error::DataTypeError); return std::nullopt;
     }
     if (spec.integer) value = std::round(value);
     if (!(value >= spec.min && value <= spec.max)) {
@@ -143,23 +141,21 @@ std::optional<bool> Call::boolean(std::size_t i) {
     }
     const Token& token = unit_.params[i];
     switch (token.kind) {
-    case Token::Kind::Character:
-        if (token.text == "ON") return true;
-        if (token.text == "OFF") return false;
-        fail(Error::IllegalParameterValue);
-        return std::nullopt;
-    case Token::Kind::Decimal:
-        if (!token.suffix.empty()) {
-            fail(Error::SuffixNotAllowed);
+        case Token::Kind::Character:
+            if (token.text == "ON") return true;
+            if (token.text == "OFF") return false;
+            fail(Error::IllegalParameterValue);
             return std::nullopt;
-        }
-        [[fallthrough]];
-    case Token::Kind::NonDecimal:
-        // SCPI-99, 7.3: a numeric boolean is rounded; anything but zero is ON.
-        return std::round(token.number) != 0;
-    default:
-        fail(Error::DataTypeError);
-        return std::nullopt;
+        case Token::Kind::Decimal:
+            if (!token.suffix.empty()) {
+                fail(Error::SuffixNotAllowed);
+                return std::nullopt;
+            }
+            [[fallthrough]];
+        case Token::Kind::NonDecimal:
+            // SCPI-99, 7.3: a numeric boolean is rounded; anything but zero is ON.
+            return std::round(token.number) != 0;
+        default: fail(Error::DataTypeError); return std::nullopt;
     }
 }
 
@@ -170,8 +166,9 @@ std::optional<int> Call::choice(std::size_t i, std::span<const Choice> choices) 
     }
     const Token& token = unit_.params[i];
     if (token.kind != Token::Kind::Character) {
-        fail(token.kind == Token::Kind::Decimal || token.kind == Token::Kind::NonDecimal ? Error::NumericDataNotAllowed
-                                                                                        : Error::DataTypeError);
+        fail(token.kind == Token::Kind::Decimal || token.kind == Token::Kind::NonDecimal
+                 ? Error::NumericDataNotAllowed
+                 : Error::DataTypeError);
         return std::nullopt;
     }
     for (const Choice& c : choices) {

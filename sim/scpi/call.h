@@ -88,7 +88,7 @@ struct Command {
 };
 
 class Call {
-public:
+  public:
     Call(Engine& engine, const Unit& unit, const std::vector<int>& suffixes, int& step);
 
     bool isQuery() const { return unit_.header.query; }
@@ -126,7 +126,7 @@ public:
     bool held() const { return held_; }
     int& step;
 
-private:
+  private:
     Engine& engine_;
     const Unit& unit_;
     const std::vector<int>& suffixes_;

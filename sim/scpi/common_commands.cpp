@@ -11,18 +11,23 @@ void addEventCommands(Engine& engine) {
     StatusModel& status = engine.status();
     NumericSpec mask = NumericSpec::between(0, 255).whole().withoutMinMax();
     addNumericSetting(engine, {"*ESE", mask, [&status](Call&) { return status.eventStatusEnable; },
-                               [&status](Call&, double v) { status.eventStatusEnable = static_cast<std::uint8_t>(v); }});
+                               [&status](Call&, double v) {
+                                   status.eventStatusEnable = static_cast<std::uint8_t>(v);
+                               }});
     addNumericSetting(engine,
                       {"*SRE", mask, [&status](Call&) { return status.serviceRequestEnable; },
                        [&status](Call&, double v) {
-                           // Bit 6 of the service request enable register is ignored (IEEE 488.2, 11.3.2.3).
-                           status.serviceRequestEnable = static_cast<std::uint8_t>(v) & ~stb::kRequestService;
+                           // Bit 6 of the service request enable register is ignored (IEEE
+                           // 488.2, 11.3.2.3).
+                           status.serviceRequestEnable =
+                               static_cast<std::uint8_t>(v) & ~stb::kRequestService;
                        }});
     engine.add({"*ESR?", [&status](Call& call) {
                     call.reply(formatInteger(status.eventStatus));
                     status.eventStatus = 0;
                 }});
-    engine.add({"*STB?", [&status](Call& call) { call.reply(formatInteger(status.statusByte())); }});
+    engine.add(
+        {"*STB?", [&status](Call& call) { call.reply(formatInteger(status.statusByte())); }});
     engine.add({"*CLS", [&engine](Call&) {
                     engine.status().clear();
                     engine.cancelOperationComplete();
@@ -44,7 +49,8 @@ void addOperationComplete(Engine& engine) {
 }
 
 void addDeviceCommands(Engine& engine) {
-    engine.add({"*IDN?", [&engine](Call& call) { call.reply(engine.instrument().identification()); }});
+    engine.add(
+        {"*IDN?", [&engine](Call& call) { call.reply(engine.instrument().identification()); }});
     engine.add({"*RST", [&engine](Call&) {
                     engine.cancelOperationComplete();
                     engine.instrument().reset();
@@ -58,17 +64,21 @@ void addDeviceCommands(Engine& engine) {
 }
 
 void addRegisterGroup(Engine& engine, const std::string& name, RegisterGroup& group) {
-    engine.add({"STATus:" + name + "[:EVENt]?", [&group](Call& call) { call.reply(formatInteger(group.takeEvent())); }});
-    engine.add({"STATus:" + name + ":CONDition?", [&group](Call& call) { call.reply(formatInteger(group.condition)); }});
-    addNumericSetting(engine, {"STATus:" + name + ":ENABle",
-                               NumericSpec::between(0, 65535).whole().withoutMinMax(),
-                               [&group](Call&) { return group.enable; },
-                               [&group](Call&, double v) { group.enable = static_cast<std::uint16_t>(v); }});
+    engine.add({"STATus:" + name + "[:EVENt]?",
+                [&group](Call& call) { call.reply(formatInteger(group.takeEvent())); }});
+    engine.add({"STATus:" + name + ":CONDition?",
+                [&group](Call& call) { call.reply(formatInteger(group.condition)); }});
+    addNumericSetting(
+        engine,
+        {"STATus:" + name + ":ENABle", NumericSpec::between(0, 65535).whole().withoutMinMax(),
+         [&group](Call&) { return group.enable; },
+         [&group](Call&, double v) { group.enable = static_cast<std::uint16_t>(v); }});
 }
 
 void addSystemCommands(Engine& engine) {
     StatusModel& status = engine.status();
-    engine.add({"SYSTem:ERRor[:NEXT]?", [&status](Call& call) { call.reply(status.errors.pop()); }});
+    engine.add(
+        {"SYSTem:ERRor[:NEXT]?", [&status](Call& call) { call.reply(status.errors.pop()); }});
     engine.add({"SYSTem:VERSion?", [](Call& call) { call.reply("1999.0"); }});
     addRegisterGroup(engine, "OPERation", status.operation);
     addRegisterGroup(engine, "QUEStionable", status.questionable);

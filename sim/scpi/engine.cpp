@@ -99,18 +99,15 @@ const Engine::CompiledCommand* Engine::resolve(Running& running, const Unit& uni
     bool suffixOutOfRange = false;
     for (const CompiledCommand& command : commands_) {
         switch (matchPattern(command.pattern, header, nodes, running.suffixes)) {
-        case MatchResult::Match:
-            if (!header.common) {
-                nodes.pop_back();
-                running.path = std::move(nodes);
-                running.hasPath = true;
-            }
-            return &command;
-        case MatchResult::SuffixOutOfRange:
-            suffixOutOfRange = true;
-            break;
-        case MatchResult::NoMatch:
-            break;
+            case MatchResult::Match:
+                if (!header.common) {
+                    nodes.pop_back();
+                    running.path = std::move(nodes);
+                    running.hasPath = true;
+                }
+                return &command;
+            case MatchResult::SuffixOutOfRange: suffixOutOfRange = true; break;
+            case MatchResult::NoMatch: break;
         }
     }
     status_.pushError(suffixOutOfRange ? Error::HeaderSuffixOutOfRange : Error::UndefinedHeader);

@@ -26,7 +26,7 @@ namespace sim::scpi {
 
 // What the common commands need of the device behind the engine.
 class Instrument {
-public:
+  public:
     virtual ~Instrument() = default;
     // The *IDN? response: maker, model, serial number, firmware revision.
     virtual std::string identification() = 0;
@@ -41,7 +41,7 @@ public:
 };
 
 class Engine {
-public:
+  public:
     // Bytes of one program message (up to END) the input buffer holds.
     static constexpr std::size_t kInputCapacity = 64 * 1024;
     // Program messages that wait behind one held at *WAI.
@@ -78,14 +78,16 @@ public:
     bool takeServiceRequest() { return status_.propagate(); }
 
     // Called with every complete program message text as received (before execution).
-    void setMessageObserver(std::function<void(std::string_view)> observer) { observer_ = std::move(observer); }
+    void setMessageObserver(std::function<void(std::string_view)> observer) {
+        observer_ = std::move(observer);
+    }
 
     // Used by the common commands.
     void addReply(std::string_view text);
     void armOperationComplete() { opcArmed_ = true; }
     void cancelOperationComplete() { opcArmed_ = false; }
 
-private:
+  private:
     struct CompiledCommand {
         Pattern pattern;
         Command command;

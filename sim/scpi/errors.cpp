@@ -6,8 +6,7 @@ namespace sim::scpi {
 std::string_view errorText(Error error) {
     switch (error) {
 #define RXSIM_SCPI_ERROR_TEXT(name, code, text) \
-    case Error::name:                           \
-        return text;
+    case Error::name: return text;
         RXSIM_SCPI_ERRORS(RXSIM_SCPI_ERROR_TEXT)
 #undef RXSIM_SCPI_ERROR_TEXT
     }

@@ -89,7 +89,7 @@ inline bool isCommandError(Error error) {
 // The fixed-length error queue (SCPI-99, 21.8): oldest first; when it is full, its last entry
 // becomes "Queue overflow" and further errors are lost until it is read.
 class ErrorQueue {
-public:
+  public:
     static constexpr std::size_t kCapacity = 20;
     // Device-dependent information appended to the text after ';' is cut to this length.
     static constexpr std::size_t kMaxInfo = 80;
@@ -101,7 +101,7 @@ public:
     std::size_t size() const { return entries_.size(); }
     void clear() { entries_.clear(); }
 
-private:
+  private:
     struct Entry {
         Error error;
         std::string info;

@@ -22,7 +22,7 @@ std::string upper(std::string_view text) {
 }
 
 class Scanner {
-public:
+  public:
     explicit Scanner(std::string_view input) : in_(input) {}
 
     std::vector<ProgramMessage> run() {
@@ -34,7 +34,7 @@ public:
         return messages;
     }
 
-private:
+  private:
     bool atEnd() const { return pos_ >= in_.size(); }
     char peek(std::size_t ahead = 0) const {
         return pos_ + ahead < in_.size() ? in_[pos_ + ahead] : '\0';
@@ -103,8 +103,9 @@ private:
 
     Error readMnemonic(Header& header) {
         if (atEnd() || !isAlpha(peek())) {
-            return atEnd() || std::isprint(static_cast<unsigned char>(peek())) ? Error::SyntaxError
-                                                                                : Error::InvalidCharacter;
+            return atEnd() || std::isprint(static_cast<unsigned char>(peek()))
+                       ? Error::SyntaxError
+                       : Error::InvalidCharacter;
         }
         const std::size_t start = pos_;
         while (!atEnd() && isMnemonicChar(peek())) ++pos_;
@@ -116,7 +117,9 @@ private:
         if (digits < word.size()) {
             int suffix = 0;
             // A suffix too large for an int is beyond every suffix range.
-            const bool fits = std::from_chars(word.data() + digits, word.data() + word.size(), suffix).ec == std::errc();
+            const bool fits =
+                std::from_chars(word.data() + digits, word.data() + word.size(), suffix).ec ==
+                std::errc();
             node.suffix = fits ? suffix : std::numeric_limits<int>::max();
             word = word.substr(0, digits);
         }
@@ -150,7 +153,8 @@ private:
         if (c == '"' || c == '\'') return readString(token);
         if (isAlpha(c)) return readCharacterData(token);
         if (c == '(') return readExpression(token);
-        return std::isprint(static_cast<unsigned char>(c)) ? Error::SyntaxError : Error::InvalidCharacter;
+        return std::isprint(static_cast<unsigned char>(c)) ? Error::SyntaxError
+                                                           : Error::InvalidCharacter;
     }
 
     Error readDecimal(Token& token) {
@@ -171,7 +175,8 @@ private:
         std::string_view text = in_.substr(start, pos_ - start);
         if (text.size() > 255) return Error::TooManyDigits;
         if (text.front() == '+') text.remove_prefix(1);
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), token.number);
+        const auto [end, ec] =
+            std::from_chars(text.data(), text.data() + text.size(), token.number);
         if (ec == std::errc::result_out_of_range) {
             // Too large is an error; too small reads as zero.
             const std::size_t e = text.find_first_of("eE");
@@ -213,8 +218,10 @@ private:
         const std::string_view digits = in_.substr(start, pos_ - start);
         if (digits.empty() || digits.size() > 16) return Error::NumericDataError;
         unsigned long long value = 0;
-        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-        if (ec != std::errc() || end != digits.data() + digits.size()) return Error::InvalidCharacterInNumber;
+        const auto [end, ec] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+        if (ec != std::errc() || end != digits.data() + digits.size())
+            return Error::InvalidCharacterInNumber;
         token.kind = Token::Kind::NonDecimal;
         token.number = static_cast<double>(value);
         token.text = std::string(in_.substr(start - 2, pos_ - start + 2));
@@ -226,7 +233,8 @@ private:
         const int lengthDigits = peek(1) - '0';
         pos_ += 2;
         if (lengthDigits == 0) {
-            // An indefinite block runs to the end of the message: NL with END (IEEE 488.2, 7.7.6.2).
+            // An indefinite block runs to the end of the message: NL with END (IEEE
+            // 488.2, 7.7.6.2).
             std::size_t end = in_.size();
             if (end > pos_ && in_[end - 1] == '\n') --end;
             token.text = std::string(in_.substr(pos_, end - pos_));

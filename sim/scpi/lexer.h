@@ -37,8 +37,8 @@ struct Token {
     };
     Kind kind = Kind::Decimal;
     std::string text;
-    std::string suffix;  // Decimal only, upper case
-    double number = 0;   // Decimal and NonDecimal
+    std::string suffix;       // Decimal only, upper case
+    double number = 0;        // Decimal and NonDecimal
     bool afterComma = false;  // separated from the token before it by a comma, not only white space
 };
 

@@ -10,7 +10,8 @@ namespace sim::scpi {
 namespace {
 
 [[noreturn]] void badPattern(std::string_view text) {
-    std::fprintf(stderr, "rxsim: malformed command pattern \"%.*s\"\n", static_cast<int>(text.size()), text.data());
+    std::fprintf(stderr, "rxsim: malformed command pattern \"%.*s\"\n",
+                 static_cast<int>(text.size()), text.data());
     std::abort();
 }
 
@@ -18,9 +19,11 @@ namespace {
 PatternNode readNode(std::string_view text, std::size_t& pos) {
     PatternNode node;
     const std::size_t start = pos;
-    while (pos < text.size() && (std::isalnum(static_cast<unsigned char>(text[pos])) || text[pos] == '_')) {
+    while (pos < text.size() &&
+           (std::isalnum(static_cast<unsigned char>(text[pos])) || text[pos] == '_')) {
         const char c = text[pos];
-        if (std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) || c == '_') {
+        if (std::isupper(static_cast<unsigned char>(c)) ||
+            std::isdigit(static_cast<unsigned char>(c)) || c == '_') {
             node.shortForm += c;
         }
         node.longForm += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -30,7 +33,8 @@ PatternNode readNode(std::string_view text, std::size_t& pos) {
     if (pos < text.size() && text[pos] == '<') {
         const std::size_t close = text.find('>', pos);
         const std::size_t dash = text.find('-', pos);
-        if (close == std::string_view::npos || dash == std::string_view::npos || dash > close) badPattern(text);
+        if (close == std::string_view::npos || dash == std::string_view::npos || dash > close)
+            badPattern(text);
         node.hasSuffix = true;
         std::from_chars(text.data() + pos + 1, text.data() + dash, node.suffixMin);
         std::from_chars(text.data() + dash + 1, text.data() + close, node.suffixMax);
@@ -44,9 +48,10 @@ bool keywordMatches(const PatternNode& node, const Mnemonic& input) {
 }
 
 // Tries every way of leaving out optional nodes; the first complete match wins.
-MatchResult matchFrom(const Pattern& pattern, std::size_t p, const std::vector<Mnemonic>& nodes, std::size_t n,
-                      std::vector<int>& suffixes) {
-    if (p == pattern.nodes.size()) return n == nodes.size() ? MatchResult::Match : MatchResult::NoMatch;
+MatchResult matchFrom(const Pattern& pattern, std::size_t p, const std::vector<Mnemonic>& nodes,
+                      std::size_t n, std::vector<int>& suffixes) {
+    if (p == pattern.nodes.size())
+        return n == nodes.size() ? MatchResult::Match : MatchResult::NoMatch;
     const PatternNode& node = pattern.nodes[p];
     MatchResult result = MatchResult::NoMatch;
     if (n < nodes.size() && keywordMatches(node, nodes[n])) {
@@ -54,7 +59,8 @@ MatchResult matchFrom(const Pattern& pattern, std::size_t p, const std::vector<M
         if (node.hasSuffix == (suffix >= 0)) {
             if (node.hasSuffix) suffixes.push_back(suffix);
             result = matchFrom(pattern, p + 1, nodes, n + 1, suffixes);
-            if (result == MatchResult::Match && node.hasSuffix && (suffix < node.suffixMin || suffix > node.suffixMax)) {
+            if (result == MatchResult::Match && node.hasSuffix &&
+                (suffix < node.suffixMin || suffix > node.suffixMax)) {
                 result = MatchResult::SuffixOutOfRange;
             }
             if (result != MatchResult::Match && node.hasSuffix) suffixes.pop_back();
@@ -99,10 +105,11 @@ Pattern compilePattern(std::string_view text) {
     return pattern;
 }
 
-MatchResult matchPattern(const Pattern& pattern, const Header& header, const std::vector<Mnemonic>& nodes,
-                         std::vector<int>& suffixes) {
+MatchResult matchPattern(const Pattern& pattern, const Header& header,
+                         const std::vector<Mnemonic>& nodes, std::vector<int>& suffixes) {
     suffixes.clear();
-    if (pattern.common != header.common || pattern.query != header.query) return MatchResult::NoMatch;
+    if (pattern.common != header.common || pattern.query != header.query)
+        return MatchResult::NoMatch;
     return matchFrom(pattern, 0, nodes, 0, suffixes);
 }
 

@@ -37,7 +37,7 @@ enum class MatchResult { NoMatch, Match, SuffixOutOfRange };
 
 // Matches the resolved header nodes against `pattern`; on a match `suffixes` holds the numeric
 // suffixes of the pattern's suffix nodes in order.
-MatchResult matchPattern(const Pattern& pattern, const Header& header, const std::vector<Mnemonic>& nodes,
-                         std::vector<int>& suffixes);
+MatchResult matchPattern(const Pattern& pattern, const Header& header,
+                         const std::vector<Mnemonic>& nodes, std::vector<int>& suffixes);
 
 }  // namespace sim::scpi

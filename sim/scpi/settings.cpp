@@ -10,7 +10,8 @@ namespace sim::scpi {
 void addNumericSetting(Engine& engine, NumericSetting setting) {
     auto shared = std::make_shared<NumericSetting>(std::move(setting));
     const auto format = [shared](double value) {
-        return shared->spec.integer ? formatInteger(static_cast<long long>(value)) : formatReal(value);
+        return shared->spec.integer ? formatInteger(static_cast<long long>(value))
+                                    : formatReal(value);
     };
     engine.add(Command{shared->pattern,
                        [shared](Call& call) {
@@ -25,7 +26,8 @@ void addNumericSetting(Engine& engine, NumericSetting setting) {
                                call.reply(format(shared->get(call)));
                                return;
                            }
-                           if (const std::optional<double> value = call.limitKeyword(0, shared->spec)) {
+                           if (const std::optional<double> value =
+                                   call.limitKeyword(0, shared->spec)) {
                                call.reply(format(*value));
                            } else {
                                call.fail(Error::IllegalParameterValue);
@@ -41,7 +43,8 @@ void addBooleanSetting(Engine& engine, std::string pattern, std::function<bool(C
                            if (const std::optional<bool> value = call.boolean(0)) set(call, *value);
                        },
                        1, 1});
-    engine.add(Command{pattern + "?", [get](Call& call) { call.reply(formatBoolean(get(call))); }, 0, 0});
+    engine.add(
+        Command{pattern + "?", [get](Call& call) { call.reply(formatBoolean(get(call))); }, 0, 0});
 }
 
 void addChoiceSetting(Engine& engine, std::string pattern, std::vector<Choice> choices,
@@ -49,7 +52,8 @@ void addChoiceSetting(Engine& engine, std::string pattern, std::vector<Choice> c
     auto shared = std::make_shared<std::vector<Choice>>(std::move(choices));
     engine.add(Command{pattern,
                        [shared, set](Call& call) {
-                           if (const std::optional<int> value = call.choice(0, *shared)) set(call, *value);
+                           if (const std::optional<int> value = call.choice(0, *shared))
+                               set(call, *value);
                        },
                        1, 1});
     engine.add(Command{pattern + "?",

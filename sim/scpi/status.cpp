@@ -41,7 +41,8 @@ std::uint8_t StatusModel::statusByte() const {
 
 std::uint8_t StatusModel::serialPoll() {
     propagate();
-    const std::uint8_t value = static_cast<std::uint8_t>(summaryBits() | (rqs_ ? stb::kRequestService : 0));
+    const std::uint8_t value =
+        static_cast<std::uint8_t>(summaryBits() | (rqs_ ? stb::kRequestService : 0));
     rqs_ = false;
     return value;
 }

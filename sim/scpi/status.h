@@ -52,7 +52,7 @@ inline constexpr std::uint8_t kPowerOn = 0x80;
 }  // namespace esr
 
 class StatusModel {
-public:
+  public:
     StatusModel();
 
     RegisterGroup operation;
@@ -79,7 +79,7 @@ public:
     // STAT:PRES: the SCPI enable registers to their preset value.
     void preset();
 
-private:
+  private:
     std::uint8_t summaryBits() const;
 
     bool requesting_ = false;  // the service request condition holds

@@ -6,7 +6,8 @@
 // sent. Calibration security codes in that message are masked; everything that came from the
 // peer is escaped, so a line is always one printable line.
 //
-//     2026-01-05T10:11:12Z socket 127.0.0.1:40112 inst0 messages=3 in=21 out=44 closed by peer last="*IDN?\n"
+//     2026-01-05T10:11:12Z socket 127.0.0.1:40112 inst0 messages=3 in=21 out=44 closed by peer
+//     last="*IDN?\n"
 
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +21,7 @@ namespace sim::server {
 struct ConnectionRecord {
     std::string service;  // "socket", "vxi11", "abort", "portmapper"
     std::string peer;
-    std::string target;   // the instruments reached ("inst0", "inst0,inst1")
+    std::string target;          // the instruments reached ("inst0", "inst0,inst1")
     std::uint64_t messages = 0;  // program messages, or RPC calls
     std::uint64_t bytesIn = 0;
     std::uint64_t bytesOut = 0;
@@ -33,7 +34,7 @@ struct ConnectionRecord {
 };
 
 class ConnectionLog {
-public:
+  public:
     // Lines go to `out` (stderr, or a file the server opened); nullptr keeps no log.
     explicit ConnectionLog(std::FILE* out) : out_(out) {}
     void write(const ConnectionRecord& record);
@@ -43,7 +44,7 @@ public:
     // The line for a record, without the time stamp (for tests).
     static std::string format(const ConnectionRecord& record);
 
-private:
+  private:
     void emit(const std::string& line);
 
     std::mutex mutex_;

@@ -29,7 +29,7 @@ bool parseAddress(const std::string& text, std::uint16_t port, SocketAddress& ou
 
 // How many connections the whole server serves at once.
 class ConnectionBudget {
-public:
+  public:
     explicit ConnectionBudget(int limit) : left_(limit) {}
     bool take() {
         int n = left_.load();
@@ -39,12 +39,12 @@ public:
     }
     void give() { ++left_; }
 
-private:
+  private:
     std::atomic<int> left_;
 };
 
 class Listener {
-public:
+  public:
     // Serves one accepted connection; returns when it is over. `peer` is "address:port".
     using Handler = std::function<void(rpc::Socket& socket, const std::string& peer)>;
     // Told of a connection refused for want of budget.
@@ -62,7 +62,7 @@ public:
     void start(Handler handler, Refusal refusal, ConnectionBudget& budget);
     void stop();
 
-private:
+  private:
     struct Connection {
         std::thread thread;
         int fd = -1;

@@ -6,42 +6,40 @@ namespace sim::server {
 bool MessageFramer::take(char c) {
     midMessage_ = true;
     switch (state_) {
-    case State::Text:
-        break;
-    case State::String:
-        // A doubled quote inside a string reads as the string ending and a new one starting
-        // at once, which frames the same.
-        if (c == quote_) state_ = State::Text;
-        return false;
-    case State::BlockStart:
-        if (c == '0') {
-            state_ = State::IndefiniteBlock;
+        case State::Text: break;
+        case State::String:
+            // A doubled quote inside a string reads as the string ending and a new one starting
+            // at once, which frames the same.
+            if (c == quote_) state_ = State::Text;
             return false;
-        }
-        if (c >= '1' && c <= '9') {
-            state_ = State::BlockDigits;
-            digitsLeft_ = c - '0';
-            blockLength_ = 0;
-            return false;
-        }
-        state_ = State::Text;  // #H, #Q, #B numbers and stray characters
-        break;
-    case State::BlockDigits:
-        if (c < '0' || c > '9') {
-            state_ = State::Text;  // not a block after all; the instrument will say so
+        case State::BlockStart:
+            if (c == '0') {
+                state_ = State::IndefiniteBlock;
+                return false;
+            }
+            if (c >= '1' && c <= '9') {
+                state_ = State::BlockDigits;
+                digitsLeft_ = c - '0';
+                blockLength_ = 0;
+                return false;
+            }
+            state_ = State::Text;  // #H, #Q, #B numbers and stray characters
             break;
-        }
-        blockLength_ = blockLength_ * 10 + static_cast<std::size_t>(c - '0');
-        if (--digitsLeft_ == 0)
-            state_ = blockLength_ == 0 ? State::Text
-                     : blockLength_ > kMaxBlock ? State::Text
-                                                : State::BlockData;
-        return false;
-    case State::BlockData:
-        if (--blockLength_ == 0) state_ = State::Text;
-        return false;
-    case State::IndefiniteBlock:
-        break;
+        case State::BlockDigits:
+            if (c < '0' || c > '9') {
+                state_ = State::Text;  // not a block after all; the instrument will say so
+                break;
+            }
+            blockLength_ = blockLength_ * 10 + static_cast<std::size_t>(c - '0');
+            if (--digitsLeft_ == 0)
+                state_ = blockLength_ == 0          ? State::Text
+                         : blockLength_ > kMaxBlock ? State::Text
+                                                    : State::BlockData;
+            return false;
+        case State::BlockData:
+            if (--blockLength_ == 0) state_ = State::Text;
+            return false;
+        case State::IndefiniteBlock: break;
     }
     // Text, or the byte that followed something that turned out not to be a block.
     if (c == '\n') {

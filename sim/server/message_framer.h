@@ -16,7 +16,7 @@
 namespace sim::server {
 
 class MessageFramer {
-public:
+  public:
     // The bytes of a block longer than the instrument's input buffer could not be taken anyway:
     // such a block header is not honoured, so that a bogus length cannot hide the line feeds
     // of the messages behind it.
@@ -33,7 +33,7 @@ public:
     // Bytes of a message that has not ended yet were fed.
     bool midMessage() const { return midMessage_; }
 
-private:
+  private:
     enum class State { Text, String, BlockStart, BlockDigits, BlockData, IndefiniteBlock };
 
     // Takes one byte; true when it ends a message.

@@ -24,7 +24,8 @@ constexpr std::size_t kMaxDatagram = 8800;
 
 Dispatch PortmapperService::call(const rpc::CallHeader& call, rpc::XdrReader& args,
                                  rpc::XdrWriter& results, const std::string& localAddress) const {
-    if (call.program != pm::kProgram) return Dispatch::refuse(rpc::AcceptStatus::ProgramUnavailable);
+    if (call.program != pm::kProgram)
+        return Dispatch::refuse(rpc::AcceptStatus::ProgramUnavailable);
     const auto garbage = Dispatch::refuse(rpc::AcceptStatus::GarbageArguments);
     if (call.version == pm::rpcbind::kVersion3 || call.version == pm::rpcbind::kVersion4) {
         if (call.procedure == pm::kNull) return args.done() ? Dispatch::success() : garbage;
@@ -45,42 +46,41 @@ Dispatch PortmapperService::call(const rpc::CallHeader& call, rpc::XdrReader& ar
         results.putString(address);
         return Dispatch::success();
     }
-    if (call.version != pm::kVersion) return Dispatch::mismatch(pm::kVersion, pm::rpcbind::kVersion4);
+    if (call.version != pm::kVersion)
+        return Dispatch::mismatch(pm::kVersion, pm::rpcbind::kVersion4);
     switch (call.procedure) {
-    case pm::kNull:
-        return args.done() ? Dispatch::success() : garbage;
-    case pm::kSet:
-    case pm::kUnset: {
-        pm::getMapping(args);
-        if (!args.done()) return garbage;
-        results.putBool(false);
-        return Dispatch::success();
-    }
-    case pm::kGetPort: {
-        pm::Mapping wanted = pm::getMapping(args);
-        if (!args.done()) return garbage;
-        // The exact version first; else any version of the program (RFC 1833, as port mappers
-        // have always answered).
-        std::uint32_t port = 0;
-        for (const pm::Mapping& m : mappings_)
-            if (m.program == wanted.program && m.protocol == wanted.protocol &&
-                m.version == wanted.version)
-                port = m.port;
-        if (port == 0)
+        case pm::kNull: return args.done() ? Dispatch::success() : garbage;
+        case pm::kSet:
+        case pm::kUnset: {
+            pm::getMapping(args);
+            if (!args.done()) return garbage;
+            results.putBool(false);
+            return Dispatch::success();
+        }
+        case pm::kGetPort: {
+            pm::Mapping wanted = pm::getMapping(args);
+            if (!args.done()) return garbage;
+            // The exact version first; else any version of the program (RFC 1833, as port mappers
+            // have always answered).
+            std::uint32_t port = 0;
             for (const pm::Mapping& m : mappings_)
-                if (m.program == wanted.program && m.protocol == wanted.protocol) {
+                if (m.program == wanted.program && m.protocol == wanted.protocol &&
+                    m.version == wanted.version)
                     port = m.port;
-                    break;
-                }
-        results.putUint32(port);
-        return Dispatch::success();
-    }
-    case pm::kDump:
-        if (!args.done()) return garbage;
-        pm::putMappingList(results, mappings_);
-        return Dispatch::success();
-    default:
-        return Dispatch::refuse(rpc::AcceptStatus::ProcedureUnavailable);
+            if (port == 0)
+                for (const pm::Mapping& m : mappings_)
+                    if (m.program == wanted.program && m.protocol == wanted.protocol) {
+                        port = m.port;
+                        break;
+                    }
+            results.putUint32(port);
+            return Dispatch::success();
+        }
+        case pm::kDump:
+            if (!args.done()) return garbage;
+            pm::putMappingList(results, mappings_);
+            return Dispatch::success();
+        default: return Dispatch::refuse(rpc::AcceptStatus::ProcedureUnavailable);
     }
 }
 
@@ -153,11 +153,11 @@ void PortmapperService::udpLoop() {
                                reinterpret_cast<sockaddr*>(&from), &fromLength);
         // A datagram longer than any call to the port mapper is not one: no answer.
         if (n <= 0 || static_cast<std::size_t>(n) > datagram.size()) continue;
-        std::string reply = answerCall(
-            std::string_view(datagram.data(), static_cast<std::size_t>(n)),
-            [this](const rpc::CallHeader& c, rpc::XdrReader& a, rpc::XdrWriter& r) {
-                return call(c, a, r, udpAddress_);
-            });
+        std::string reply =
+            answerCall(std::string_view(datagram.data(), static_cast<std::size_t>(n)),
+                       [this](const rpc::CallHeader& c, rpc::XdrReader& a, rpc::XdrWriter& r) {
+                           return call(c, a, r, udpAddress_);
+                       });
         if (!reply.empty())
             ::sendto(udp_.fd(), reply.data(), reply.size(), MSG_DONTWAIT,
                      reinterpret_cast<const sockaddr*>(&from), fromLength);

@@ -20,12 +20,14 @@
 namespace sim::server {
 
 class PortmapperService {
-public:
+  public:
     explicit PortmapperService(ConnectionLog& log) : log_(log) {}
     ~PortmapperService() { stopUdp(); }
 
     // The programs it answers for (TCP mappings are also given as rpcbind addresses).
-    void setMappings(std::vector<rpc::portmap::Mapping> mappings) { mappings_ = std::move(mappings); }
+    void setMappings(std::vector<rpc::portmap::Mapping> mappings) {
+        mappings_ = std::move(mappings);
+    }
 
     void serveTcp(rpc::Socket& socket, const std::string& peer);
 
@@ -38,7 +40,7 @@ public:
     Dispatch call(const rpc::CallHeader& call, rpc::XdrReader& args, rpc::XdrWriter& results,
                   const std::string& localAddress) const;
 
-private:
+  private:
     void udpLoop();
 
     ConnectionLog& log_;

@@ -50,8 +50,8 @@ void serveRpcStream(rpc::Socket& socket, const Dispatcher& dispatch, const RpcLi
     for (;;) {
         rpc::RecordReader::Result next = records.next(message);
         if (next == rpc::RecordReader::Result::TooLarge) {
-            record.ending = "closed: record longer than " + std::to_string(limits.maxRecord) +
-                            " bytes";
+            record.ending =
+                "closed: record longer than " + std::to_string(limits.maxRecord) + " bytes";
             return;
         }
         if (next == rpc::RecordReader::Result::Record) {
@@ -63,8 +63,8 @@ void serveRpcStream(rpc::Socket& socket, const Dispatcher& dispatch, const RpcLi
             ++record.messages;
             std::string framed = rpc::encodeRecord(reply);
             std::size_t sent = 0;
-            rpc::IoResult r = rpc::sendAll(socket.fd(), framed,
-                                           rpc::Clock::now() + limits.sendTimeout, sent);
+            rpc::IoResult r =
+                rpc::sendAll(socket.fd(), framed, rpc::Clock::now() + limits.sendTimeout, sent);
             record.bytesOut += sent;
             if (r != rpc::IoResult::Ok) {
                 record.ending = r == rpc::IoResult::Timeout ? "client did not take its reply"
@@ -75,8 +75,7 @@ void serveRpcStream(rpc::Socket& socket, const Dispatcher& dispatch, const RpcLi
         }
         std::size_t got = 0;
         rpc::IoResult r = rpc::receiveSome(socket.fd(), chunk, sizeof chunk,
-                                           rpc::Clock::now() + std::chrono::hours(24 * 365),
-                                           got);
+                                           rpc::Clock::now() + std::chrono::hours(24 * 365), got);
         if (r != rpc::IoResult::Ok) {
             record.ending = r == rpc::IoResult::Error ? "receive failed" : "closed by peer";
             if (records.buffered() > 0) record.ending += " inside a record";

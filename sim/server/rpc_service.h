@@ -33,9 +33,8 @@ struct Dispatch {
 
 // Runs one call: reads the arguments from `args` and writes the results to `results`. A
 // dispatcher that finds the arguments malformed returns GarbageArguments.
-using Dispatcher =
-    std::function<Dispatch(const rpc::CallHeader& call, rpc::XdrReader& args,
-                           rpc::XdrWriter& results)>;
+using Dispatcher = std::function<Dispatch(const rpc::CallHeader& call, rpc::XdrReader& args,
+                                          rpc::XdrWriter& results)>;
 
 struct RpcLimits {
     std::size_t maxRecord = 1 << 20;

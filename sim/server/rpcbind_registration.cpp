@@ -28,10 +28,10 @@ bool RpcbindRegistration::call(std::uint32_t procedure, const rb::Binding& bindi
     rb::putBinding(args, binding);
     std::string results;
     switch (client.call(procedure, args.bytes(), deadline, results)) {
-    case rpc::CallResult::Ok: break;
-    case rpc::CallResult::Timeout: error = "rpcbind did not answer"; return false;
-    case rpc::CallResult::Lost: error = "rpcbind closed the connection"; return false;
-    case rpc::CallResult::Refused: error = "rpcbind refused the call"; return false;
+        case rpc::CallResult::Ok: break;
+        case rpc::CallResult::Timeout: error = "rpcbind did not answer"; return false;
+        case rpc::CallResult::Lost: error = "rpcbind closed the connection"; return false;
+        case rpc::CallResult::Refused: error = "rpcbind refused the call"; return false;
     }
     rpc::XdrReader reader(results);
     bool accepted = reader.getBool();

@@ -14,18 +14,18 @@
 namespace sim::server {
 
 class RpcbindRegistration {
-public:
+  public:
     explicit RpcbindRegistration(std::string socketPath) : socketPath_(std::move(socketPath)) {}
     ~RpcbindRegistration() { withdraw(); }
 
     // Registers each TCP program at `address` (as the server listens, "0.0.0.0" included):
     // an earlier registration of the same program and version is replaced. False with the
     // reason in `error`; whatever was registered before the failure is withdrawn.
-    bool registerAll(const std::vector<rpc::portmap::Mapping>& mappings,
-                     const std::string& address, std::string& error);
+    bool registerAll(const std::vector<rpc::portmap::Mapping>& mappings, const std::string& address,
+                     std::string& error);
     void withdraw();
 
-private:
+  private:
     bool call(std::uint32_t procedure, const rpc::portmap::rpcbind::Binding& binding,
               std::string& error);
 

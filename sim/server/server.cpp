@@ -18,7 +18,9 @@ std::uint16_t socketPortOf(const ServerOptions& o, std::size_t index) {
 }  // namespace
 
 Server::Server(ServerOptions options, std::FILE* log)
-    : options_(std::move(options)), log_(log), budget_(options_.maxConnections),
+    : options_(std::move(options)),
+      log_(log),
+      budget_(options_.maxConnections),
       portmapper_(log_) {}
 
 bool Server::openPortmapper(std::string& error) {
@@ -33,8 +35,7 @@ bool Server::openPortmapper(std::string& error) {
 
 bool Server::start(std::string& error) {
     if (!loadInstruments(instruments_, error)) return false;
-    if (options_.socketPort != 0 &&
-        options_.socketPort + instruments_.size() - 1 > 65535) {
+    if (options_.socketPort != 0 && options_.socketPort + instruments_.size() - 1 > 65535) {
         error = "the socket ports from " + std::to_string(options_.socketPort) +
                 " run past 65535 for " + std::to_string(instruments_.size()) + " instruments";
         return false;
@@ -46,7 +47,8 @@ bool Server::start(std::string& error) {
             error = instrument.deviceName() + " socket: " + error;
             return false;
         }
-        socketServices_.push_back(std::make_unique<SocketService>(instrument, log_, SocketLimits{}));
+        socketServices_.push_back(
+            std::make_unique<SocketService>(instrument, log_, SocketLimits{}));
         socketListeners_.push_back(std::move(listener));
     }
     std::vector<SharedInstrument*> shared;
@@ -87,8 +89,8 @@ bool Server::start(std::string& error) {
     for (std::size_t i = 0; i < socketListeners_.size(); ++i) {
         SocketService* service = socketServices_[i].get();
         socketListeners_[i]->start(
-            [service](rpc::Socket& s, const std::string& peer) { service->serve(s, peer); },
-            refuse, budget_);
+            [service](rpc::Socket& s, const std::string& peer) { service->serve(s, peer); }, refuse,
+            budget_);
     }
     core_.start([this](rpc::Socket& s, const std::string& peer) { vxi11_->serveCore(s, peer); },
                 refuse, budget_);

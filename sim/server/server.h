@@ -22,7 +22,7 @@
 namespace sim::server {
 
 class Server {
-public:
+  public:
     Server(ServerOptions options, std::FILE* log);
     ~Server() { stop(); }
 
@@ -36,7 +36,7 @@ public:
     // The instruments and the ports they would get, without serving (--list).
     static bool printPlan(const ServerOptions& options, std::FILE* out, std::string& error);
 
-private:
+  private:
     bool openPortmapper(std::string& error);
 
     ServerOptions options_;

@@ -26,8 +26,7 @@ struct ServerOptions {
 };
 
 // Parses argv[1..]; on a bad argument returns nullopt with the reason in `error`.
-std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args,
-                                          std::string& error);
+std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args, std::string& error);
 
 extern const char* const kUsage;
 

@@ -12,7 +12,8 @@ ClientId newClientId() {
 
 SharedInstrument::SharedInstrument(std::string deviceName, std::string resourceName,
                                    std::shared_ptr<sim::Device> device)
-    : deviceName_(std::move(deviceName)), resourceName_(std::move(resourceName)),
+    : deviceName_(std::move(deviceName)),
+      resourceName_(std::move(resourceName)),
       device_(std::move(device)) {}
 
 SharedInstrument::Wait SharedInstrument::acquire(ClientId client, Clock::time_point lockDeadline,
@@ -48,8 +49,7 @@ bool SharedInstrument::ownsExchange(ClientId client) const {
     return exchangeOwner_ == client;
 }
 
-SharedInstrument::Wait SharedInstrument::waitUnlocked(ClientId client,
-                                                      Clock::time_point deadline) {
+SharedInstrument::Wait SharedInstrument::waitUnlocked(ClientId client, Clock::time_point deadline) {
     std::unique_lock<std::mutex> guard(mutex_);
     for (;;) {
         if (stopping_) return Wait::Stopped;

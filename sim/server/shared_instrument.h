@@ -28,7 +28,7 @@ using ClientId = std::uint64_t;
 ClientId newClientId();
 
 class SharedInstrument {
-public:
+  public:
     SharedInstrument(std::string deviceName, std::string resourceName,
                      std::shared_ptr<sim::Device> device);
 
@@ -61,7 +61,7 @@ public:
     void stop();
     bool stopping() const;
 
-private:
+  private:
     bool lockedByOther(ClientId client) const { return lockOwner_ != 0 && lockOwner_ != client; }
 
     std::string deviceName_;

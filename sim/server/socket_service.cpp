@@ -20,15 +20,18 @@ Clock::time_point farFuture() { return Clock::now() + std::chrono::hours(24 * 36
 // socket instrument answers in turn (a message that overtook a response would be taken for a
 // new one that interrupts it, -410). A query thus costs no hand-off between threads.
 class RawConnection {
-public:
+  public:
     RawConnection(SharedInstrument& instrument, rpc::Socket& socket, SocketLimits limits,
                   ConnectionRecord& record)
-        : instrument_(instrument), socket_(socket), limits_(limits), record_(record),
+        : instrument_(instrument),
+          socket_(socket),
+          limits_(limits),
+          record_(record),
           id_(newClientId()) {}
 
     void run();
 
-private:
+  private:
     void take(const MessageFramer::Piece& piece);
     bool deliver(std::string_view message);
     bool sendResponses();
@@ -39,7 +42,7 @@ private:
     ConnectionRecord& record_;
     ClientId id_;
     MessageFramer framer_;
-    std::string message_;     // the message being received
+    std::string message_;      // the message being received
     bool discarding_ = false;  // the rest of a message that was too long
     bool stopped_ = false;
     bool sendFailed_ = false;
@@ -99,8 +102,7 @@ void RawConnection::run() {
     std::string ending = "closed by peer";
     while (!stopped_) {
         std::size_t got = 0;
-        rpc::IoResult r =
-            rpc::receiveSome(socket_.fd(), buffer, sizeof buffer, farFuture(), got);
+        rpc::IoResult r = rpc::receiveSome(socket_.fd(), buffer, sizeof buffer, farFuture(), got);
         if (r != rpc::IoResult::Ok) {
             if (r == rpc::IoResult::Error) ending = "receive failed";
             break;
@@ -115,8 +117,10 @@ void RawConnection::run() {
     if (instrument_.ownsExchange(id_) && instrument_.device().responsePending())
         instrument_.device().deviceClear();
     instrument_.release(id_);
-    if (instrument_.stopping()) ending = "server stopped";
-    else if (sendFailed_) ending = "client did not take its response";
+    if (instrument_.stopping())
+        ending = "server stopped";
+    else if (sendFailed_)
+        ending = "client did not take its response";
     if (!message_.empty() || discarding_) ending += " inside a message";
     record_.ending = ending;
     record_.bytesOut = bytesOut_;

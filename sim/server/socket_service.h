@@ -25,14 +25,14 @@ struct SocketLimits {
 };
 
 class SocketService {
-public:
+  public:
     SocketService(SharedInstrument& instrument, ConnectionLog& log, SocketLimits limits)
         : instrument_(instrument), log_(log), limits_(limits) {}
 
     // Serves one connection until the client closes it, it breaks, or the server stops.
     void serve(rpc::Socket& socket, const std::string& peer);
 
-private:
+  private:
     SharedInstrument& instrument_;
     ConnectionLog& log_;
     SocketLimits limits_;

@@ -39,10 +39,10 @@ Clock::time_point after(std::uint32_t milliseconds) {
 
 std::int32_t errorOf(SharedInstrument::Wait w) {
     switch (w) {
-    case SharedInstrument::Wait::Granted: return vx::kNoError;
-    case SharedInstrument::Wait::Locked: return vx::kDeviceLocked;
-    case SharedInstrument::Wait::Timeout: return vx::kIoTimeout;
-    case SharedInstrument::Wait::Stopped: return vx::kIoError;
+        case SharedInstrument::Wait::Granted: return vx::kNoError;
+        case SharedInstrument::Wait::Locked: return vx::kDeviceLocked;
+        case SharedInstrument::Wait::Timeout: return vx::kIoTimeout;
+        case SharedInstrument::Wait::Stopped: return vx::kIoError;
     }
     return vx::kIoError;
 }
@@ -64,15 +64,17 @@ std::string hostOf(const std::string& peer) {
 
 // The links and calls of one core-channel connection.
 class Vxi11Service::CoreConnection {
-public:
+  public:
     CoreConnection(Vxi11Service& service, const std::string& peer, ConnectionRecord& record)
-        : service_(service), peerHost_(hostOf(peer)), record_(record),
+        : service_(service),
+          peerHost_(hostOf(peer)),
+          record_(record),
           id_(service.nextConnection_++) {}
     ~CoreConnection();
 
     Dispatch call(const rpc::CallHeader& call, rpc::XdrReader& args, rpc::XdrWriter& results);
 
-private:
+  private:
     std::shared_ptr<Link> own(std::int32_t link) const;
     Clock::time_point lockDeadline(std::int32_t flags, std::uint32_t lockTimeout) const;
 
@@ -195,8 +197,8 @@ std::int32_t Vxi11Service::CoreConnection::write(const vx::WriteParms& p, std::u
     SharedInstrument& instrument = *link->instrument;
     const bool end = (p.flags & vx::kFlagEnd) != 0;
     ++record_.messages;
-    if (SharedInstrument::Wait w = instrument.waitUnlocked(link->client,
-                                                           lockDeadline(p.flags, p.lockTimeout));
+    if (SharedInstrument::Wait w =
+            instrument.waitUnlocked(link->client, lockDeadline(p.flags, p.lockTimeout));
         w != SharedInstrument::Wait::Granted)
         return errorOf(w);
     size = static_cast<std::uint32_t>(p.data.size());
@@ -210,9 +212,8 @@ std::int32_t Vxi11Service::CoreConnection::write(const vx::WriteParms& p, std::u
     // A new message: whatever of an earlier response this link still kept is stale now.
     link->leftover.clear();
     link->leftoverEnd = false;
-    SharedInstrument::Wait w = instrument.acquire(link->client,
-                                                  lockDeadline(p.flags, p.lockTimeout),
-                                                  after(p.ioTimeout));
+    SharedInstrument::Wait w =
+        instrument.acquire(link->client, lockDeadline(p.flags, p.lockTimeout), after(p.ioTimeout));
     if (w != SharedInstrument::Wait::Granted) {
         size = 0;
         link->pending.clear();
@@ -256,7 +257,8 @@ void Vxi11Service::CoreConnection::read(const vx::ReadParms& p, vx::ReadResp& re
             link->leftoverEnd = end;
         }
         if (endTaken) resp.reason |= vx::kReasonEnd;
-        if (termCharSet && n > 0 && resp.data.back() == termChar) resp.reason |= vx::kReasonTermChar;
+        if (termCharSet && n > 0 && resp.data.back() == termChar)
+            resp.reason |= vx::kReasonTermChar;
         if (resp.data.size() == max) resp.reason |= vx::kReasonRequestCount;
     };
 
@@ -308,8 +310,7 @@ void Vxi11Service::CoreConnection::read(const vx::ReadParms& p, vx::ReadResp& re
 }
 
 std::int32_t Vxi11Service::CoreConnection::generic(std::uint32_t procedure,
-                                                   const vx::GenericParms& p,
-                                                   std::uint8_t& stb) {
+                                                   const vx::GenericParms& p, std::uint8_t& stb) {
     auto link = own(p.link);
     if (!link) return vx::kInvalidLink;
     SharedInstrument& instrument = *link->instrument;
@@ -319,23 +320,18 @@ std::int32_t Vxi11Service::CoreConnection::generic(std::uint32_t procedure,
         w != SharedInstrument::Wait::Granted)
         return errorOf(w);
     switch (procedure) {
-    case vx::kDeviceReadStb:
-        stb = instrument.device().serialPoll();
-        return vx::kNoError;
-    case vx::kDeviceTrigger:
-        instrument.device().trigger();
-        return vx::kNoError;
-    case vx::kDeviceClear:
-        // A device clear ends what any client started; it needs no turn at the exchange, so
-        // it also frees an instrument stuck on a query that waits.
-        instrument.device().deviceClear();
-        link->pending.clear();
-        link->discarding = false;
-        link->leftover.clear();
-        link->leftoverEnd = false;
-        return vx::kNoError;
-    default:
-        return vx::kOperationNotSupported;
+        case vx::kDeviceReadStb: stb = instrument.device().serialPoll(); return vx::kNoError;
+        case vx::kDeviceTrigger: instrument.device().trigger(); return vx::kNoError;
+        case vx::kDeviceClear:
+            // A device clear ends what any client started; it needs no turn at the exchange, so
+            // it also frees an instrument stuck on a query that waits.
+            instrument.device().deviceClear();
+            link->pending.clear();
+            link->discarding = false;
+            link->leftover.clear();
+            link->leftoverEnd = false;
+            return vx::kNoError;
+        default: return vx::kOperationNotSupported;
     }
 }
 
@@ -364,80 +360,82 @@ std::int32_t Vxi11Service::CoreConnection::destroy(std::int32_t id) {
 
 Dispatch Vxi11Service::CoreConnection::call(const rpc::CallHeader& call, rpc::XdrReader& args,
                                             rpc::XdrWriter& results) {
-    if (call.program != vx::kCoreProgram) return Dispatch::refuse(rpc::AcceptStatus::ProgramUnavailable);
+    if (call.program != vx::kCoreProgram)
+        return Dispatch::refuse(rpc::AcceptStatus::ProgramUnavailable);
     if (call.version != vx::kCoreVersion)
         return Dispatch::mismatch(vx::kCoreVersion, vx::kCoreVersion);
     const auto garbage = Dispatch::refuse(rpc::AcceptStatus::GarbageArguments);
     switch (call.procedure) {
-    case vx::kCreateLink: {
-        vx::CreateLinkParms p = vx::getCreateLinkParms(args);
-        if (!args.done()) return garbage;
-        vx::CreateLinkResp resp;
-        createLink(p, resp);
-        vx::put(results, resp);
-        return Dispatch::success();
-    }
-    case vx::kDeviceWrite: {
-        vx::WriteParms p = vx::getWriteParms(args, service_.limits_.maxReceiveSize + kRecordOverhead);
-        if (!args.done()) return garbage;
-        vx::WriteResp resp;
-        resp.error = write(p, resp.size);
-        vx::put(results, resp);
-        return Dispatch::success();
-    }
-    case vx::kDeviceRead: {
-        vx::ReadParms p = vx::getReadParms(args);
-        if (!args.done()) return garbage;
-        vx::ReadResp resp;
-        read(p, resp);
-        vx::put(results, resp);
-        return Dispatch::success();
-    }
-    case vx::kDeviceReadStb:
-    case vx::kDeviceTrigger:
-    case vx::kDeviceClear:
-    case vx::kDeviceRemote:
-    case vx::kDeviceLocal: {
-        vx::GenericParms p = vx::getGenericParms(args);
-        if (!args.done()) return garbage;
-        std::uint8_t stb = 0;
-        std::int32_t error = generic(call.procedure, p, stb);
-        if (call.procedure == vx::kDeviceReadStb) {
-            vx::put(results, vx::ReadStbResp{error, stb});
-        } else {
-            vx::putError(results, error);
+        case vx::kCreateLink: {
+            vx::CreateLinkParms p = vx::getCreateLinkParms(args);
+            if (!args.done()) return garbage;
+            vx::CreateLinkResp resp;
+            createLink(p, resp);
+            vx::put(results, resp);
+            return Dispatch::success();
         }
-        return Dispatch::success();
-    }
-    case vx::kDeviceLock: {
-        vx::LockParms p = vx::getLockParms(args);
-        if (!args.done()) return garbage;
-        vx::putError(results, lock(p));
-        return Dispatch::success();
-    }
-    case vx::kDeviceUnlock:
-    case vx::kDestroyLink: {
-        std::int32_t link = vx::getLink(args);
-        if (!args.done()) return garbage;
-        vx::putError(results, call.procedure == vx::kDeviceUnlock ? unlock(link) : destroy(link));
-        return Dispatch::success();
-    }
-    case vx::kDeviceEnableSrq:
-    case vx::kDeviceDocmd:
-    case vx::kCreateInterruptChannel:
-        // Their arguments are not needed to refuse them.
-        if (call.procedure == vx::kDeviceDocmd) {
-            vx::putError(results, vx::kOperationNotSupported);
-            results.putOpaque({});  // data_out
-        } else {
-            vx::putError(results, vx::kOperationNotSupported);
+        case vx::kDeviceWrite: {
+            vx::WriteParms p =
+                vx::getWriteParms(args, service_.limits_.maxReceiveSize + kRecordOverhead);
+            if (!args.done()) return garbage;
+            vx::WriteResp resp;
+            resp.error = write(p, resp.size);
+            vx::put(results, resp);
+            return Dispatch::success();
         }
-        return Dispatch::success();
-    case vx::kDestroyInterruptChannel:
-        vx::putError(results, vx::kChannelNotEstablished);
-        return Dispatch::success();
-    default:
-        return Dispatch::refuse(rpc::AcceptStatus::ProcedureUnavailable);
+        case vx::kDeviceRead: {
+            vx::ReadParms p = vx::getReadParms(args);
+            if (!args.done()) return garbage;
+            vx::ReadResp resp;
+            read(p, resp);
+            vx::put(results, resp);
+            return Dispatch::success();
+        }
+        case vx::kDeviceReadStb:
+        case vx::kDeviceTrigger:
+        case vx::kDeviceClear:
+        case vx::kDeviceRemote:
+        case vx::kDeviceLocal: {
+            vx::GenericParms p = vx::getGenericParms(args);
+            if (!args.done()) return garbage;
+            std::uint8_t stb = 0;
+            std::int32_t error = generic(call.procedure, p, stb);
+            if (call.procedure == vx::kDeviceReadStb) {
+                vx::put(results, vx::ReadStbResp{error, stb});
+            } else {
+                vx::putError(results, error);
+            }
+            return Dispatch::success();
+        }
+        case vx::kDeviceLock: {
+            vx::LockParms p = vx::getLockParms(args);
+            if (!args.done()) return garbage;
+            vx::putError(results, lock(p));
+            return Dispatch::success();
+        }
+        case vx::kDeviceUnlock:
+        case vx::kDestroyLink: {
+            std::int32_t link = vx::getLink(args);
+            if (!args.done()) return garbage;
+            vx::putError(results,
+                         call.procedure == vx::kDeviceUnlock ? unlock(link) : destroy(link));
+            return Dispatch::success();
+        }
+        case vx::kDeviceEnableSrq:
+        case vx::kDeviceDocmd:
+        case vx::kCreateInterruptChannel:
+            // Their arguments are not needed to refuse them.
+            if (call.procedure == vx::kDeviceDocmd) {
+                vx::putError(results, vx::kOperationNotSupported);
+                results.putOpaque({});  // data_out
+            } else {
+                vx::putError(results, vx::kOperationNotSupported);
+            }
+            return Dispatch::success();
+        case vx::kDestroyInterruptChannel:
+            vx::putError(results, vx::kChannelNotEstablished);
+            return Dispatch::success();
+        default: return Dispatch::refuse(rpc::AcceptStatus::ProcedureUnavailable);
     }
 }
 
@@ -483,7 +481,8 @@ void Vxi11Service::serveAbort(rpc::Socket& socket, const std::string& peer) {
             link->abortRequested = true;
             vx::putError(results, vx::kNoError);
             if (record.target.find(link->instrument->deviceName()) == std::string::npos)
-                record.target += (record.target.empty() ? "" : ",") + link->instrument->deviceName();
+                record.target +=
+                    (record.target.empty() ? "" : ",") + link->instrument->deviceName();
         }
         return Dispatch::success();
     };

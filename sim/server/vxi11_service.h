@@ -36,7 +36,7 @@ struct Vxi11Limits {
 };
 
 class Vxi11Service {
-public:
+  public:
     Vxi11Service(std::vector<SharedInstrument*> instruments, ConnectionLog& log,
                  Vxi11Limits limits);
     ~Vxi11Service();
@@ -49,7 +49,7 @@ public:
 
     struct Link;
 
-private:
+  private:
     class CoreConnection;
 
     SharedInstrument* findInstrument(const std::string& deviceName) const;

@@ -13,8 +13,10 @@ struct MaskCase {
 
 const MaskCase kMaskCases[] = {
     {"unsecure command", "CAL:SEC:STAT 0, #16TQ8053", "CAL:SEC:STAT 0, #16******"},
-    {"code change and secure", "CAL:SEC:CODE #210ABCDEFGHIJ;STAT ON", "CAL:SEC:CODE #210**********;STAT ON"},
-    {"long forms, lower case", "calibration:secure:state off,#14ab;d\n", "calibration:secure:state off,#14****\n"},
+    {"code change and secure", "CAL:SEC:CODE #210ABCDEFGHIJ;STAT ON",
+     "CAL:SEC:CODE #210**********;STAT ON"},
+    {"long forms, lower case", "calibration:secure:state off,#14ab;d\n",
+     "calibration:secure:state off,#14****\n"},
     {"path rule after a sibling", "CAL:SEC:STAT?;CODE #13xyz", "CAL:SEC:STAT?;CODE #13***"},
     {"length past the end", "CAL:SEC:CODE #19abc", "CAL:SEC:CODE #19***"},
     {"indefinite block", "CAL:SEC:CODE #0secret\n", "CAL:SEC:CODE #0*******"},

@@ -33,7 +33,10 @@ TEST_F(CalcMath, ValuesOrTheLastReading) {
              [&](ViSession s) { return m.set(s, 1, std::nan("")); },
              {},
              {m.header + " LAST\n", "*ESR?"}},
-            {"a value", [&](ViSession s) { return m.set(s, 0, -0.5); }, {}, {m.header + " -0.5\n", "*ESR?"}},
+            {"a value",
+             [&](ViSession s) { return m.set(s, 0, -0.5); },
+             {},
+             {m.header + " -0.5\n", "*ESR?"}},
             {"any value is the instrument's to judge",
              [&](ViSession s) { return m.set(s, 0, 1e300); },
              {},
@@ -143,7 +146,10 @@ TEST_F(CalcMath, LimitLinesAreALineNumberOrOff) {
 TEST_F(CalcMath, ModeAndStates) {
     ViBoolean state = 9;
     const Exchange exchanges[] = {
-        {"null mode", [](ViSession s) { return kprx4160_calcFunc(s, 2); }, {}, {"CALC:FUNC NULL\n", "*ESR?"}},
+        {"null mode",
+         [](ViSession s) { return kprx4160_calcFunc(s, 2); },
+         {},
+         {"CALC:FUNC NULL\n", "*ESR?"}},
         {"limit mode read back",
          [](ViSession s) {
              ViInt16 mode = -9;
@@ -157,7 +163,11 @@ TEST_F(CalcMath, ModeAndStates) {
          [](ViSession s) { return kprx4160_calcState(s, 1); },
          {},
          {"CALC:STAT 1\n", "*ESR?"}},
-        {"calculate 2", [](ViSession s) { return kprx4160_calcState(s, 2); }, {}, {}, VI_ERROR_PARAMETER2},
+        {"calculate 2",
+         [](ViSession s) { return kprx4160_calcState(s, 2); },
+         {},
+         {},
+         VI_ERROR_PARAMETER2},
         {"calculate state",
          [&](ViSession s) { return kprx4160_calcState_Q(s, &state); },
          {{"CALC:STAT?\n", "1\n"}},
@@ -189,7 +199,8 @@ TEST_F(CalcMath, AverageStatisticsInTheirOrder) {
 }
 
 TEST_F(CalcMath, AverageKeepsTheResultsStoredBeforeAFailure) {
-    replies = {{"CALC:AVER:COUN?\n", "4\n"}, {"CALC:AVER:AVER?\n", "0.5\n"}, {"CALC:AVER:MAX?\n", "1\n"}};
+    replies = {
+        {"CALC:AVER:COUN?\n", "4\n"}, {"CALC:AVER:AVER?\n", "0.5\n"}, {"CALC:AVER:MAX?\n", "1\n"}};
     device->timeoutAtRead(3);
     ViInt32 count = 0;
     ViReal64 average = 0, maximum = -7, minimum = -7;

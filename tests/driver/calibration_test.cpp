@@ -82,7 +82,8 @@ TEST_F(Calibration, GainAndOffsetOfAFunctionAndRange) {
     const Exchange exchanges[] = {
         {"AC voltage on 300 V",
          query(0, 2, 300.0),
-         {{"CAL:CONV:GAIN:VOLT:AC? 300\n", "1.0001\n"}, {"CAL:CONV:OFFS:VOLT:AC? 300\n", "-0.002\n"}},
+         {{"CAL:CONV:GAIN:VOLT:AC? 300\n", "1.0001\n"},
+          {"CAL:CONV:OFFS:VOLT:AC? 300\n", "-0.002\n"}},
          {"CAL:CONV:GAIN:VOLT:AC? 300\n", "CAL:CONV:OFFS:VOLT:AC? 300\n", "*ESR?"}},
         {"four-wire resistance writes the range in exponent form",
          query(0, 0, 20000000.0),
@@ -160,7 +161,8 @@ TEST_F(Calibration, StoreOnAnUnsecuredInstrument) {
     ViInt32 count = 0;
     EXPECT_EQ(kprx4160_storeCalibrationData(vi, "TQ8053", &count), VI_SUCCESS);
     EXPECT_EQ(count, 42);
-    EXPECT_EQ(written(), (Messages{"CAL:SEC:STAT?", "*ESR?", "CAL:STOR", "*ESR?", "CAL:NUMB?", "*ESR?"}));
+    EXPECT_EQ(written(),
+              (Messages{"CAL:SEC:STAT?", "*ESR?", "CAL:STOR", "*ESR?", "CAL:NUMB?", "*ESR?"}));
 }
 
 TEST_F(Calibration, StoreOnASecuredInstrumentUnsecuresAndSecuresAgain) {
@@ -168,8 +170,9 @@ TEST_F(Calibration, StoreOnASecuredInstrumentUnsecuresAndSecuresAgain) {
     ViInt32 count = 0;
     EXPECT_EQ(kprx4160_storeCalibrationData(vi, "TQ8053", &count), VI_SUCCESS);
     EXPECT_EQ(count, 43);
-    EXPECT_EQ(written(), (Messages{"CAL:SEC:STAT?", "*ESR?", "CAL:SEC:STAT 0, #16TQ8053", "*ESR?", "CAL:STOR",
-                                   "*ESR?", "CAL:NUMB?", "*ESR?", "CAL:SEC:STAT 1", "*ESR?"}));
+    EXPECT_EQ(written(),
+              (Messages{"CAL:SEC:STAT?", "*ESR?", "CAL:SEC:STAT 0, #16TQ8053", "*ESR?", "CAL:STOR",
+                        "*ESR?", "CAL:NUMB?", "*ESR?", "CAL:SEC:STAT 1", "*ESR?"}));
 }
 
 TEST_F(Calibration, AFailedStoreSecuresAgainAndReturnsTheFirstFailure) {
@@ -182,8 +185,8 @@ TEST_F(Calibration, AFailedStoreSecuresAgainAndReturnsTheFirstFailure) {
     ViInt32 count = -1;
     EXPECT_EQ(kprx4160_storeCalibrationData(vi, "TQ8053", &count), kprx4160_INSTRUMENT_ERROR);
     EXPECT_EQ(count, -1);
-    EXPECT_EQ(written(), (Messages{"CAL:SEC:STAT?", "*ESR?", "CAL:SEC:STAT 0, #16TQ8053", "*ESR?", "CAL:STOR",
-                                   "*ESR?", "CAL:SEC:STAT 1", "*ESR?"}));
+    EXPECT_EQ(written(), (Messages{"CAL:SEC:STAT?", "*ESR?", "CAL:SEC:STAT 0, #16TQ8053", "*ESR?",
+                                   "CAL:STOR", "*ESR?", "CAL:SEC:STAT 1", "*ESR?"}));
 }
 
 TEST_F(Calibration, AWrongCodeStoresNothing) {

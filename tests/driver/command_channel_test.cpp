@@ -15,14 +15,17 @@ TEST(Validators, CompareInclusivelyAndRefuseANumberThatIsNotOne) {
     EXPECT_EQ(kprx4160_invalidIntegerRange(1, 0, 1, VI_ERROR_PARAMETER2), VI_SUCCESS);
     EXPECT_EQ(kprx4160_invalidIntegerRange(2, 0, 1, VI_ERROR_PARAMETER2), VI_ERROR_PARAMETER2);
     EXPECT_EQ(kprx4160_invalidIntegerRange(-1, 0, 1, VI_ERROR_PARAMETER5), VI_ERROR_PARAMETER5);
-    EXPECT_EQ(kprx4160_invalidLongIntegerRange(16777215, 1, 16777215, VI_ERROR_PARAMETER3), VI_SUCCESS);
+    EXPECT_EQ(kprx4160_invalidLongIntegerRange(16777215, 1, 16777215, VI_ERROR_PARAMETER3),
+              VI_SUCCESS);
     EXPECT_EQ(kprx4160_invalidLongIntegerRange(16777216, 1, 16777215, VI_ERROR_PARAMETER3),
               VI_ERROR_PARAMETER3);
     EXPECT_EQ(kprx4160_invalidRealRange(0.1, 0.1, 300.0, VI_ERROR_PARAMETER3), VI_SUCCESS);
     EXPECT_EQ(kprx4160_invalidRealRange(300.0, 0.1, 300.0, VI_ERROR_PARAMETER3), VI_SUCCESS);
-    EXPECT_EQ(kprx4160_invalidRealRange(std::nextafter(300.0, 400.0), 0.1, 300.0, VI_ERROR_PARAMETER3),
+    EXPECT_EQ(
+        kprx4160_invalidRealRange(std::nextafter(300.0, 400.0), 0.1, 300.0, VI_ERROR_PARAMETER3),
+        VI_ERROR_PARAMETER3);
+    EXPECT_EQ(kprx4160_invalidRealRange(std::nan(""), 0.1, 300.0, VI_ERROR_PARAMETER3),
               VI_ERROR_PARAMETER3);
-    EXPECT_EQ(kprx4160_invalidRealRange(std::nan(""), 0.1, 300.0, VI_ERROR_PARAMETER3), VI_ERROR_PARAMETER3);
     EXPECT_EQ(kprx4160_invalidSession(VI_NULL), VI_ERROR_INV_OBJECT);
     EXPECT_EQ(kprx4160_invalidSession(1), VI_SUCCESS);
 }
@@ -47,15 +50,17 @@ TEST(FindIndex, MatchesWholeEntriesAfterDroppingOneLineFeed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ViInt16 index = -5;
-        EXPECT_EQ(kprx4160_findIndex(rx4160_trigSour_a, kprx4160_TRIG_SOUR_LAST, c.reply.c_str(), &index),
-                  c.status);
+        EXPECT_EQ(
+            kprx4160_findIndex(rx4160_trigSour_a, kprx4160_TRIG_SOUR_LAST, c.reply.c_str(), &index),
+            c.status);
         EXPECT_EQ(index, c.index);
     }
 }
 
 TEST(FindIndex, LooksNoFurtherThanTheLastIndexGiven) {
     ViInt16 index = -5;
-    EXPECT_EQ(kprx4160_findIndex(rx4160_trigSour_a, 3, "TTLT0\n", &index), kprx4160_NOT_IN_LIST_ERROR);
+    EXPECT_EQ(kprx4160_findIndex(rx4160_trigSour_a, 3, "TTLT0\n", &index),
+              kprx4160_NOT_IN_LIST_ERROR);
     EXPECT_EQ(index, -5);
 }
 
@@ -168,14 +173,18 @@ TEST_F(ScpiLog, SwitchArgumentsAndPathsAreChecked) {
 }
 
 TEST_F(ScpiLog, APathThatCannotBeCreatedKeepsTheLogOnAndFailsEveryWrite) {
-    EXPECT_EQ(kprx4160_enableDisableSCPILog(0, "/nonexistent-dir/kprx4160.log"), kprx4160_LOG_OPEN_ERROR);
+    EXPECT_EQ(kprx4160_enableDisableSCPILog(0, "/nonexistent-dir/kprx4160.log"),
+              kprx4160_LOG_OPEN_ERROR);
     EXPECT_EQ(kprx4160_clearStatusReg(vi), kprx4160_LOG_OPEN_ERROR);
-    EXPECT_EQ(written(), (Messages{"*CLS"})) << "the command reached the instrument before the log failed";
+    EXPECT_EQ(written(), (Messages{"*CLS"}))
+        << "the command reached the instrument before the log failed";
     EXPECT_EQ(kprx4160_enableDisableSCPILog(1, nullptr), VI_SUCCESS);
     EXPECT_EQ(kprx4160_clearStatusReg(vi), VI_SUCCESS);
 }
 
-TEST_F(ScpiLog, WriteLogRefusesAnEmptyLine) { EXPECT_EQ(kprx4160_writeSCPILog(""), VI_ERROR_PARAMETER1); }
+TEST_F(ScpiLog, WriteLogRefusesAnEmptyLine) {
+    EXPECT_EQ(kprx4160_writeSCPILog(""), VI_ERROR_PARAMETER1);
+}
 
 }  // namespace
 }  // namespace driver_test

@@ -12,7 +12,7 @@ namespace driver_test {
 namespace {
 
 class Discovery : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         ::unsetenv("RXVISA_SYSTEM");
         rxvisa::resetSimulatedSystem();
@@ -57,7 +57,8 @@ TEST_F(Discovery, TheBuiltInSystemHasOneMultimeterBesideTheController) {
 
 TEST_F(Discovery, TwoMultimetersBehindAGpibVxiInterfaceAndANonMultimeter) {
     useSystem({"# a GPIB-VXI mainframe", "GPIB-VXI0::0::INSTR controller slot=0",
-               "GPIB-VXI0::8::INSTR rx4160 slot=3", "GPIB-VXI0::16::INSTR rx4160 slot=5 model=0x417"});
+               "GPIB-VXI0::8::INSTR rx4160 slot=3",
+               "GPIB-VXI0::16::INSTR rx4160 slot=5 model=0x417"});
     ASSERT_EQ(kprx4160_scanChassis(la, slot, intf, &found, &gpibVxi), VI_SUCCESS);
     ASSERT_EQ(found, 2);
     EXPECT_EQ(la[0], 8);

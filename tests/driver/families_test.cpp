@@ -28,8 +28,8 @@ struct RealMember {
 
 const RealMember kRealMembers[] = {
     {"voltDcAper", kprx4160_voltDcAper, kprx4160_voltDcAper_Q, 0.0005, 2.0, "VOLT:APER", true},
-    {"voltAcAper shares the DC command", kprx4160_voltAcAper, kprx4160_voltAcAper_Q, 0.0005, 2.0, "VOLT:APER",
-     true},
+    {"voltAcAper shares the DC command", kprx4160_voltAcAper, kprx4160_voltAcAper_Q, 0.0005, 2.0,
+     "VOLT:APER", true},
     {"currDcAper", kprx4160_currDcAper, kprx4160_currDcAper_Q, 0.0005, 2.0, "CURR:APER", true},
     {"currAcAper", kprx4160_currAcAper, kprx4160_currAcAper_Q, 0.0005, 2.0, "CURR:APER", true},
     {"resAper", kprx4160_resAper, kprx4160_resAper_Q, 0.0005, 2.0, "RES:APER", false},
@@ -39,7 +39,8 @@ const RealMember kRealMembers[] = {
     {"currAcNplc", kprx4160_currAcNplc, kprx4160_currAcNplc_Q, 0.03, 100.0, "CURR:NPLC", true},
     {"resNplc", kprx4160_resNplc, kprx4160_resNplc_Q, 0.03, 100.0, "RES:NPLC", false},
     {"voltDcRes", kprx4160_voltDcRes, kprx4160_voltDcRes_Q, 1e-07, 0.1, "VOLT:RES", true},
-    {"voltAcRes puts AC last", kprx4160_voltAcRes, kprx4160_voltAcRes_Q, 1e-07, 0.1, "VOLT:RES:AC", true},
+    {"voltAcRes puts AC last", kprx4160_voltAcRes, kprx4160_voltAcRes_Q, 1e-07, 0.1, "VOLT:RES:AC",
+     true},
     {"currDcRes", kprx4160_currDcRes, kprx4160_currDcRes_Q, 1e-08, 0.0001, "CURR:RES", true},
     {"currAcRes", kprx4160_currAcRes, kprx4160_currAcRes_Q, 1e-08, 0.0001, "CURR:RES:AC", true},
     {"resRes", kprx4160_resRes, kprx4160_resRes_Q, 1e-05, 1000.0, "RES:RES", false},
@@ -56,15 +57,16 @@ struct SwitchMember {
 };
 
 const SwitchMember kSwitchMembers[] = {
-    {"voltDcRangDelAuto", kprx4160_voltDcRangDelAuto, kprx4160_voltDcRangDelAuto_Q, "VOLT:RANG:DEL:AUTO",
-     true, true},
-    {"voltAcRangDelAuto", kprx4160_voltAcRangDelAuto, kprx4160_voltAcRangDelAuto_Q, "VOLT:RANG:DEL:AUTO",
-     true, true},
-    {"currDcRangDelAuto", kprx4160_currDcRangDelAuto, kprx4160_currDcRangDelAuto_Q, "CURR:RANG:DEL:AUTO",
-     true, true},
-    {"currAcRangDelAuto checks its argument first", kprx4160_currAcRangDelAuto, kprx4160_currAcRangDelAuto_Q,
-     "CURR:RANG:DEL:AUTO", false, true},
-    {"resRangDelAuto", kprx4160_resRangDelAuto, kprx4160_resRangDelAuto_Q, "RES:RANG:DEL:AUTO", false, false},
+    {"voltDcRangDelAuto", kprx4160_voltDcRangDelAuto, kprx4160_voltDcRangDelAuto_Q,
+     "VOLT:RANG:DEL:AUTO", true, true},
+    {"voltAcRangDelAuto", kprx4160_voltAcRangDelAuto, kprx4160_voltAcRangDelAuto_Q,
+     "VOLT:RANG:DEL:AUTO", true, true},
+    {"currDcRangDelAuto", kprx4160_currDcRangDelAuto, kprx4160_currDcRangDelAuto_Q,
+     "CURR:RANG:DEL:AUTO", true, true},
+    {"currAcRangDelAuto checks its argument first", kprx4160_currAcRangDelAuto,
+     kprx4160_currAcRangDelAuto_Q, "CURR:RANG:DEL:AUTO", false, true},
+    {"resRangDelAuto", kprx4160_resRangDelAuto, kprx4160_resRangDelAuto_Q, "RES:RANG:DEL:AUTO",
+     false, false},
     {"rangAuto", kprx4160_rangAuto, kprx4160_rangAuto_Q, "RANG:AUTO", false, false},
 };
 
@@ -82,20 +84,20 @@ struct PairMember {
 };
 
 const PairMember kPairMembers[] = {
-    {"voltDcRang", kprx4160_voltDcRang, kprx4160_voltDcRang_Q, 0.1, 300.0, "VOLT:RANG:AUTO ON\n", "VOLT:RANG",
-     "VOLT:RANG?\n", "VOLT:RANG:AUTO?\n", true},
+    {"voltDcRang", kprx4160_voltDcRang, kprx4160_voltDcRang_Q, 0.1, 300.0, "VOLT:RANG:AUTO ON\n",
+     "VOLT:RANG", "VOLT:RANG?\n", "VOLT:RANG:AUTO?\n", true},
     {"voltAcRang puts AC before RANG", kprx4160_voltAcRang, kprx4160_voltAcRang_Q, 0.1, 300.0,
      "VOLT:RANG:AUTO ON\n", "VOLT:AC:RANG", "VOLT:AC:RANG?\n", "VOLT:RANG:AUTO?\n", true},
     {"currDcRang", kprx4160_currDcRang, kprx4160_currDcRang_Q, 0.01, 1.0, "CURR:RANG:AUTO ON\n",
      "CURR:DC:RANG", "CURR:DC:RANG?\n", "CURR:RANG:AUTO?\n", true},
     {"currAcRang", kprx4160_currAcRang, kprx4160_currAcRang_Q, 0.01, 1.0, "CURR:RANG:AUTO ON\n",
      "CURR:AC:RANG", "CURR:AC:RANG?\n", "CURR:RANG:AUTO?\n", true},
-    {"resRang", kprx4160_resRang, kprx4160_resRang_Q, 20.0, 20000000.0, "RES:RANG:AUTO ON\n", "RES:RANG",
-     "RES:RANG?\n", "RES:RANG:AUTO?\n", false},
-    {"rangDel", kprx4160_rangDel, kprx4160_rangDel_Q, 1e-06, 2000.0, "RANG:DEL:AUTO ON\n", "RANG:DEL",
-     "RANG:DEL?\n", "RANG:DEL:AUTO?\n", false},
-    {"trigDel", kprx4160_trigDel, kprx4160_trigDel_Q, 1e-06, 2100.0, "TRIG:DEL:AUTO ON\n", "TRIG:DEL",
-     "TRIG:DEL?\n", "TRIG:DEL:AUTO?\n", true},
+    {"resRang", kprx4160_resRang, kprx4160_resRang_Q, 20.0, 20000000.0, "RES:RANG:AUTO ON\n",
+     "RES:RANG", "RES:RANG?\n", "RES:RANG:AUTO?\n", false},
+    {"rangDel", kprx4160_rangDel, kprx4160_rangDel_Q, 1e-06, 2000.0, "RANG:DEL:AUTO ON\n",
+     "RANG:DEL", "RANG:DEL?\n", "RANG:DEL:AUTO?\n", false},
+    {"trigDel", kprx4160_trigDel, kprx4160_trigDel_Q, 1e-06, 2100.0, "TRIG:DEL:AUTO ON\n",
+     "TRIG:DEL", "TRIG:DEL?\n", "TRIG:DEL:AUTO?\n", true},
 };
 
 std::string lg(double value) {
@@ -204,10 +206,15 @@ TEST_F(Families, SwitchMembersSendZeroOrOne) {
              },
              {{query, "1\n"}},
              {query, "*ESR?"}},
-            {"null output", [&](ViSession s) { return m.get(s, nullptr); }, {}, {}, VI_ERROR_PARAMETER2},
+            {"null output",
+             [&](ViSession s) { return m.get(s, nullptr); },
+             {},
+             {},
+             VI_ERROR_PARAMETER2},
         };
         RUN_EXCHANGES(exchanges);
-        EXPECT_EQ(m.get(VI_NULL, nullptr), nullSessionStatus(m.getSessionFirst, VI_ERROR_PARAMETER2));
+        EXPECT_EQ(m.get(VI_NULL, nullptr),
+                  nullSessionStatus(m.getSessionFirst, VI_ERROR_PARAMETER2));
     }
 }
 
@@ -237,7 +244,11 @@ TEST_F(Families, PairMembersSendAutoOrTheValueAndReadTheValueFirst) {
              {},
              {},
              VI_ERROR_PARAMETER3},
-            {"automatic 2", [&](ViSession s) { return m.set(s, 2, m.min); }, {}, {}, VI_ERROR_PARAMETER2},
+            {"automatic 2",
+             [&](ViSession s) { return m.set(s, 2, m.min); },
+             {},
+             {},
+             VI_ERROR_PARAMETER2},
             {"null session with a bad switch",
              [&](ViSession) { return m.set(VI_NULL, 2, m.min); },
              {},

@@ -14,7 +14,7 @@ constexpr std::uint16_t kEmpty = 0x0001;
 constexpr std::uint16_t kNotEmpty = 0x0000;
 
 class FifoRead : public ScriptedInstrument {
-protected:
+  protected:
     // Puts `count` readings of the word pair (high, low) into the FIFO registers.
     void fill(int count, std::uint16_t high = 0x0140, std::uint16_t low = 0x0000) {
         std::vector<std::uint16_t> status(count, kNotEmpty);
@@ -25,7 +25,8 @@ protected:
         device->setRegister16(kStatus, kEmpty);
     }
 
-    std::vector<ViReal64> readings = std::vector<ViReal64>(kprx4160_FIFO_DEFAULT_READINGS + 1, -99.0);
+    std::vector<ViReal64> readings =
+        std::vector<ViReal64>(kprx4160_FIFO_DEFAULT_READINGS + 1, -99.0);
     std::vector<ViInt16> flags = std::vector<ViInt16>(kprx4160_FIFO_DEFAULT_READINGS + 1, -99);
     ViInt32 count = -1;
 };
@@ -50,7 +51,8 @@ TEST_F(FifoRead, StopsAtTheLimitAndSaysWhatIsLeft) {
         ViSession session = openSession();
         readings.assign(readings.size(), -99.0);
         fill(c.inFifo);
-        EXPECT_EQ(kprx4160_reg_read(session, readings.data(), flags.data(), &count, c.maxReadings), c.status);
+        EXPECT_EQ(kprx4160_reg_read(session, readings.data(), flags.data(), &count, c.maxReadings),
+                  c.status);
         EXPECT_EQ(count, c.count);
         EXPECT_EQ(readings[c.count], -99.0) << "written past the readings read";
         EXPECT_TRUE(written().empty()) << "the FIFO read uses no messages";
@@ -60,14 +62,16 @@ TEST_F(FifoRead, StopsAtTheLimitAndSaysWhatIsLeft) {
 
 TEST_F(FifoRead, AnEmptyFifoStoresNothing) {
     device->setRegister16(kStatus, kEmpty);
-    EXPECT_EQ(kprx4160_reg_read(vi, readings.data(), flags.data(), &count, 3), kprx4160_FIFO_EMPTY_ERROR);
+    EXPECT_EQ(kprx4160_reg_read(vi, readings.data(), flags.data(), &count, 3),
+              kprx4160_FIFO_EMPTY_ERROR);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(readings[0], -99.0);
 }
 
 TEST_F(FifoRead, DefaultLimitIsTwentyThousand) {
     fill(kprx4160_FIFO_DEFAULT_READINGS + 1);
-    EXPECT_EQ(kprx4160_reg_read(vi, readings.data(), flags.data(), &count, 0), kprx4160_FIFO_NOT_EMPTY_ERROR);
+    EXPECT_EQ(kprx4160_reg_read(vi, readings.data(), flags.data(), &count, 0),
+              kprx4160_FIFO_NOT_EMPTY_ERROR);
     EXPECT_EQ(count, kprx4160_FIFO_DEFAULT_READINGS);
     EXPECT_EQ(readings[kprx4160_FIFO_DEFAULT_READINGS], -99.0);
 }
@@ -114,7 +118,8 @@ TEST_F(FifoRead, ARegisterErrorEndsTheReadWithTheReadingsCounted) {
 TEST_F(FifoRead, MissingOutputsAreParameterErrors) {
     EXPECT_EQ(kprx4160_reg_read(vi, nullptr, flags.data(), &count, 1), VI_ERROR_PARAMETER2);
     EXPECT_EQ(kprx4160_reg_read(vi, readings.data(), nullptr, &count, 1), VI_ERROR_PARAMETER3);
-    EXPECT_EQ(kprx4160_reg_read(vi, readings.data(), flags.data(), nullptr, 1), VI_ERROR_PARAMETER4);
+    EXPECT_EQ(kprx4160_reg_read(vi, readings.data(), flags.data(), nullptr, 1),
+              VI_ERROR_PARAMETER4);
 }
 
 }  // namespace

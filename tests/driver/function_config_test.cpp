@@ -23,13 +23,24 @@ Exchange funcQuery(const char* name, const char* reply, ViStatus status, ViInt16
 
 TEST_F(FunctionConfiguration, FunctionIsSetByNameAndDecodedFromItsQuotedReply) {
     const Exchange exchanges[] = {
-        {"DC voltage", [](ViSession s) { return kprx4160_func(s, 3); }, {}, {"FUNC:VOLT:DC\n", "*ESR?"}},
+        {"DC voltage",
+         [](ViSession s) { return kprx4160_func(s, 3); },
+         {},
+         {"FUNC:VOLT:DC\n", "*ESR?"}},
         {"four-wire resistance",
          [](ViSession s) { return kprx4160_func(s, 0); },
          {},
          {"FUNC:FRES\n", "*ESR?"}},
-        {"function 6", [](ViSession s) { return kprx4160_func(s, 6); }, {}, {}, VI_ERROR_PARAMETER2},
-        {"function -1", [](ViSession s) { return kprx4160_func(s, -1); }, {}, {}, VI_ERROR_PARAMETER2},
+        {"function 6",
+         [](ViSession s) { return kprx4160_func(s, 6); },
+         {},
+         {},
+         VI_ERROR_PARAMETER2},
+        {"function -1",
+         [](ViSession s) { return kprx4160_func(s, -1); },
+         {},
+         {},
+         VI_ERROR_PARAMETER2},
         funcQuery("bare VOLT is DC voltage", "\"VOLT\"\n", VI_SUCCESS, 3),
         funcQuery("bare CURR is DC current", "\"CURR\"\n", VI_SUCCESS, 5),
         funcQuery("AC current", "\"CURR:AC\"\n", VI_SUCCESS, 4),
@@ -51,7 +62,11 @@ TEST_F(FunctionConfiguration, ConfigureAndMeasureSendTheirHeaders) {
          [](ViSession s) { return kprx4160_configure(s, 5); },
          {},
          {"CONF:CURR:DC\n", "*ESR?"}},
-        {"configure 6", [](ViSession s) { return kprx4160_configure(s, 6); }, {}, {}, VI_ERROR_PARAMETER2},
+        {"configure 6",
+         [](ViSession s) { return kprx4160_configure(s, 6); },
+         {},
+         {},
+         VI_ERROR_PARAMETER2},
         {"measure by index",
          [&reading](ViSession s) { return kprx4160_measure_Q(s, 0, &reading); },
          {{"MEAS:FRES?\n", "+1.000123E+03\n"}},
@@ -71,8 +86,14 @@ TEST_F(FunctionConfiguration, ConfigureAndMeasureSendTheirHeaders) {
         {"conf bare VOLT", kprx4160_confVoltDc, {}, {"CONF:VOLT\n", "*ESR?"}},
         {"conf CURR:AC", kprx4160_confCurrAc, {}, {"CONF:CURR:AC\n", "*ESR?"}},
         {"conf bare CURR", kprx4160_confCurrDc, {}, {"CONF:CURR\n", "*ESR?"}},
-        {"meas FRES", measure(kprx4160_measFres_Q), {{"MEAS:FRES?\n", "1\n"}}, {"MEAS:FRES?\n", "*ESR?"}},
-        {"meas RES", measure(kprx4160_measRes_Q), {{"MEAS:RES?\n", "1\n"}}, {"MEAS:RES?\n", "*ESR?"}},
+        {"meas FRES",
+         measure(kprx4160_measFres_Q),
+         {{"MEAS:FRES?\n", "1\n"}},
+         {"MEAS:FRES?\n", "*ESR?"}},
+        {"meas RES",
+         measure(kprx4160_measRes_Q),
+         {{"MEAS:RES?\n", "1\n"}},
+         {"MEAS:RES?\n", "*ESR?"}},
         {"meas VOLT:AC",
          measure(kprx4160_measVoltAc_Q),
          {{"MEAS:VOLT:AC?\n", "1\n"}},
@@ -118,13 +139,14 @@ struct ConfReply {
 
 TEST_F(FunctionConfiguration, ConfigurationQueryDecodesTheReplyAndAsksTheQuantitysAutoRange) {
     const ConfReply cases[] = {
-        {"bare CURR is DC current", "\"CURR +1.000000E-01,+1.000000E-07\"\n", "CURR:RANG:AUTO?\n", 5, 0.1,
-         1e-7},
-        {"four-wire resistance asks the resistance auto range", "\"FRES +2.000000E+04,+1.000000E-02\"\n",
-         "RES:RANG:AUTO?\n", 0, 2e4, 1e-2},
-        {"bare VOLT is DC voltage", "\"VOLT +1.000000E+01, +1.000000E-05\"\n", "VOLT:RANG:AUTO?\n", 3, 10.0,
-         1e-5},
-        {"AC voltage", "\"VOLT:AC +3.000000E+02,+1.000000E-03\"\n", "VOLT:RANG:AUTO?\n", 2, 300.0, 1e-3},
+        {"bare CURR is DC current", "\"CURR +1.000000E-01,+1.000000E-07\"\n", "CURR:RANG:AUTO?\n",
+         5, 0.1, 1e-7},
+        {"four-wire resistance asks the resistance auto range",
+         "\"FRES +2.000000E+04,+1.000000E-02\"\n", "RES:RANG:AUTO?\n", 0, 2e4, 1e-2},
+        {"bare VOLT is DC voltage", "\"VOLT +1.000000E+01, +1.000000E-05\"\n", "VOLT:RANG:AUTO?\n",
+         3, 10.0, 1e-5},
+        {"AC voltage", "\"VOLT:AC +3.000000E+02,+1.000000E-03\"\n", "VOLT:RANG:AUTO?\n", 2, 300.0,
+         1e-3},
     };
     for (const ConfReply& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,14 +187,22 @@ TEST_F(FunctionConfiguration, ConfigurationQueryRefusesAnUnknownOrOverlongNameAn
         EXPECT_EQ(written(), (Messages{"CONF?\n"}));
         ViChar reply2[kprx4160_READ_BUFF_SIZE];
         EXPECT_EQ(kprx4160_directIO(vi, "*IDN?\n", reply2), VI_SUCCESS);
-        EXPECT_STREQ(reply2, "a,b,c,d") << "the rest of the refused reply must not be read as the next one";
+        EXPECT_STREQ(reply2, "a,b,c,d")
+            << "the rest of the refused reply must not be read as the next one";
     }
 }
 
 TEST_F(FunctionConfiguration, InputChannelIsSetAndReadByName) {
     const Exchange exchanges[] = {
-        {"channel B", [](ViSession s) { return kprx4160_inputSour(s, 1); }, {}, {"INP:SOUR B\n", "*ESR?"}},
-        {"channel 2", [](ViSession s) { return kprx4160_inputSour(s, 2); }, {}, {}, VI_ERROR_PARAMETER2},
+        {"channel B",
+         [](ViSession s) { return kprx4160_inputSour(s, 1); },
+         {},
+         {"INP:SOUR B\n", "*ESR?"}},
+        {"channel 2",
+         [](ViSession s) { return kprx4160_inputSour(s, 2); },
+         {},
+         {},
+         VI_ERROR_PARAMETER2},
         {"reply A",
          [](ViSession s) {
              ViInt16 source = -9;

@@ -13,7 +13,7 @@
 namespace driver_test {
 
 class ScratchFile {
-public:
+  public:
     explicit ScratchFile(const std::string& stem)
         : path_("/tmp/kprx4160_" + stem + "_" + std::to_string(::getpid()) + ".txt") {
         std::remove(path_.c_str());
@@ -32,7 +32,7 @@ public:
         return text.str();
     }
 
-private:
+  private:
     std::string path_;
 };
 

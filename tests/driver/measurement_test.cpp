@@ -18,10 +18,11 @@ constexpr ViInt32 kQuestionableBelowLower = 2048;
 constexpr ViInt32 kQuestionableAboveUpper = 4096;
 
 class Measurement : public SimulatedInstrument {
-protected:
+  protected:
     ViInt32 operationCondition() {
         ViInt32 condition = -1;
-        EXPECT_EQ(kprx4160_queryDeviceStatusReg(vi, kprx4160_OPERATION_CONDITION, &condition), VI_SUCCESS);
+        EXPECT_EQ(kprx4160_queryDeviceStatusReg(vi, kprx4160_OPERATION_CONDITION, &condition),
+                  VI_SUCCESS);
         return condition;
     }
 
@@ -41,7 +42,8 @@ protected:
         ASSERT_EQ(kprx4160_func(vi, kprx4160_FUNC_VOLT_DC), VI_SUCCESS);
         ASSERT_EQ(kprx4160_voltDcRang(vi, VI_FALSE, 10.0), VI_SUCCESS);
         ASSERT_EQ(kprx4160_voltDcNplc(vi, 0.03), VI_SUCCESS);
-        ASSERT_EQ(kprx4160_trigger(vi, 0, triggers, 1, 0.0, kprx4160_TRIG_SLOP_POS, kprx4160_TRIG_SOUR_BUS),
+        ASSERT_EQ(kprx4160_trigger(vi, 0, triggers, 1, 0.0, kprx4160_TRIG_SLOP_POS,
+                                   kprx4160_TRIG_SOUR_BUS),
                   VI_SUCCESS);
         ASSERT_EQ(kprx4160_sample(vi, samples, kprx4160_SAMP_SOUR_IMM, 0.0), VI_SUCCESS);
     }
@@ -117,7 +119,8 @@ TEST_F(Measurement, RegisterReadsGiveTheReadingsOfTheFetch) {
         EXPECT_NEAR(fromFifo[i], fetched[i], 1e-5) << "reading " << i;
         EXPECT_EQ(flags[i], 0) << "reading " << i;
     }
-    EXPECT_EQ(kprx4160_reg_read(vi, fromFifo.data(), flags.data(), &fifoCount, 0), kprx4160_FIFO_EMPTY_ERROR);
+    EXPECT_EQ(kprx4160_reg_read(vi, fromFifo.data(), flags.data(), &fifoCount, 0),
+              kprx4160_FIFO_EMPTY_ERROR);
 }
 
 TEST_F(Measurement, TheLimitTestSetsTheQuestionableBits) {

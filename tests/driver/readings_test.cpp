@@ -8,7 +8,7 @@ namespace driver_test {
 namespace {
 
 class ReadingLists : public ScriptedInstrument {
-protected:
+  protected:
     ViUInt32 sessionTimeout() {
         ViUInt32 timeout = 0;
         EXPECT_EQ(viGetAttribute(vi, VI_ATTR_TMO_VALUE, &timeout), VI_SUCCESS);
@@ -36,8 +36,10 @@ TEST_F(ReadingLists, FetchStoresEachReadingAndTheCount) {
         readings.assign(16, -99.0);
         EXPECT_EQ(kprx4160_fetc_Q(vi, readings.data(), &count), VI_SUCCESS);
         ASSERT_EQ(count, static_cast<ViInt32>(c.expected.size()));
-        for (std::size_t i = 0; i < c.expected.size(); ++i) EXPECT_DOUBLE_EQ(readings[i], c.expected[i]);
-        EXPECT_EQ(readings[c.expected.size()], -99.0) << "the element after the last reading is not written";
+        for (std::size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_DOUBLE_EQ(readings[i], c.expected[i]);
+        EXPECT_EQ(readings[c.expected.size()], -99.0)
+            << "the element after the last reading is not written";
         EXPECT_EQ(written(), (Messages{"FETC?\n", "*ESR?"}));
     }
 }

@@ -33,7 +33,7 @@ struct Exchange {
 };
 
 class ScriptedInstrument : public ::testing::Test {
-protected:
+  protected:
     static constexpr const char* kResource = "VXI0::40::INSTR";
     // Long enough for any in-process reply, short enough for a test that waits for a time-out.
     static constexpr ViUInt32 kTimeoutMs = 300;

@@ -49,7 +49,8 @@ TEST_F(CalibrationSecurity, AWrongCodeIsRefusedWithTheInstrumentsOwnText) {
 TEST_F(CalibrationSecurity, ChangingTheCodeSecuresWithTheNewCode) {
     ASSERT_EQ(kprx4160_changeSecurityCode(vi, kFactoryCode, "NEWCODE12345"), VI_SUCCESS);
     EXPECT_EQ(securityState(vi), 1);
-    EXPECT_EQ(kprx4160_enableDisableSecState(vi, kFactoryCode, VI_FALSE), kprx4160_INSTRUMENT_ERROR);
+    EXPECT_EQ(kprx4160_enableDisableSecState(vi, kFactoryCode, VI_FALSE),
+              kprx4160_INSTRUMENT_ERROR);
     oldestError();
     ASSERT_EQ(kprx4160_enableDisableSecState(vi, "NEWCODE12345", VI_FALSE), VI_SUCCESS);
     EXPECT_EQ(securityState(vi), 0);
@@ -67,13 +68,15 @@ TEST_F(CalibrationSecurity, LineFrequencyAndZeroCalibration) {
     ASSERT_EQ(kprx4160_calLfr_Q(vi, &frequency), VI_SUCCESS);
     EXPECT_EQ(frequency, 60);
     // A zero calibration measures a shorted input.
-    controls->setInput(sim::Rx4160Controls::Channel::A, sim::Rx4160Controls::Function::VoltageDc, 0.0);
+    controls->setInput(sim::Rx4160Controls::Channel::A, sim::Rx4160Controls::Function::VoltageDc,
+                       0.0);
     ASSERT_EQ(kprx4160_calZero(vi, 10.0), VI_SUCCESS);
     ViReal64 zero = 1e9;
     ASSERT_EQ(kprx4160_calZero_Q(vi, 10.0, &zero), VI_SUCCESS);
     EXPECT_LT(std::abs(zero), 1e-3);
     ViReal64 gain = 0, offset = 0;
-    ASSERT_EQ(kprx4160_calGainOffset_Q(vi, 0, kprx4160_FUNC_VOLT_DC, 10.0, &gain, &offset), VI_SUCCESS);
+    ASSERT_EQ(kprx4160_calGainOffset_Q(vi, 0, kprx4160_FUNC_VOLT_DC, 10.0, &gain, &offset),
+              VI_SUCCESS);
     EXPECT_NEAR(gain, 1.0, 0.1);
 }
 
@@ -105,7 +108,8 @@ TEST(SecurityCodes, NeverReachTheLogOrTheTraceInTheClear) {
     const std::string traceText = trace.contents();
     EXPECT_NE(logText.find("CAL:SEC:STAT 0, #16******"), std::string::npos) << logText;
     EXPECT_NE(logText.find("CAL:SEC:CODE #211***********;STAT ON"), std::string::npos) << logText;
-    EXPECT_NE(traceText.find("CAL:SEC:STAT 0, #16"), std::string::npos) << "the trace records the commands";
+    EXPECT_NE(traceText.find("CAL:SEC:STAT 0, #16"), std::string::npos)
+        << "the trace records the commands";
     for (const char* secret : secrets) {
         SCOPED_TRACE(secret);
         EXPECT_EQ(logText.find(secret), std::string::npos);

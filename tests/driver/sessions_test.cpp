@@ -12,14 +12,15 @@ namespace {
 constexpr const char* kOther = "VXI0::41::INSTR";
 
 class Sessions : public ScriptedInstrument {
-protected:
+  protected:
     void TearDown() override {
         rxvisa::unregisterTestDevice(kOther);
         ScriptedInstrument::TearDown();
     }
 
     // A device at kOther with the given VXI registers.
-    std::shared_ptr<rxvisa::TestDevice> deviceWith(std::uint16_t manufacturerId, std::uint16_t modelCode) {
+    std::shared_ptr<rxvisa::TestDevice> deviceWith(std::uint16_t manufacturerId,
+                                                   std::uint16_t modelCode) {
         rxvisa::TestDeviceIdentity identity;
         identity.manufacturerId = manufacturerId;
         identity.modelCode = modelCode;
@@ -47,10 +48,12 @@ TEST_F(Sessions, IdentificationLooksAtTheLowTwelveBitsManufacturerFirst) {
         std::uint16_t modelCode;
         ViStatus status;
     } cases[] = {
-        {"upper bits set, low bits match", static_cast<std::uint16_t>(0xB000 | manf), 0xF416, VI_SUCCESS},
+        {"upper bits set, low bits match", static_cast<std::uint16_t>(0xB000 | manf), 0xF416,
+         VI_SUCCESS},
         {"the second model code", manf, 0x417, VI_SUCCESS},
         {"another maker", 0x0FFF, 0x416, kprx4160_MANUFACTURER_ID_ERROR},
-        {"another maker and model: the maker is told", 0x0123, 0x0C1, kprx4160_MANUFACTURER_ID_ERROR},
+        {"another maker and model: the maker is told", 0x0123, 0x0C1,
+         kprx4160_MANUFACTURER_ID_ERROR},
         {"another model", manf, 0x0C1, kprx4160_MODEL_CODE_ERROR},
         {"a model that differs only above twelve bits is the same", manf, 0x7416, VI_SUCCESS},
     };
@@ -116,7 +119,8 @@ TEST_F(Sessions, EveryFailureLeavesANullSession) {
         {"reset 2", kResource, 0, 2, [] {}, VI_ERROR_PARAMETER3},
         {"no such resource", "VXI0::77::INSTR", 0, 0, [] {}, VI_ERROR_RSRC_NFOUND},
         {"a malformed name", "NOT A RESOURCE", 0, 0, [] {}, VI_ERROR_INV_RSRC_NAME},
-        {"the reset fails", kResource, 0, 1, [this] { eventStatus = "+32\n"; }, kprx4160_INSTRUMENT_ERROR},
+        {"the reset fails", kResource, 0, 1, [this] { eventStatus = "+32\n"; },
+         kprx4160_INSTRUMENT_ERROR},
         {"the clear fails", kResource, 0, 0,
          [this] { device->failNext(rxvisa::TestOperation::Clear, VI_ERROR_TMO); }, VI_ERROR_TMO},
     };

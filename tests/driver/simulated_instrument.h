@@ -18,7 +18,7 @@
 namespace driver_test {
 
 class SimulatedInstrument : public ::testing::Test {
-protected:
+  protected:
     static constexpr const char* kResource = "VXI0::24::INSTR";
 
     void SetUp() override {

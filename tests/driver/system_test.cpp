@@ -47,7 +47,8 @@ TEST_F(SystemFunctions, SelfTestGivesTheResultAndItsText) {
         {"zero passes", "+0\n", "+0\n", VI_SUCCESS, 0, "PASSED"},
         {"any other number fails", "+3\n", "+0\n", VI_SUCCESS, 3, "FAILED"},
         {"negative fails", "-1\n", "+0\n", VI_SUCCESS, -1, "FAILED"},
-        {"a failed check stores nothing", "+0\n", "+4\n", kprx4160_INSTRUMENT_ERROR, 77, "untouched"},
+        {"a failed check stores nothing", "+0\n", "+4\n", kprx4160_INSTRUMENT_ERROR, 77,
+         "untouched"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,7 +85,8 @@ TEST_F(SystemFunctions, RevisionQueryEdges) {
     std::memset(instrRev, '#', sizeof instrRev);
     EXPECT_EQ(kprx4160_revision_query(vi, driverRev, instrRev), VI_SUCCESS);
     EXPECT_EQ(std::strlen(instrRev), kprx4160_REVISION_BUFF_SIZE - 1u);
-    EXPECT_EQ(instrRev[kprx4160_REVISION_BUFF_SIZE], '#') << "written past the caller's 200 characters";
+    EXPECT_EQ(instrRev[kprx4160_REVISION_BUFF_SIZE], '#')
+        << "written past the caller's 200 characters";
 
     device->failNext(rxvisa::TestOperation::Write, VI_ERROR_IO);
     EXPECT_EQ(kprx4160_revision_query(vi, driverRev, instrRev), VI_ERROR_IO);
@@ -123,7 +125,11 @@ TEST_F(SystemFunctions, DirectIoReadsOnlyForQueriesAndKeepsTheFirstLine) {
          {{"DISP:TEXT \"ok?\"\n", "1\n"}},
          "1",
          {"DISP:TEXT \"ok?\"\n", "*ESR?"}},
-        {"leading line feeds stay", "X?\n", {{"X?\n", "\n\nvalue\nmore\n"}}, "\n\nvalue", {"X?\n", "*ESR?"}},
+        {"leading line feeds stay",
+         "X?\n",
+         {{"X?\n", "\n\nvalue\nmore\n"}},
+         "\n\nvalue",
+         {"X?\n", "*ESR?"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,10 +10,11 @@ namespace {
 using TriggerSystem = ScriptedInstrument;
 
 TEST_F(TriggerSystem, OneCommandSetsTheWholeTriggerSystem) {
-    auto trigger = [](ViBoolean buffer, ViInt32 count, ViBoolean autoDelay, ViReal64 delay, ViInt16 slope,
-                      ViInt16 source) {
-        return
-            [=](ViSession s) { return kprx4160_trigger(s, buffer, count, autoDelay, delay, slope, source); };
+    auto trigger = [](ViBoolean buffer, ViInt32 count, ViBoolean autoDelay, ViReal64 delay,
+                      ViInt16 slope, ViInt16 source) {
+        return [=](ViSession s) {
+            return kprx4160_trigger(s, buffer, count, autoDelay, delay, slope, source);
+        };
     };
     const Exchange exchanges[] = {
         {"automatic delay",
@@ -34,7 +35,11 @@ TEST_F(TriggerSystem, OneCommandSetsTheWholeTriggerSystem) {
          {"TRIG:BUFF 0;COUN 1;SLOP NEG;SOUR BUS;DEL 2100.000000\n", "*ESR?"}},
         {"delay 0", trigger(0, 1, 0, 0.0, 1, 3), {}, {}, VI_ERROR_PARAMETER5},
         {"buffer 2", trigger(2, 0, 2, 0.0, 2, 12), {}, {}, VI_ERROR_PARAMETER2},
-        {"count above the maximum", trigger(0, 16777216, 0, 1.0, 0, 0), {}, {}, VI_ERROR_PARAMETER3},
+        {"count above the maximum",
+         trigger(0, 16777216, 0, 1.0, 0, 0),
+         {},
+         {},
+         VI_ERROR_PARAMETER3},
         {"count 0", trigger(0, 0, 0, 1.0, 0, 0), {}, {}, VI_ERROR_PARAMETER3},
         {"automatic delay 2", trigger(0, 1, 2, 1.0, 0, 0), {}, {}, VI_ERROR_PARAMETER4},
         {"slope 2", trigger(0, 1, 0, 1.0, 2, 0), {}, {}, VI_ERROR_PARAMETER6},
@@ -49,26 +54,29 @@ TEST_F(TriggerSystem, OneCommandSetsTheWholeTriggerSystem) {
 }
 
 TEST_F(TriggerSystem, TriggerQueryAsksSixQueriesInOrder) {
-    replies = {{"TRIG:BUFF?\n", "1\n"},       {"TRIG:COUN?\n", "+1.0E+02\n"}, {"TRIG:DEL:AUTO?\n", "0\n"},
-               {"TRIG:DEL?\n", "+2.5E-01\n"}, {"TRIG:SLOP?\n", "POS\n"},      {"TRIG:SOUR?\n", "TTLT0\n"}};
+    replies = {{"TRIG:BUFF?\n", "1\n"},     {"TRIG:COUN?\n", "+1.0E+02\n"},
+               {"TRIG:DEL:AUTO?\n", "0\n"}, {"TRIG:DEL?\n", "+2.5E-01\n"},
+               {"TRIG:SLOP?\n", "POS\n"},   {"TRIG:SOUR?\n", "TTLT0\n"}};
     ViBoolean buffer = 9, autoDelay = 9;
     ViInt32 count = 0;
     ViReal64 delay = 0;
     ViInt16 slope = -9, source = -9;
-    EXPECT_EQ(kprx4160_trigger_Q(vi, &buffer, &count, &autoDelay, &delay, &slope, &source), VI_SUCCESS);
+    EXPECT_EQ(kprx4160_trigger_Q(vi, &buffer, &count, &autoDelay, &delay, &slope, &source),
+              VI_SUCCESS);
     EXPECT_EQ(buffer, 1);
     EXPECT_EQ(count, 100);
     EXPECT_EQ(autoDelay, 0);
     EXPECT_DOUBLE_EQ(delay, 0.25);
     EXPECT_EQ(slope, kprx4160_TRIG_SLOP_POS);
     EXPECT_EQ(source, kprx4160_TRIG_SOUR_TTLT0);
-    EXPECT_EQ(written(), (Messages{"TRIG:BUFF?\n", "TRIG:COUN?\n", "TRIG:DEL:AUTO?\n", "TRIG:DEL?\n",
-                                   "TRIG:SLOP?\n", "TRIG:SOUR?\n", "*ESR?"}));
+    EXPECT_EQ(written(), (Messages{"TRIG:BUFF?\n", "TRIG:COUN?\n", "TRIG:DEL:AUTO?\n",
+                                   "TRIG:DEL?\n", "TRIG:SLOP?\n", "TRIG:SOUR?\n", "*ESR?"}));
 }
 
 TEST_F(TriggerSystem, TriggerQueryKeepsWhatItStoredBeforeAnUnknownSource) {
-    replies = {{"TRIG:BUFF?\n", "1\n"},       {"TRIG:COUN?\n", "5\n"},   {"TRIG:DEL:AUTO?\n", "1\n"},
-               {"TRIG:DEL?\n", "+1.0E-03\n"}, {"TRIG:SLOP?\n", "NEG\n"}, {"TRIG:SOUR?\n", "SOFT\n"}};
+    replies = {{"TRIG:BUFF?\n", "1\n"},     {"TRIG:COUN?\n", "5\n"},
+               {"TRIG:DEL:AUTO?\n", "1\n"}, {"TRIG:DEL?\n", "+1.0E-03\n"},
+               {"TRIG:SLOP?\n", "NEG\n"},   {"TRIG:SOUR?\n", "SOFT\n"}};
     ViBoolean buffer = 9, autoDelay = 9;
     ViInt32 count = 0;
     ViReal64 delay = 0;
@@ -99,7 +107,8 @@ TEST_F(TriggerSystem, SampleSetsCountSourceAndTimeInOneCommand) {
 }
 
 TEST_F(TriggerSystem, SampleQueryAsksCountThenTimeThenSource) {
-    replies = {{"SAMP:COUN?\n", "+1.0E+01\n"}, {"SAMP:TIM?\n", "+5.0E-01\n"}, {"SAMP:SOUR?\n", "TIM\n"}};
+    replies = {
+        {"SAMP:COUN?\n", "+1.0E+01\n"}, {"SAMP:TIM?\n", "+5.0E-01\n"}, {"SAMP:SOUR?\n", "TIM\n"}};
     ViInt32 count = 0;
     ViInt16 source = -9;
     ViReal64 time = 0;
@@ -127,14 +136,39 @@ const NamedMember kNamedMembers[] = {
     {"trigger source",
      kprx4160_trigSour,
      kprx4160_trigSour_Q,
-     {"BUS", "EXT", "HOLD", "IMM", "TTLT0", "TTLT1", "TTLT2", "TTLT3", "TTLT4", "TTLT5", "TTLT6", "TTLT7"},
+     {"BUS", "EXT", "HOLD", "IMM", "TTLT0", "TTLT1", "TTLT2", "TTLT3", "TTLT4", "TTLT5", "TTLT6",
+      "TTLT7"},
      "TRIG:SOUR",
      true,
      true},
-    {"trigger slope", kprx4160_trigSlop, kprx4160_trigSlop_Q, {"NEG", "POS"}, "TRIG:SLOP", true, true},
-    {"sample source", kprx4160_sampSour, kprx4160_sampSour_Q, {"IMM", "TIM"}, "SAMP:SOUR", false, false},
-    {"output polarity", kprx4160_outpPol, kprx4160_outpPol_Q, {"NEG", "POS"}, "OUTP:TTLT:POL", false, false},
-    {"trace feed", kprx4160_traceMode, kprx4160_traceMode_Q, {"OFF", "REG"}, "TRAC:FEED", false, false},
+    {"trigger slope",
+     kprx4160_trigSlop,
+     kprx4160_trigSlop_Q,
+     {"NEG", "POS"},
+     "TRIG:SLOP",
+     true,
+     true},
+    {"sample source",
+     kprx4160_sampSour,
+     kprx4160_sampSour_Q,
+     {"IMM", "TIM"},
+     "SAMP:SOUR",
+     false,
+     false},
+    {"output polarity",
+     kprx4160_outpPol,
+     kprx4160_outpPol_Q,
+     {"NEG", "POS"},
+     "OUTP:TTLT:POL",
+     false,
+     false},
+    {"trace feed",
+     kprx4160_traceMode,
+     kprx4160_traceMode_Q,
+     {"OFF", "REG"},
+     "TRAC:FEED",
+     false,
+     false},
     {"calculate function",
      kprx4160_calcFunc,
      kprx4160_calcFunc_Q,
@@ -149,7 +183,13 @@ const NamedMember kNamedMembers[] = {
      "FORM:OVER",
      false,
      false},
-    {"input channel", kprx4160_inputSour, kprx4160_inputSour_Q, {"A", "B"}, "INP:SOUR", false, false},
+    {"input channel",
+     kprx4160_inputSour,
+     kprx4160_inputSour_Q,
+     {"A", "B"},
+     "INP:SOUR",
+     false,
+     false},
 };
 
 TEST_F(TriggerSystem, NamedSettingsSendTheirNamesAndDecodeThemBack) {
@@ -176,7 +216,11 @@ TEST_F(TriggerSystem, NamedSettingsSendTheirNamesAndDecodeThemBack) {
             RUN_EXCHANGES(exchanges);
         }
         const Exchange edges[] = {
-            {"one past the last", [&](ViSession s) { return m.set(s, count); }, {}, {}, VI_ERROR_PARAMETER2},
+            {"one past the last",
+             [&](ViSession s) { return m.set(s, count); },
+             {},
+             {},
+             VI_ERROR_PARAMETER2},
             {"negative", [&](ViSession s) { return m.set(s, -1); }, {}, {}, VI_ERROR_PARAMETER2},
             {"null session with a bad index",
              [&](ViSession) { return m.set(VI_NULL, count); },
@@ -193,7 +237,8 @@ TEST_F(TriggerSystem, NamedSettingsSendTheirNamesAndDecodeThemBack) {
              kprx4160_NOT_IN_LIST_ERROR},
         };
         RUN_EXCHANGES(edges);
-        EXPECT_EQ(m.get(VI_NULL, nullptr), nullSessionStatus(m.getSessionFirst, VI_ERROR_PARAMETER2));
+        EXPECT_EQ(m.get(VI_NULL, nullptr),
+                  nullSessionStatus(m.getSessionFirst, VI_ERROR_PARAMETER2));
     }
 }
 
@@ -214,7 +259,11 @@ TEST_F(TriggerSystem, CountsAndTimesOnTheirOwn) {
          [](ViSession s) { return kprx4160_trigCoun(s, 16777215); },
          {},
          {"TRIG:COUN 16777215\n", "*ESR?"}},
-        {"trigger count 0", [](ViSession s) { return kprx4160_trigCoun(s, 0); }, {}, {}, VI_ERROR_PARAMETER2},
+        {"trigger count 0",
+         [](ViSession s) { return kprx4160_trigCoun(s, 0); },
+         {},
+         {},
+         VI_ERROR_PARAMETER2},
         {"trigger count in exponent form",
          [&](ViSession s) { return kprx4160_trigCoun_Q(s, &count); },
          {{"TRIG:COUN?\n", "1.0E+02\n"}},
@@ -223,7 +272,10 @@ TEST_F(TriggerSystem, CountsAndTimesOnTheirOwn) {
          [](ViSession s) { return kprx4160_trigDel(s, 0, 0.25); },
          {},
          {"TRIG:DEL 0.25\n", "*ESR?"}},
-        {"sample count", [](ViSession s) { return kprx4160_sampCoun(s, 5); }, {}, {"SAMP:COUN 5\n", "*ESR?"}},
+        {"sample count",
+         [](ViSession s) { return kprx4160_sampCoun(s, 5); },
+         {},
+         {"SAMP:COUN 5\n", "*ESR?"}},
         {"sample count checks the session first",
          [](ViSession) { return kprx4160_sampCoun(VI_NULL, 0); },
          {},
@@ -255,8 +307,16 @@ TEST_F(TriggerSystem, TtlOutputsAndMeasurementControl) {
          [](ViSession s) { return kprx4160_outpTtlt_M(s, 3, 1); },
          {},
          {"OUTP:TTLT3 1\n", "*ESR?"}},
-        {"line 8", [](ViSession s) { return kprx4160_outpTtlt_M(s, 8, 1); }, {}, {}, VI_ERROR_PARAMETER2},
-        {"state 2", [](ViSession s) { return kprx4160_outpTtlt_M(s, 0, 2); }, {}, {}, VI_ERROR_PARAMETER3},
+        {"line 8",
+         [](ViSession s) { return kprx4160_outpTtlt_M(s, 8, 1); },
+         {},
+         {},
+         VI_ERROR_PARAMETER2},
+        {"state 2",
+         [](ViSession s) { return kprx4160_outpTtlt_M(s, 0, 2); },
+         {},
+         {},
+         VI_ERROR_PARAMETER3},
         {"line 7 query",
          [&](ViSession s) { return kprx4160_outpTtlt_M_Q(s, 7, &state); },
          {{"OUTP:TTLT7?\n", "1\n"}},

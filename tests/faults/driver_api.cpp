@@ -5,12 +5,12 @@ namespace faults {
 namespace {
 
 // A row that calls `function` with the arguments that follow; `c` is the ApiCall.
-#define ROW(function, ...)                                  \
-    ApiRow {                                                \
-        #function, [](ApiCall& c) -> ViStatus {             \
+#define ROW(function, ...)                            \
+    ApiRow {                                          \
+#function, [](ApiCall& c) -> ViStatus {             \
             (void)c;                                        \
             return function(__VA_ARGS__);                   \
-        }                                                   \
+        } \
     }
 
 ApiRow withSetUp(ApiRow row, const char* setUp) {
@@ -42,7 +42,8 @@ constexpr const char* kUnsecured = "CAL:SEC:STAT OFF,#16TQ8053";
 std::vector<ApiRow> makeRows() {
     std::vector<ApiRow> rows = {
         // Status and messages; the command log.
-        ROW(kprx4160_error_message, c.vi, VI_ERROR_TMO, TEXT(kprx4160_MESSAGE_BUFF_SIZE, "message")),
+        ROW(kprx4160_error_message, c.vi, VI_ERROR_TMO,
+            TEXT(kprx4160_MESSAGE_BUFF_SIZE, "message")),
         ROW(kprx4160_error_query, c.vi, OUT(ViInt32, "errorCode"),
             TEXT(kprx4160_MESSAGE_BUFF_SIZE, "errorMessage")),
         ROW(kprx4160_enableDisableSCPILog, 1, nullptr),
@@ -51,7 +52,8 @@ std::vector<ApiRow> makeRows() {
         opensSessions(ROW(kprx4160_init, kInstrumentResource, VI_TRUE, VI_TRUE, c.openedSession())),
         ROW(kprx4160_close, c.vi),
         opensSessions(ROW(kprx4160_autoConnectToFirst, c.openedSession())),
-        opensSessions(ROW(kprx4160_scanChassis, LIST(ViInt16, kprx4160_SCAN_MAX_ENTRIES, "logicalAddress"),
+        opensSessions(ROW(kprx4160_scanChassis,
+                          LIST(ViInt16, kprx4160_SCAN_MAX_ENTRIES, "logicalAddress"),
                           LIST(ViInt16, kprx4160_SCAN_MAX_ENTRIES, "slot"),
                           LIST(ViInt16, kprx4160_SCAN_MAX_ENTRIES, "interfaceNumber"),
                           OUT(ViInt16, "numFound"), OUT(ViInt16, "gpibVxi"))),
@@ -71,9 +73,10 @@ std::vector<ApiRow> makeRows() {
         ROW(kprx4160_readStatusByte_Q, c.vi, OUT(ViInt16, "statusByte")),
         ROW(kprx4160_setStatusMask, c.vi, 32, 16, 8),
         ROW(kprx4160_getOperComplete, c.vi, OUT(ViInt16, "complete")),
-        ROW(kprx4160_queryDeviceStatusReg, c.vi, kprx4160_OPERATION_CONDITION, OUT(ViInt32, "registerValue")),
-        readsFifo(ROW(kprx4160_reg_read, c.vi, LIST(ViReal64, 2, "readings"), LIST(ViInt16, 2, "readingFlags"),
-                      OUT(ViInt32, "numReadings"), 2)),
+        ROW(kprx4160_queryDeviceStatusReg, c.vi, kprx4160_OPERATION_CONDITION,
+            OUT(ViInt32, "registerValue")),
+        readsFifo(ROW(kprx4160_reg_read, c.vi, LIST(ViReal64, 2, "readings"),
+                      LIST(ViInt16, 2, "readingFlags"), OUT(ViInt32, "numReadings"), 2)),
 
         // Calibration and security.
         withSetUp(ROW(kprx4160_calDef, c.vi), kUnsecured),
@@ -84,8 +87,8 @@ std::vector<ApiRow> makeRows() {
         ROW(kprx4160_calNumb_Q, c.vi, OUT(ViInt16, "calCount")),
         ROW(kprx4160_calZero, c.vi, 10.0),
         ROW(kprx4160_calZero_Q, c.vi, 10.0, OUT(ViReal64, "zeroValue")),
-        ROW(kprx4160_calGainOffset_Q, c.vi, VI_FALSE, kprx4160_FUNC_VOLT_DC, 10.0, OUT(ViReal64, "gain"),
-            OUT(ViReal64, "offset")),
+        ROW(kprx4160_calGainOffset_Q, c.vi, VI_FALSE, kprx4160_FUNC_VOLT_DC, 10.0,
+            OUT(ViReal64, "gain"), OUT(ViReal64, "offset")),
         ROW(kprx4160_storeCalibrationData, c.vi, kFactorySecurityCode, OUT(ViInt32, "calCount")),
         ROW(kprx4160_changeSecurityCode, c.vi, kFactorySecurityCode, "NEWCODE1"),
         ROW(kprx4160_enableDisableSecState, c.vi, kFactorySecurityCode, VI_FALSE),
@@ -94,8 +97,8 @@ std::vector<ApiRow> makeRows() {
         ROW(kprx4160_func, c.vi, kprx4160_FUNC_VOLT_AC),
         ROW(kprx4160_func_Q, c.vi, OUT(ViInt16, "function")),
         ROW(kprx4160_configure, c.vi, kprx4160_FUNC_RES),
-        ROW(kprx4160_conf_Q, c.vi, OUT(ViInt16, "function"), OUT(ViBoolean, "autoRange"), OUT(ViReal64, "range"),
-            OUT(ViReal64, "resolution")),
+        ROW(kprx4160_conf_Q, c.vi, OUT(ViInt16, "function"), OUT(ViBoolean, "autoRange"),
+            OUT(ViReal64, "range"), OUT(ViReal64, "resolution")),
         ROW(kprx4160_measure_Q, c.vi, kprx4160_FUNC_VOLT_DC, OUT(ViReal64, "reading")),
         ROW(kprx4160_inputSour, c.vi, kprx4160_INP_SOUR_B),
         ROW(kprx4160_inputSour_Q, c.vi, OUT(ViInt16, "source")),
@@ -171,11 +174,14 @@ std::vector<ApiRow> makeRows() {
         ROW(kprx4160_bandDet_Q, c.vi, OUT(ViReal64, "bandwidth")),
 
         // Trigger and sample system.
-        ROW(kprx4160_trigger, c.vi, VI_FALSE, 2, VI_FALSE, 0.01, kprx4160_TRIG_SLOP_POS, kprx4160_TRIG_SOUR_BUS),
-        ROW(kprx4160_trigger_Q, c.vi, OUT(ViBoolean, "buffer"), OUT(ViInt32, "count"), OUT(ViBoolean, "autoDelay"),
-            OUT(ViReal64, "delay"), OUT(ViInt16, "slope"), OUT(ViInt16, "source")),
+        ROW(kprx4160_trigger, c.vi, VI_FALSE, 2, VI_FALSE, 0.01, kprx4160_TRIG_SLOP_POS,
+            kprx4160_TRIG_SOUR_BUS),
+        ROW(kprx4160_trigger_Q, c.vi, OUT(ViBoolean, "buffer"), OUT(ViInt32, "count"),
+            OUT(ViBoolean, "autoDelay"), OUT(ViReal64, "delay"), OUT(ViInt16, "slope"),
+            OUT(ViInt16, "source")),
         ROW(kprx4160_sample, c.vi, 3, kprx4160_SAMP_SOUR_TIM, 0.5),
-        ROW(kprx4160_sample_Q, c.vi, OUT(ViInt32, "count"), OUT(ViInt16, "source"), OUT(ViReal64, "sampleTime")),
+        ROW(kprx4160_sample_Q, c.vi, OUT(ViInt32, "count"), OUT(ViInt16, "source"),
+            OUT(ViReal64, "sampleTime")),
         ROW(kprx4160_trigBuff, c.vi, VI_TRUE),
         ROW(kprx4160_trigBuff_Q, c.vi, OUT(ViBoolean, "buffer")),
         ROW(kprx4160_trigCoun, c.vi, 4),
@@ -213,7 +219,8 @@ std::vector<ApiRow> makeRows() {
         ROW(kprx4160_mathOffset, c.vi, VI_FALSE, -0.25),
         ROW(kprx4160_mathFactorOffset_Q, c.vi, OUT(ViReal64, "factor"), OUT(ViReal64, "offset")),
         ROW(kprx4160_calcLowerLimitTtlt, c.vi, 2),
-        withSetUp(ROW(kprx4160_calcLowerLimitTtlt_Q, c.vi, OUT(ViInt16, "line")), "CALC:LIM:LOW:TTLT 2"),
+        withSetUp(ROW(kprx4160_calcLowerLimitTtlt_Q, c.vi, OUT(ViInt16, "line")),
+                  "CALC:LIM:LOW:TTLT 2"),
         ROW(kprx4160_calcUpperLimitTtlt, c.vi, kprx4160_CALC_LIMIT_LINE_OFF),
         ROW(kprx4160_calcUpperLimitTtlt_Q, c.vi, OUT(ViInt16, "line")),
         ROW(kprx4160_calcFunc, c.vi, kprx4160_CALC_FUNC_LIM),
@@ -228,19 +235,22 @@ std::vector<ApiRow> makeRows() {
 
         // Reading retrieval; the lists without a capacity get the room the caller vouches for.
         ROW(kprx4160_read_Q, c.vi, LIST(ViReal64, c.listCapacity, "readings")),
-        withSetUp(ROW(kprx4160_fetc_Q, c.vi, LIST(ViReal64, c.listCapacity, "readings"), OUT(ViInt32, "count")),
-                  kMeasurementStarted),
-        withSetUp(ROW(kprx4160_timedFetch_Q, c.vi, c.timeoutMs, LIST(ViReal64, c.listCapacity, "readings"),
+        withSetUp(ROW(kprx4160_fetc_Q, c.vi, LIST(ViReal64, c.listCapacity, "readings"),
                       OUT(ViInt32, "count")),
+                  kMeasurementStarted),
+        withSetUp(ROW(kprx4160_timedFetch_Q, c.vi, c.timeoutMs,
+                      LIST(ViReal64, c.listCapacity, "readings"), OUT(ViInt32, "count")),
                   kMeasurementStarted),
         ROW(kprx4160_formatOverflow, c.vi, kprx4160_FORM_OVER_UNIP),
         ROW(kprx4160_formatOverflow_Q, c.vi, OUT(ViInt16, "mode")),
-        withSetUp(ROW(kprx4160_readUpTo_Q, c.vi, LIST(ViReal64, 2, "readings"), 2, OUT(ViInt32, "count")),
-                  "SAMP:COUN 3"),
-        withSetUp(ROW(kprx4160_fetcUpTo_Q, c.vi, LIST(ViReal64, 2, "readings"), 2, OUT(ViInt32, "count")),
-                  "SAMP:COUN 3;:INIT"),
-        withSetUp(ROW(kprx4160_timedFetchUpTo_Q, c.vi, c.timeoutMs, LIST(ViReal64, 2, "readings"), 2,
-                      OUT(ViInt32, "count")),
+        withSetUp(
+            ROW(kprx4160_readUpTo_Q, c.vi, LIST(ViReal64, 2, "readings"), 2, OUT(ViInt32, "count")),
+            "SAMP:COUN 3"),
+        withSetUp(
+            ROW(kprx4160_fetcUpTo_Q, c.vi, LIST(ViReal64, 2, "readings"), 2, OUT(ViInt32, "count")),
+            "SAMP:COUN 3;:INIT"),
+        withSetUp(ROW(kprx4160_timedFetchUpTo_Q, c.vi, c.timeoutMs, LIST(ViReal64, 2, "readings"),
+                      2, OUT(ViInt32, "count")),
                   "SAMP:COUN 3;:INIT"),
     };
     return rows;

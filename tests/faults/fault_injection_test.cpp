@@ -72,7 +72,8 @@ std::vector<FaultAt> faultsOf(const ApiRow& row, const Traffic& traffic) {
     for (unsigned n = 1; n <= traffic.polls; ++n) faults.push_back({Fault::PollError, n});
     for (unsigned n = 1; n <= traffic.clears; ++n) faults.push_back({Fault::ClearError, n});
     if (row.readsFifo) {
-        for (unsigned n = 1; n <= kFifoRegisterReads; ++n) faults.push_back({Fault::RegisterError, n});
+        for (unsigned n = 1; n <= kFifoRegisterReads; ++n)
+            faults.push_back({Fault::RegisterError, n});
     }
     return faults;
 }
@@ -116,7 +117,8 @@ TEST_P(DriverApiUnderFaults, FailsWithinTheTimeOutAndKeepsToTheCallersBuffers) {
         // A time-out costs one wait for the instrument, and nothing else may cost another.
         const milliseconds limit = fault.fault == Fault::ReadTimeout ? 2 * timeout : timeout;
         EXPECT_LT(outcome.elapsed, limit) << outcome.elapsed.count() << " ms";
-        if (fault.fault == Fault::GarbageReply && repliesFreeText(sound.traffic.queries[fault.at - 1])) {
+        if (fault.fault == Fault::GarbageReply &&
+            repliesFreeText(sound.traffic.queries[fault.at - 1])) {
             EXPECT_LE(outcome.status, VI_SUCCESS);
         } else if (const auto status = statusOf(fault.fault)) {
             EXPECT_EQ(outcome.status, *status);
@@ -134,11 +136,13 @@ TEST(DriverApiTable, HasARowForEveryExportedFunction) {
     ASSERT_TRUE(header) << KPRX4160_HEADER_PATH;
     const std::string text((std::istreambuf_iterator<char>(header)), {});
     std::set<std::string> rows;
-    for (const ApiRow& row : driverApi()) EXPECT_TRUE(rows.insert(row.name).second) << "twice: " << row.name;
+    for (const ApiRow& row : driverApi())
+        EXPECT_TRUE(rows.insert(row.name).second) << "twice: " << row.name;
 
     const std::regex exported(R"(_VI_FUNC\s+(kprx4160_\w+)\s*\()");
     unsigned functions = 0;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), exported); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), exported);
+         it != std::sregex_iterator(); ++it) {
         ++functions;
         EXPECT_EQ(rows.count((*it)[1]), 1u) << "no row for " << (*it)[1];
     }

@@ -67,7 +67,9 @@ const std::string& FaultyInstrument::garbage() {
 }
 
 FaultyInstrument::FaultyInstrument(const std::string& resource, const char* setUp, FaultAt fault)
-    : resource_(resource), fault_(fault), device_(std::make_shared<rxvisa::TestDevice>(multimeterIdentity())) {
+    : resource_(resource),
+      fault_(fault),
+      device_(std::make_shared<rxvisa::TestDevice>(multimeterIdentity())) {
     std::string error;
     instrument_ = sim::createDevice(kInstrumentConfig, error);
     if (!instrument_) throw std::runtime_error("simulated instrument: " + error);
@@ -81,9 +83,7 @@ FaultyInstrument::FaultyInstrument(const std::string& resource, const char* setU
         case Fault::WriteError:
             if (fault.at == 1) device_->failNext(rxvisa::TestOperation::Write, VI_ERROR_IO);
             break;
-        case Fault::ReadTimeout:
-            device_->timeoutAtRead(fault.at);
-            break;
+        case Fault::ReadTimeout: device_->timeoutAtRead(fault.at); break;
         // No function of the driver polls or clears more than once.
         case Fault::PollError:
             if (fault.at != 1) throw std::invalid_argument("only the first serial poll can fail");
@@ -93,8 +93,7 @@ FaultyInstrument::FaultyInstrument(const std::string& resource, const char* setU
             if (fault.at != 1) throw std::invalid_argument("only the first device clear can fail");
             device_->failNext(rxvisa::TestOperation::Clear, VI_ERROR_IO);
             break;
-        default:
-            break;
+        default: break;
     }
     device_->setReplyFunction([this](const std::string& message) { return answer(message); });
     if (rxvisa::registerTestDevice(resource_, device_) != VI_SUCCESS)
@@ -122,7 +121,8 @@ Traffic FaultyInstrument::traffic() const {
 }
 
 void FaultyInstrument::scriptFifo(unsigned reads) {
-    for (unsigned i = 0; i < reads; ++i) device_->queueRegister16(kFifoReads[i].offset, {kFifoReads[i].word});
+    for (unsigned i = 0; i < reads; ++i)
+        device_->queueRegister16(kFifoReads[i].offset, {kFifoReads[i].word});
 }
 
 std::optional<std::string> FaultyInstrument::answer(const std::string& message) {
@@ -134,7 +134,8 @@ std::optional<std::string> FaultyInstrument::answer(const std::string& message) 
     // A write fault of the next message is armed once this one has arrived.
     if (fault_.at == written + 1) {
         if (fault_.fault == Fault::ShortWrite) device_->shortNextWrite(1);
-        if (fault_.fault == Fault::WriteError) device_->failNext(rxvisa::TestOperation::Write, VI_ERROR_IO);
+        if (fault_.fault == Fault::WriteError)
+            device_->failNext(rxvisa::TestOperation::Write, VI_ERROR_IO);
     }
     if (!isQuery(message)) {
         instrument_->write(message, true);

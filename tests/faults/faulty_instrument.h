@@ -23,14 +23,14 @@ namespace faults {
 
 enum class Fault {
     None,
-    ShortWrite,           // the write accepts one byte
-    WriteError,           // the write fails with VI_ERROR_IO
-    ReadTimeout,          // the read waits for the whole time-out and gets nothing
-    GarbageReply,         // the reply is bytes that are no number, name or list
-    ConnectionLost,       // half the reply arrives, then the connection is gone
-    PollError,            // the serial poll fails with VI_ERROR_IO
-    ClearError,           // the device clear fails with VI_ERROR_IO
-    RegisterError,        // the register read is a bus error
+    ShortWrite,      // the write accepts one byte
+    WriteError,      // the write fails with VI_ERROR_IO
+    ReadTimeout,     // the read waits for the whole time-out and gets nothing
+    GarbageReply,    // the reply is bytes that are no number, name or list
+    ConnectionLost,  // half the reply arrives, then the connection is gone
+    PollError,       // the serial poll fails with VI_ERROR_IO
+    ClearError,      // the device clear fails with VI_ERROR_IO
+    RegisterError,   // the register read is a bus error
 };
 
 // The fault and the operation it hits: the n-th write, read, reply, poll, clear or register read
@@ -53,7 +53,7 @@ struct Traffic {
 };
 
 class FaultyInstrument {
-public:
+  public:
     // The instrument is `resource` until destroyed. `setUp` (SCPI or nullptr) goes straight to the
     // simulated instrument first. Its reading FIFO holds two readings.
     FaultyInstrument(const std::string& resource, const char* setUp, FaultAt fault);
@@ -66,7 +66,7 @@ public:
     // The garbage a GarbageReply fault answers with.
     static const std::string& garbage();
 
-private:
+  private:
     std::optional<std::string> answer(const std::string& message);
     std::optional<std::string> ask(const std::string& query);
     void loseConnectionOnNextRead();

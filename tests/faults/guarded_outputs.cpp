@@ -38,7 +38,8 @@ bool whole(const unsigned char* guard, std::size_t length) {
 }  // namespace
 
 GuardedOutputs::~GuardedOutputs() {
-    for (Region& region : regions_) RX_UNPOISON(region.storage.get(), region.padded + 2 * kGuardSize);
+    for (Region& region : regions_)
+        RX_UNPOISON(region.storage.get(), region.padded + 2 * kGuardSize);
 }
 
 void* GuardedOutputs::allocate(std::size_t size, const char* what) {

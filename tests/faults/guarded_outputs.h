@@ -13,7 +13,7 @@
 namespace faults {
 
 class GuardedOutputs {
-public:
+  public:
     GuardedOutputs() = default;
     GuardedOutputs(const GuardedOutputs&) = delete;
     GuardedOutputs& operator=(const GuardedOutputs&) = delete;
@@ -34,7 +34,7 @@ public:
     // The outputs whose guards were written, one line each; empty when every guard is whole.
     std::vector<std::string> damaged() const;
 
-private:
+  private:
     struct Region {
         std::unique_ptr<unsigned char[]> storage;
         std::size_t size;

@@ -44,7 +44,8 @@ long residentKiB(pid_t pid) {
 TEST(ServerUnderLoad, KeepsServingWhileClientsDieHangAndOverflow) {
     // Room for every client of the test at once: the load, the half-open and dying ones, the
     // oversized message.
-    SimServer server({"--max-connections", std::to_string(kClients + kHalfOpenClients + kDyingClients + 8)});
+    SimServer server(
+        {"--max-connections", std::to_string(kClients + kHalfOpenClients + kDyingClients + 8)});
     ASSERT_TRUE(server.running());
     const std::uint16_t port = server.socketPort();
     {
@@ -94,7 +95,8 @@ TEST(ServerUnderLoad, KeepsServingWhileClientsDieHangAndOverflow) {
             if (error.rfind("-363", 0) == 0) overrun = error;
             if (error.rfind("+0", 0) == 0 || error.rfind('<', 0) == 0) break;
         }
-        EXPECT_EQ(big.query("*IDN?\n"), kIdentification) << "the client that overflowed is served still";
+        EXPECT_EQ(big.query("*IDN?\n"), kIdentification)
+            << "the client that overflowed is served still";
     });
     for (std::thread& thread : threads) thread.join();
 
@@ -104,8 +106,8 @@ TEST(ServerUnderLoad, KeepsServingWhileClientsDieHangAndOverflow) {
 
     // The half-open connections cost no more than their own buffers.
     const long memoryAfter = residentKiB(server.pid());
-    EXPECT_LT(memoryAfter - memoryBefore, 64 * 1024) << memoryBefore << " KiB before, " << memoryAfter
-                                                     << " KiB after";
+    EXPECT_LT(memoryAfter - memoryBefore, 64 * 1024)
+        << memoryBefore << " KiB before, " << memoryAfter << " KiB after";
     halfOpen.clear();
     EXPECT_EQ(server.stop(), 0) << server.log();
 }

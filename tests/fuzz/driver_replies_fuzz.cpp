@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     call.timeoutMs = 1;
     const ViStatus status = row.call(call);
     if (status > VI_SUCCESS) fuzz::fail(std::string(row.name) + " returned a warning");
-    for (const std::string& damage : out.damaged()) fuzz::fail(std::string(row.name) + ": " + damage);
+    for (const std::string& damage : out.damaged())
+        fuzz::fail(std::string(row.name) + ": " + damage);
     return 0;
 }

@@ -22,7 +22,7 @@ struct Part {
 };
 
 class FuzzInput {
-public:
+  public:
     FuzzInput(const std::uint8_t* data, std::size_t size)
         : data_(reinterpret_cast<const char*>(data)), size_(size) {}
 
@@ -53,7 +53,7 @@ public:
 
     std::size_t size() const { return size_; }
 
-private:
+  private:
     const char* data_;
     std::size_t size_;
     std::size_t at_ = 0;

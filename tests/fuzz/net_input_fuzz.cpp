@@ -27,9 +27,9 @@ using namespace std::chrono_literals;
 
 std::shared_ptr<sim::Device> createInstrument() {
     std::string error;
-    auto device = sim::createDevice({"rx4160", 24, {{"noise", "0"}, {"seed", "1"}, {"record", "0"},
-                                                      {"time_scale", "1000"}}},
-                                    error);
+    auto device = sim::createDevice(
+        {"rx4160", 24, {{"noise", "0"}, {"seed", "1"}, {"record", "0"}, {"time_scale", "1000"}}},
+        error);
     if (!device) fuzz::fail("no simulated instrument: " + error);
     return device;
 }
@@ -48,8 +48,7 @@ Server& server() {
 }
 
 void drain(sim::Device& device) {
-    while (device.read(64 * 1024, sim::Clock::now()).status == sim::ReadResult::Status::Ok) {
-    }
+    while (device.read(64 * 1024, sim::Clock::now()).status == sim::ReadResult::Status::Ok) {}
 }
 
 // The raw socket: the framer must hand on every byte, in order, cut only where messages end.
@@ -70,10 +69,10 @@ void socketBytes(const fuzz::FuzzInput& input) {
 
 void portmapperCall(const std::string& message) {
     const Server& s = server();
-    sim::server::answerCall(message, [&s](const rpc::CallHeader& call, rpc::XdrReader& args,
-                                          rpc::XdrWriter& results) {
-        return s.portmapper.call(call, args, results, "127.0.0.1");
-    });
+    sim::server::answerCall(
+        message, [&s](const rpc::CallHeader& call, rpc::XdrReader& args, rpc::XdrWriter& results) {
+            return s.portmapper.call(call, args, results, "127.0.0.1");
+        });
 }
 
 // The client writes its records and closes its side; the server must answer what it can and end
@@ -92,8 +91,8 @@ void vxi11Stream(const std::string& records) {
     ::shutdown(client.fd(), SHUT_WR);
     char reply[4096];
     std::size_t got = 0;
-    while (rpc::receiveSome(client.fd(), reply, sizeof reply, rpc::Clock::now() + 5s, got) == rpc::IoResult::Ok) {
-    }
+    while (rpc::receiveSome(client.fd(), reply, sizeof reply, rpc::Clock::now() + 5s, got) ==
+           rpc::IoResult::Ok) {}
     client.close();
     serving.join();
 }

@@ -28,7 +28,8 @@ ViSession resourceManager() {
 
 // A text the library returned: terminated within its buffer.
 void checkText(const ViChar* text, const char* what) {
-    if (std::memchr(text, '\0', VI_FIND_BUFLEN) == nullptr) fuzz::fail(std::string(what) + " is not terminated");
+    if (std::memchr(text, '\0', VI_FIND_BUFLEN) == nullptr)
+        fuzz::fail(std::string(what) + " is not terminated");
 }
 
 void parse(const std::string& name, faults::GuardedOutputs& out) {
@@ -37,7 +38,8 @@ void parse(const std::string& name, faults::GuardedOutputs& out) {
     ViChar* className = out.text(VI_FIND_BUFLEN, "class");
     ViChar* expanded = out.text(VI_FIND_BUFLEN, "expanded name");
     ViChar* alias = out.text(VI_FIND_BUFLEN, "alias");
-    if (viParseRsrcEx(resourceManager(), name.c_str(), &type, &number, className, expanded, alias) >= VI_SUCCESS) {
+    if (viParseRsrcEx(resourceManager(), name.c_str(), &type, &number, className, expanded,
+                      alias) >= VI_SUCCESS) {
         checkText(className, "class");
         checkText(expanded, "expanded name");
         checkText(alias, "alias");
@@ -48,7 +50,8 @@ void find(const std::string& expression, faults::GuardedOutputs& out) {
     ViFindList list = VI_NULL;
     ViUInt32 count = 0;
     ViChar* description = out.text(VI_FIND_BUFLEN, "description");
-    if (viFindRsrc(resourceManager(), expression.c_str(), &list, &count, description) < VI_SUCCESS) return;
+    if (viFindRsrc(resourceManager(), expression.c_str(), &list, &count, description) < VI_SUCCESS)
+        return;
     checkText(description, "description");
     for (ViUInt32 i = 1; i < count && i < 64; ++i) {
         if (viFindNext(list, description) < VI_SUCCESS) break;
@@ -65,7 +68,8 @@ bool namesNetwork(const std::string& name) {
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (upper.find("TCPIP") != std::string::npos) return true;
     ViUInt16 type = 0, number = 0;
-    return viParseRsrc(resourceManager(), name.c_str(), &type, &number) >= VI_SUCCESS && type == VI_INTF_TCPIP;
+    return viParseRsrc(resourceManager(), name.c_str(), &type, &number) >= VI_SUCCESS &&
+           type == VI_INTF_TCPIP;
 }
 
 void open(const std::string& name) {

@@ -17,7 +17,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const sim::DeviceConfig kConfig{"rx4160", 24, {{"clock", "manual"}, {"noise", "0"}, {"seed", "1"}, {"record", "0"}}};
+const sim::DeviceConfig kConfig{
+    "rx4160", 24, {{"clock", "manual"}, {"noise", "0"}, {"seed", "1"}, {"record", "0"}}};
 
 std::shared_ptr<sim::Device> createInstrument() {
     std::string error;
@@ -53,7 +54,8 @@ bool mayChangeNonVolatileState(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     if (text.find("MFG") != std::string::npos) return true;
-    for (std::size_t at = text.find("CAL"); at != std::string::npos; at = text.find("CAL", at + 1)) {
+    for (std::size_t at = text.find("CAL"); at != std::string::npos;
+         at = text.find("CAL", at + 1)) {
         if (at + 3 == text.size() || text[at + 3] != 'C') return true;
     }
     return false;

@@ -42,7 +42,8 @@ ScriptedReplies::ScriptedReplies(const char* resource, std::vector<Part> parts, 
             return std::nullopt;
         });
     }
-    if (rxvisa::registerTestDevice(resource_, device_) != VI_SUCCESS) fail("cannot register " + resource_);
+    if (rxvisa::registerTestDevice(resource_, device_) != VI_SUCCESS)
+        fail("cannot register " + resource_);
     if (viOpen(resourceManager(), resource_.c_str(), VI_NULL, VI_NULL, &vi_) < VI_SUCCESS)
         fail("cannot open " + resource_);
     viSetAttribute(vi_, VI_ATTR_TMO_VALUE, timeoutMs);

@@ -21,14 +21,15 @@
 namespace fuzz {
 
 class ScriptedReplies {
-public:
+  public:
     enum class Delivery {
         PerQuery,  // one reply per query written
         AtOnce,    // every part queued before anything is written
     };
 
     // Registers the device as `resource` and opens a session to it with the time-out `timeoutMs`.
-    ScriptedReplies(const char* resource, std::vector<Part> parts, Delivery delivery, ViUInt32 timeoutMs);
+    ScriptedReplies(const char* resource, std::vector<Part> parts, Delivery delivery,
+                    ViUInt32 timeoutMs);
     ~ScriptedReplies();
     ScriptedReplies(const ScriptedReplies&) = delete;
     ScriptedReplies& operator=(const ScriptedReplies&) = delete;
@@ -37,7 +38,7 @@ public:
     // Bytes of all parts together.
     std::size_t replyBytes() const { return replyBytes_; }
 
-private:
+  private:
     void answerQuery();
 
     std::string resource_;

@@ -33,7 +33,8 @@ const Format kFormats[] = {
          return viScanf(vi, format(f), out.one<double>("reading"), out.one<char>("separator"));
      }},
     // The rest of a reply, dropped.
-    {"%*t", [](ViSession vi, const char* f, faults::GuardedOutputs&) { return viScanf(vi, format(f)); }},
+    {"%*t",
+     [](ViSession vi, const char* f, faults::GuardedOutputs&) { return viScanf(vi, format(f)); }},
     // The first token of the configuration.
     {"%63s",
      [](ViSession vi, const char* f, faults::GuardedOutputs& out) {
@@ -52,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::FuzzInput input(data, size);
     const Format& chosen = kFormats[input.choice() % std::size(kFormats)];
     const std::uint8_t repeat = input.choice();
-    fuzz::ScriptedReplies instrument("VXI0::41::INSTR", input.parts(), fuzz::ScriptedReplies::Delivery::AtOnce,
-                                     VI_TMO_IMMEDIATE);
+    fuzz::ScriptedReplies instrument("VXI0::41::INSTR", input.parts(),
+                                     fuzz::ScriptedReplies::Delivery::AtOnce, VI_TMO_IMMEDIATE);
     faults::GuardedOutputs out;
     // As the reading list reads reading after reading, until one fails.
     for (unsigned i = 0; i <= (repeat & 3u); ++i) {
@@ -63,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // As the configuration query drops a reply it will not use.
     if (repeat & 4u) viFlush(instrument.session(), VI_READ_BUF);
     if (repeat & 8u) viFlush(instrument.session(), VI_READ_BUF_DISCARD);
-    for (const std::string& damage : out.damaged()) fuzz::fail(std::string(chosen.text) + ": " + damage);
+    for (const std::string& damage : out.damaged())
+        fuzz::fail(std::string(chosen.text) + ": " + damage);
     return 0;
 }

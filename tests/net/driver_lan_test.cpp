@@ -24,7 +24,7 @@ namespace {
 using net_test::SimServer;
 
 class DriverOverLan : public ::testing::TestWithParam<bool> {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(server_.running());
         ::setenv("RXVISA_PORTMAPPER_PORT", std::to_string(server_.portmapperPort()).c_str(), 1);
@@ -78,7 +78,8 @@ TEST_P(DriverOverLan, EachCommandIsOneWriteWithALineFeedOnlyOverASocket) {
     std::remove(tracePath.c_str());
     ::setenv("RXVISA_TRACE", tracePath.c_str(), 1);
     ViSession vi = VI_NULL;
-    ASSERT_EQ(kprx4160_init(resource().c_str(), VI_FALSE, VI_FALSE, &vi), VI_SUCCESS);  // reads RXVISA_TRACE
+    ASSERT_EQ(kprx4160_init(resource().c_str(), VI_FALSE, VI_FALSE, &vi),
+              VI_SUCCESS);  // reads RXVISA_TRACE
     EXPECT_EQ(kprx4160_confVoltDc(vi), VI_SUCCESS);
     EXPECT_EQ(kprx4160_close(vi), VI_SUCCESS);
     ::unsetenv("RXVISA_TRACE");
@@ -97,14 +98,16 @@ TEST_P(DriverOverLan, EachCommandIsOneWriteWithALineFeedOnlyOverASocket) {
     }
     std::remove(tracePath.c_str());
     const std::string check = GetParam() ? "\"*ESR?\\n\"" : "\"*ESR?\"";
-    EXPECT_NE(std::find(writes.begin(), writes.end(), check), writes.end()) << ::testing::PrintToString(writes);
+    EXPECT_NE(std::find(writes.begin(), writes.end(), check), writes.end())
+        << ::testing::PrintToString(writes);
     EXPECT_EQ(std::find(writes.begin(), writes.end(), "\"\\n\""), writes.end())
         << "no line feed written on its own";
 }
 
 TEST_P(DriverOverLan, InitRefusesAnotherInstrument) {
     ViSession vi = 77;
-    std::string controller = GetParam() ? server_.socketResource(1) : server_.vxi11Resource("inst1");
+    std::string controller =
+        GetParam() ? server_.socketResource(1) : server_.vxi11Resource("inst1");
     EXPECT_EQ(kprx4160_init(controller.c_str(), VI_TRUE, VI_FALSE, &vi), kprx4160_MODEL_CODE_ERROR);
     EXPECT_EQ(vi, static_cast<ViSession>(VI_NULL));
     ASSERT_EQ(kprx4160_init(controller.c_str(), VI_FALSE, VI_FALSE, &vi), VI_SUCCESS)

@@ -16,7 +16,8 @@ rpc::Clock::time_point soon() { return rpc::Clock::now() + std::chrono::seconds(
 
 }  // namespace
 
-KillRelay::KillRelay(SimServer& server, std::uint16_t serverPort) : server_(server), serverPort_(serverPort) {
+KillRelay::KillRelay(SimServer& server, std::uint16_t serverPort)
+    : server_(server), serverPort_(serverPort) {
     std::string error;
     listening_ = listener_.open("127.0.0.1", 0, error);
     if (!listening_) {
@@ -34,16 +35,21 @@ std::string KillRelay::socketResource() const {
 void KillRelay::relay(rpc::Socket& client) {
     rpc::Socket server;
     std::string error;
-    if (rpc::connectTcp("127.0.0.1", serverPort_, soon(), server, error) != rpc::IoResult::Ok) return;
+    if (rpc::connectTcp("127.0.0.1", serverPort_, soon(), server, error) != rpc::IoResult::Ok)
+        return;
     char chunk[4096];
     std::size_t got = 0, sent = 0;
     for (;;) {
         pollfd watched[] = {{client.fd(), POLLIN, 0}, {server.fd(), POLLIN, 0}};
         if (::poll(watched, 2, -1) < 0) return;
         if (watched[0].revents != 0) {
-            if (rpc::receiveSome(client.fd(), chunk, sizeof chunk, soon(), got) != rpc::IoResult::Ok) return;
+            if (rpc::receiveSome(client.fd(), chunk, sizeof chunk, soon(), got) !=
+                rpc::IoResult::Ok)
+                return;
             std::size_t pass = passable(chunk, got);
-            if (rpc::sendAll(server.fd(), std::string_view(chunk, pass), soon(), sent) != rpc::IoResult::Ok) return;
+            if (rpc::sendAll(server.fd(), std::string_view(chunk, pass), soon(), sent) !=
+                rpc::IoResult::Ok)
+                return;
             if (pass < got) {
                 server_.kill();
                 killed_.store(true, std::memory_order_release);
@@ -51,8 +57,10 @@ void KillRelay::relay(rpc::Socket& client) {
             }
         }
         if (watched[1].revents != 0) {
-            if (rpc::receiveSome(server.fd(), chunk, sizeof chunk, soon(), got) != rpc::IoResult::Ok ||
-                rpc::sendAll(client.fd(), std::string_view(chunk, got), soon(), sent) != rpc::IoResult::Ok)
+            if (rpc::receiveSome(server.fd(), chunk, sizeof chunk, soon(), got) !=
+                    rpc::IoResult::Ok ||
+                rpc::sendAll(client.fd(), std::string_view(chunk, got), soon(), sent) !=
+                    rpc::IoResult::Ok)
                 return;
         }
     }

@@ -18,7 +18,7 @@ namespace net_test {
 class SimServer;
 
 class KillRelay {
-public:
+  public:
     KillRelay(SimServer& server, std::uint16_t serverPort);
     ~KillRelay() { listener_.stop(); }
     KillRelay(const KillRelay&) = delete;
@@ -36,7 +36,7 @@ public:
     // Whether the server was killed; once true, the server may be touched again.
     bool killed() const { return killed_.load(std::memory_order_acquire); }
 
-private:
+  private:
     void relay(rpc::Socket& client);
     // Counts the messages `bytes` ends and tells how many of its bytes may go on before the
     // server must die; `size` when it need not.

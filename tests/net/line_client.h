@@ -14,17 +14,19 @@
 namespace net_test {
 
 class LineClient {
-public:
+  public:
     explicit LineClient(std::uint16_t port) {
         std::string error;
-        EXPECT_EQ(rpc::connectTcp("127.0.0.1", port, rpc::Clock::now() + std::chrono::seconds(5), socket_, error),
+        EXPECT_EQ(rpc::connectTcp("127.0.0.1", port, rpc::Clock::now() + std::chrono::seconds(5),
+                                  socket_, error),
                   rpc::IoResult::Ok)
             << error;
     }
     void send(std::string_view bytes) {
         std::size_t sent = 0;
-        EXPECT_EQ(rpc::sendAll(socket_.fd(), bytes, rpc::Clock::now() + std::chrono::seconds(5), sent),
-                  rpc::IoResult::Ok);
+        EXPECT_EQ(
+            rpc::sendAll(socket_.fd(), bytes, rpc::Clock::now() + std::chrono::seconds(5), sent),
+            rpc::IoResult::Ok);
     }
     // The next line without its line feed; "<timeout>" or "<closed>" when none comes.
     std::string line(std::chrono::milliseconds wait = std::chrono::milliseconds(5000)) {
@@ -49,7 +51,7 @@ public:
     }
     void close() { socket_.close(); }
 
-private:
+  private:
     rpc::Socket socket_;
     std::string buffer_;
 };

@@ -70,8 +70,7 @@ TEST(ServerSocket, ManyClientsAtOnceEachGetTheirOwnAnswers) {
                 // Each client sets and reads back its own value in one message: an answer
                 // that belongs to another client shows as a wrong number.
                 int value = (c * kRounds + i) % 256;
-                std::string reply =
-                    client.query("*ESE " + std::to_string(value) + ";*ESE?\n");
+                std::string reply = client.query("*ESE " + std::to_string(value) + ";*ESE?\n");
                 if (reply != std::to_string(value)) ++wrong;
             }
         });

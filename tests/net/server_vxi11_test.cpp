@@ -37,7 +37,7 @@ std::string xdr(auto put) {
 
 // A core-channel client with one call per VXI-11 procedure used here.
 class Core {
-public:
+  public:
     explicit Core(std::uint16_t port) : client_(vx::kCoreProgram, vx::kCoreVersion, 1 << 21) {
         std::string error;
         EXPECT_EQ(client_.connect("127.0.0.1", port, rpc::Clock::now() + 5s, error),
@@ -57,8 +57,8 @@ public:
         rpc::XdrReader r(results);
         return vx::getCreateLinkResp(r);
     }
-    std::int32_t write(std::int32_t link, const std::string& data, std::int32_t flags = vx::kFlagEnd,
-                       std::uint32_t lockTimeout = 0) {
+    std::int32_t write(std::int32_t link, const std::string& data,
+                       std::int32_t flags = vx::kFlagEnd, std::uint32_t lockTimeout = 0) {
         vx::WriteParms p;
         p.link = link;
         p.ioTimeout = 2000;
@@ -114,7 +114,7 @@ public:
     }
     rpc::RpcClient& client() { return client_; }
 
-private:
+  private:
     rpc::RpcClient client_;
 };
 
@@ -227,8 +227,8 @@ TEST(ServerVxi11, RefusesCallsItCannotRunAndDropsStreamsThatAreNotRpc) {
         EXPECT_EQ(core.write(link.link, std::string(link.maxRecvSize + 1, 'x')),
                   vx::kParameterError);
     }
-    for (std::string bad : {std::string("\x80\x00\x00\x08garbage!", 12),
-                            std::string("\x7f\xff\xff\xff", 4)}) {
+    for (std::string bad :
+         {std::string("\x80\x00\x00\x08garbage!", 12), std::string("\x7f\xff\xff\xff", 4)}) {
         rpc::Socket s;
         std::string error;
         ASSERT_EQ(rpc::connectTcp("127.0.0.1", server.corePort(), rpc::Clock::now() + 5s, s, error),
@@ -286,9 +286,10 @@ TEST(ServerPortmapper, MapsTheCoreChannelOverTcpAndUdp) {
     h.program = pm::kProgram;
     h.version = pm::kVersion;
     h.procedure = pm::kGetPort;
-    std::string call = rpc::encodeCall(h, xdr([](rpc::XdrWriter& w) {
-        pm::putMapping(w, {vx::kCoreProgram, 1, pm::kProtocolTcp, 0});
-    }));
+    std::string call =
+        rpc::encodeCall(h, xdr([](rpc::XdrWriter& w) {
+                            pm::putMapping(w, {vx::kCoreProgram, 1, pm::kProtocolTcp, 0});
+                        }));
     ::sendto(udp, call.data(), call.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     timeval wait{5, 0};
     ::setsockopt(udp, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
@@ -337,7 +338,7 @@ TEST(ServerVxi11, ManyLinksAtOnceGetTheirOwnAnswersUnderTheirLocks) {
 // A stand-in for the system's rpcbind on a local socket: it takes every call, answers "true",
 // and remembers what it was asked.
 class ScriptedRpcbind {
-public:
+  public:
     explicit ScriptedRpcbind(std::string path) : path_(std::move(path)) {
         ::unlink(path_.c_str());
         socket_ = rpc::Socket(::socket(AF_UNIX, SOCK_STREAM, 0));
@@ -358,7 +359,7 @@ public:
         return calls_;
     }
 
-private:
+  private:
     void serve() {
         for (;;) {
             rpc::Socket client(::accept(socket_.fd(), nullptr, nullptr));

@@ -33,10 +33,9 @@ SimServer::SimServer(std::vector<std::string> extraArgs) {
     logPath_ = ::testing::TempDir() + "/rx4160-sim-" + std::to_string(::getpid()) + "-" +
                std::to_string(++serial) + ".log";
     std::remove(logPath_.c_str());
-    std::vector<std::string> args = {RX4160_SIM,          "--socket-port",     "0",
-                                     "--vxi11-port",      "0",                 "--abort-port",
-                                     "0",                 "--portmapper-port", "0",
-                                     "--log",             logPath_};
+    std::vector<std::string> args = {RX4160_SIM, "--socket-port", "0",     "--vxi11-port",
+                                     "0",        "--abort-port",  "0",     "--portmapper-port",
+                                     "0",        "--log",         logPath_};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

@@ -13,7 +13,7 @@
 namespace net_test {
 
 class SimServer {
-public:
+  public:
     // Extra arguments go after the ones that pick free ports.
     explicit SimServer(std::vector<std::string> extraArgs = {});
     ~SimServer();
@@ -22,7 +22,9 @@ public:
 
     bool running() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
-    std::uint16_t socketPort(std::size_t instrument = 0) const { return socketPorts_.at(instrument); }
+    std::uint16_t socketPort(std::size_t instrument = 0) const {
+        return socketPorts_.at(instrument);
+    }
     std::uint16_t corePort() const { return corePort_; }
     std::uint16_t abortPort() const { return abortPort_; }
     std::uint16_t portmapperPort() const { return portmapperPort_; }
@@ -36,7 +38,7 @@ public:
     // The connection log so far.
     std::string log() const;
 
-private:
+  private:
     pid_t pid_ = -1;
     std::string logPath_;
     std::vector<std::uint16_t> socketPorts_;

@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 const std::string kIdentification = "RX Project,RX4160A,RX41600001,A.02.03\n";
 
 class VisaOverLan : public ::testing::TestWithParam<bool> {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(server_.running());
         ::setenv("RXVISA_PORTMAPPER_PORT", std::to_string(server_.portmapperPort()).c_str(), 1);
@@ -85,9 +85,9 @@ TEST_P(VisaOverLan, ReadsEndAtTheMessageEndTheCountOrTheTimeOut) {
 
 TEST_P(VisaOverLan, FormattedIoAndTheErrorQueue) {
     long ese = -1;  // %ld stores a long
-    EXPECT_EQ(viQueryf(vi_, const_cast<ViString>("*ESE 20;*ESE?\n"), const_cast<ViString>("%ld"),
-                       &ese),
-              VI_SUCCESS);
+    EXPECT_EQ(
+        viQueryf(vi_, const_cast<ViString>("*ESE 20;*ESE?\n"), const_cast<ViString>("%ld"), &ese),
+        VI_SUCCESS);
     EXPECT_EQ(ese, 20);
     ViChar error[256] = "";
     ASSERT_EQ(viQueryf(vi_, const_cast<ViString>("SYST:ERR?\n"), const_cast<ViString>("%255[^\n]"),
@@ -163,8 +163,7 @@ TEST(VisaOverLanOpen, UnknownDeviceNamesAndClosedPortsAreNotFound) {
     ASSERT_EQ(viOpenDefaultRM(&rm), VI_SUCCESS);
     EXPECT_EQ(viOpen(rm, server.vxi11Resource("inst7").c_str(), VI_NULL, 2000, &vi),
               VI_ERROR_RSRC_NFOUND);
-    EXPECT_EQ(viOpen(rm, "TCPIP0::127.0.0.1::1::SOCKET", VI_NULL, 2000, &vi),
-              VI_ERROR_RSRC_NFOUND);
+    EXPECT_EQ(viOpen(rm, "TCPIP0::127.0.0.1::1::SOCKET", VI_NULL, 2000, &vi), VI_ERROR_RSRC_NFOUND);
     EXPECT_EQ(viOpen(rm, "TCPIP0::127.0.0.1::hislip0::INSTR", VI_NULL, 2000, &vi),
               VI_ERROR_NIMPL_OPER);
     ::setenv("RXVISA_PORTMAPPER_PORT", "seven", 1);

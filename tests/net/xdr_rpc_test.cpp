@@ -56,7 +56,8 @@ struct BadInput {
 
 TEST(Xdr, RefusesMalformedOrOverlongItems) {
     const BadInput kBad[] = {
-        {"length beyond the bound", bytes({0, 0, 0, 9, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 0, 0, 0})},
+        {"length beyond the bound",
+         bytes({0, 0, 0, 9, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 0, 0, 0})},
         {"length beyond the data", bytes({0, 0, 0, 4, 'a', 'b'})},
         {"padding that is not zero", bytes({0, 0, 0, 1, 'a', 'x', 0, 0})},
         {"huge length", bytes({0xFF, 0xFF, 0xFF, 0xFF, 'a', 'b', 'c', 'd'})},
@@ -96,14 +97,14 @@ TEST(RpcMessage, CallHeaderMatchesTheStandardLayout) {
     h.version = 2;
     h.procedure = rpc::portmap::kGetPort;
     std::string call = rpc::encodeCall(h, bytes({0xAA, 0xBB, 0xCC, 0xDD}));
-    EXPECT_EQ(call, bytes({1, 2, 3, 4,          // xid
-                           0, 0, 0, 0,          // CALL
-                           0, 0, 0, 2,          // rpcvers
-                           0, 1, 0x86, 0xA0,    // program 100000
-                           0, 0, 0, 2,          // version
-                           0, 0, 0, 3,          // GETPORT
-                           0, 0, 0, 0, 0, 0, 0, 0,  // AUTH_NONE credentials
-                           0, 0, 0, 0, 0, 0, 0, 0,  // AUTH_NONE verifier
+    EXPECT_EQ(call, bytes({1,    2,    3,    4,                 // xid
+                           0,    0,    0,    0,                 // CALL
+                           0,    0,    0,    2,                 // rpcvers
+                           0,    1,    0x86, 0xA0,              // program 100000
+                           0,    0,    0,    2,                 // version
+                           0,    0,    0,    3,                 // GETPORT
+                           0,    0,    0,    0,    0, 0, 0, 0,  // AUTH_NONE credentials
+                           0,    0,    0,    0,    0, 0, 0, 0,  // AUTH_NONE verifier
                            0xAA, 0xBB, 0xCC, 0xDD}));
     rpc::XdrReader r(call);
     rpc::CallHeader back;
@@ -116,16 +117,15 @@ TEST(RpcMessage, CallHeaderMatchesTheStandardLayout) {
 
 TEST(RpcMessage, RepliesMatchTheStandardLayout) {
     EXPECT_EQ(rpc::encodeSuccess(7, bytes({0, 0, 0x23, 0x28})),
-              bytes({0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0,  // xid, REPLY, MSG_ACCEPTED
-                     0, 0, 0, 0, 0, 0, 0, 0,              // AUTH_NONE verifier
-                     0, 0, 0, 0,                          // SUCCESS
+              bytes({0, 0, 0,    7,   0, 0, 0, 1, 0, 0, 0, 0,  // xid, REPLY, MSG_ACCEPTED
+                     0, 0, 0,    0,   0, 0, 0, 0,              // AUTH_NONE verifier
+                     0, 0, 0,    0,                            // SUCCESS
                      0, 0, 0x23, 0x28}));
     EXPECT_EQ(rpc::encodeProgramMismatch(7, 1, 1),
-              bytes({0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                     0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1}));
-    EXPECT_EQ(rpc::encodeRpcMismatch(7),
-              bytes({0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 1,  // MSG_DENIED
-                     0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 2}));
+              bytes({0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0,
+                     0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1}));
+    EXPECT_EQ(rpc::encodeRpcMismatch(7), bytes({0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 1,  // MSG_DENIED
+                                                0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 2}));
 
     struct ReplyCase {
         const char* what;
@@ -135,8 +135,8 @@ TEST(RpcMessage, RepliesMatchTheStandardLayout) {
     };
     const ReplyCase kReplies[] = {
         {"success", rpc::encodeSuccess(9, ""), true, rpc::AcceptStatus::Success},
-        {"garbage arguments", rpc::encodeAcceptError(9, rpc::AcceptStatus::GarbageArguments),
-         true, rpc::AcceptStatus::GarbageArguments},
+        {"garbage arguments", rpc::encodeAcceptError(9, rpc::AcceptStatus::GarbageArguments), true,
+         rpc::AcceptStatus::GarbageArguments},
         {"denied", rpc::encodeAuthError(9, rpc::kAuthBadCredentials), false,
          rpc::AcceptStatus::SystemError},
     };
@@ -177,7 +177,8 @@ TEST(RecordMarking, FramesOneFragmentAndReassemblesMany) {
     rpc::RecordReader reader(100);
     std::string record;
     // Two fragments of one record, fed a byte at a time, then a second record whole.
-    std::string stream = bytes({0, 0, 0, 2, 'a', 'b', 0x80, 0, 0, 1, 'c'}) + rpc::encodeRecord("xy");
+    std::string stream =
+        bytes({0, 0, 0, 2, 'a', 'b', 0x80, 0, 0, 1, 'c'}) + rpc::encodeRecord("xy");
     std::vector<std::string> records;
     for (char c : stream) {
         reader.feed(std::string_view(&c, 1));
@@ -201,8 +202,8 @@ TEST(RecordMarking, RefusesARecordLongerThanTheBoundBeforeReadingIt) {
 TEST(Vxi11Protocol, StructuresMatchTheirXdrDefinitions) {
     rpc::XdrWriter w;
     rpc::vxi11::put(w, rpc::vxi11::CreateLinkParms{0x1234, true, 5000, "inst0"});
-    EXPECT_EQ(w.bytes(), bytes({0, 0, 0x12, 0x34, 0, 0, 0, 1, 0, 0, 0x13, 0x88,
-                                0, 0, 0, 5, 'i', 'n', 's', 't', '0', 0, 0, 0}));
+    EXPECT_EQ(w.bytes(), bytes({0, 0, 0x12, 0x34, 0,   0,   0,   1,   0,   0, 0x13, 0x88,
+                                0, 0, 0,    5,    'i', 'n', 's', 't', '0', 0, 0,    0}));
 
     rpc::XdrWriter read;
     rpc::vxi11::ReadParms p;
@@ -212,8 +213,8 @@ TEST(Vxi11Protocol, StructuresMatchTheirXdrDefinitions) {
     p.flags = rpc::vxi11::kFlagTermCharSet;
     p.termChar = '\n';
     rpc::vxi11::put(read, p);
-    EXPECT_EQ(read.bytes(), bytes({0, 0, 0, 3, 0, 0, 4, 0, 0, 0, 7, 0xD0, 0, 0, 0, 0,
-                                   0, 0, 0, 0x80, 0, 0, 0, 0x0A}));
+    EXPECT_EQ(read.bytes(), bytes({0, 0, 0, 3, 0, 0, 4, 0,    0, 0, 7, 0xD0,
+                                   0, 0, 0, 0, 0, 0, 0, 0x80, 0, 0, 0, 0x0A}));
 
     rpc::XdrWriter resp;
     rpc::vxi11::put(resp, rpc::vxi11::ReadResp{0, rpc::vxi11::kReasonEnd, "1\n"});

@@ -11,10 +11,8 @@ using simtest::send;
 TEST(CalibrationSecurity, ReceivedMessagesNeverHoldACodeInTheClear) {
     auto dmm = simtest::makeMultimeter();
     const char* messages[] = {
-        "CAL:SEC:STAT 0, #16TQ8053",
-        "CAL:SEC:CODE #16SECRET;STAT ON",
-        "cal:secure:state off,#16SECRET",
-        "CAL:SEC:CODE #210ABCDEFGHIJ",
+        "CAL:SEC:STAT 0, #16TQ8053",      "CAL:SEC:CODE #16SECRET;STAT ON",
+        "cal:secure:state off,#16SECRET", "CAL:SEC:CODE #210ABCDEFGHIJ",
         "CAL:SEC:STAT OFF,#16WRONG9",
     };
     for (const char* message : messages) send(*dmm, message);
@@ -50,7 +48,8 @@ TEST(CalibrationSecurity, OnlyTheCurrentCodeUnsecures) {
 
 TEST(CalibrationSecurity, SecuredInstrumentRefusesEveryCalibrationChange) {
     auto dmm = simtest::makeMultimeter();
-    for (const char* command : {"CAL:STOR", "CAL:DEF", "CAL:RES", "CAL:VAL 1", "CAL:SEC:CODE #13ABC"}) {
+    for (const char* command :
+         {"CAL:STOR", "CAL:DEF", "CAL:RES", "CAL:VAL 1", "CAL:SEC:CODE #13ABC"}) {
         SCOPED_TRACE(command);
         send(*dmm, "*CLS");
         send(*dmm, command);

@@ -15,23 +15,28 @@
 
 namespace simtest {
 
-inline std::shared_ptr<sim::Device> makeDevice(const std::string& kind, std::map<std::string, std::string> options,
+inline std::shared_ptr<sim::Device> makeDevice(const std::string& kind,
+                                               std::map<std::string, std::string> options,
                                                std::int16_t logicalAddress = -1) {
     std::string error;
-    auto device = sim::createDevice(sim::DeviceConfig{kind, logicalAddress, std::move(options)}, error);
+    auto device =
+        sim::createDevice(sim::DeviceConfig{kind, logicalAddress, std::move(options)}, error);
     EXPECT_TRUE(device) << error;
     return device;
 }
 
 // A multimeter on a manual clock with noiseless readings of 5 V DC.
-inline std::shared_ptr<sim::Device> makeMultimeter(std::map<std::string, std::string> options = {}) {
+inline std::shared_ptr<sim::Device> makeMultimeter(
+    std::map<std::string, std::string> options = {}) {
     options.emplace("clock", "manual");
     options.emplace("seed", "1");
     options.emplace("noise", "0");
     return makeDevice("rx4160", std::move(options));
 }
 
-inline void send(sim::Device& device, const std::string& message) { device.write(message + "\n", true); }
+inline void send(sim::Device& device, const std::string& message) {
+    device.write(message + "\n", true);
+}
 
 // The whole response, without its line feed; "<timeout>" when none came by the deadline.
 inline std::string readResponse(sim::Device& device,

@@ -27,7 +27,8 @@ TEST(DeviceOptions, DefaultsGiveTheIdentityOfEachKind) {
 }
 
 TEST(DeviceOptions, CommonKeysSetSlotAddressAndIdentity) {
-    auto dmm = makeDevice("rx4160", {{"slot", "5"}, {"manf", "0x123"}, {"model", "0x417"}, {"la", "8"}});
+    auto dmm =
+        makeDevice("rx4160", {{"slot", "5"}, {"manf", "0x123"}, {"model", "0x417"}, {"la", "8"}});
     EXPECT_EQ(dmm->identity().slot, 5);
     EXPECT_EQ(dmm->identity().logicalAddress, 8);
     EXPECT_EQ(dmm->identity().manufacturerId, 0xB123);  // 12 bits get the class bits
@@ -44,8 +45,13 @@ TEST(DeviceOptions, CommonKeysSetSlotAddressAndIdentity) {
 }
 
 TEST(DeviceOptions, DeviceOptionsReachTheInstrument) {
-    auto dmm = makeDevice("rx4160", {{"serial", "SN42"}, {"security_code", "ABC"}, {"line_freq", "50"},
-                                     {"cal_count", "7"}, {"selftest", "3"}, {"volt_dc", "-1.5"}, {"clock", "manual"},
+    auto dmm = makeDevice("rx4160", {{"serial", "SN42"},
+                                     {"security_code", "ABC"},
+                                     {"line_freq", "50"},
+                                     {"cal_count", "7"},
+                                     {"selftest", "3"},
+                                     {"volt_dc", "-1.5"},
+                                     {"clock", "manual"},
                                      {"noise", "0"}});
     EXPECT_EQ(simtest::query(*dmm, "*IDN?"), "RX Project,RX4160A,SN42,A.02.03");
     EXPECT_EQ(simtest::query(*dmm, "CAL:LFR?;NUMB?"), "50;7");
@@ -54,9 +60,12 @@ TEST(DeviceOptions, DeviceOptionsReachTheInstrument) {
     simtest::send(*dmm, "CAL:SEC:STAT 0,#16TQ8053");
     simtest::send(*dmm, "CAL:SEC:STAT 0,#13ABC");
     EXPECT_EQ(simtest::query(*dmm, "CAL:SEC:STAT?"), "0");
-    EXPECT_EQ(simtest::query(*dmm, "SYST:ERR?"), "-224,\"Illegal parameter value;incorrect security code\"");
+    EXPECT_EQ(simtest::query(*dmm, "SYST:ERR?"),
+              "-224,\"Illegal parameter value;incorrect security code\"");
     auto controls = sim::rx4160Controls(dmm);
-    EXPECT_EQ(controls->input(sim::Rx4160Controls::Channel::A, sim::Rx4160Controls::Function::VoltageDc), -1.5);
+    EXPECT_EQ(
+        controls->input(sim::Rx4160Controls::Channel::A, sim::Rx4160Controls::Function::VoltageDc),
+        -1.5);
 }
 
 TEST(DeviceOptions, BadConfigurationIsRefusedWithAReason) {
@@ -69,19 +78,39 @@ TEST(DeviceOptions, BadConfigurationIsRefusedWithAReason) {
     } cases[] = {
         {"unknown kind", "dmm", {}, -1, "unknown device kind \"dmm\""},
         {"unknown key", "rx4160", {{"volts", "1"}}, -1, "rx4160: unknown key \"volts\""},
-        {"controller takes no inputs", "controller", {{"volt_dc", "1"}}, -1, "unknown key \"volt_dc\""},
+        {"controller takes no inputs",
+         "controller",
+         {{"volt_dc", "1"}},
+         -1,
+         "unknown key \"volt_dc\""},
         {"not a number", "rx4160", {{"volt_dc", "five"}}, -1, "bad value \"five\" for volt_dc"},
         {"number with junk", "rx4160", {{"noise", "2ppm"}}, -1, "bad value \"2ppm\" for noise"},
-        {"slot out of range", "rx4160", {{"slot", "13"}}, -1, "for slot: expected an integer from 0 to 12"},
+        {"slot out of range",
+         "rx4160",
+         {{"slot", "13"}},
+         -1,
+         "for slot: expected an integer from 0 to 12"},
         {"negative resistance", "rx4160", {{"res", "-1"}}, -1, "for res"},
         {"manufacturer id too wide", "rx4160", {{"manf", "0x10000"}}, -1, "for manf"},
-        {"la differs from the resource name", "rx4160", {{"la", "8"}}, 24, "la=8 differs from the logical address 24"},
+        {"la differs from the resource name",
+         "rx4160",
+         {{"la", "8"}},
+         24,
+         "la=8 differs from the logical address 24"},
         {"logical address too high", "rx4160", {}, 256, "logical address 256 is above 255"},
         {"line frequency", "rx4160", {{"line_freq", "55"}}, -1, "line_freq must be 50, 60 or 400"},
         {"clock", "rx4160", {{"clock", "fast"}}, -1, "expected real or manual"},
         {"time scale", "rx4160", {{"time_scale", "0"}}, -1, "for time_scale"},
-        {"security code too long", "rx4160", {{"security_code", "ABCDEFGHIJKLM"}}, -1, "for security_code"},
-        {"security code with a blank", "rx4160", {{"security_code", "A B"}}, -1, "for security_code"},
+        {"security code too long",
+         "rx4160",
+         {{"security_code", "ABCDEFGHIJKLM"}},
+         -1,
+         "for security_code"},
+        {"security code with a blank",
+         "rx4160",
+         {{"security_code", "A B"}},
+         -1,
+         "for security_code"},
         {"infinite input", "rx4160", {{"volt_dc", "inf"}}, -1, "for volt_dc"},
     };
     for (const auto& c : cases) {

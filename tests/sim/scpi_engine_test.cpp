@@ -16,12 +16,13 @@ using sim::scpi::Engine;
 // A small instrument behind the real engine: a value to set and read, a query that waits for
 // `ready`, and an operation that stays pending while `pending` is set.
 class TestInstrument : public sim::scpi::Instrument {
-public:
+  public:
     TestInstrument() : engine(*this) {
         sim::scpi::addCommonCommands(engine);
-        sim::scpi::addNumericSetting(engine, {"VALue", sim::scpi::NumericSpec::between(0, 100).whole(),
-                                              [this](Call&) { return value; },
-                                              [this](Call&, double v) { value = static_cast<int>(v); }});
+        sim::scpi::addNumericSetting(engine,
+                                     {"VALue", sim::scpi::NumericSpec::between(0, 100).whole(),
+                                      [this](Call&) { return value; },
+                                      [this](Call&, double v) { value = static_cast<int>(v); }});
         engine.add({"WAIT?", [this](Call& call) {
                         if (!ready) {
                             call.hold();

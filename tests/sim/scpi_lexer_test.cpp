@@ -26,34 +26,28 @@ std::string picture(std::string_view input) {
             for (std::size_t n = 0; n < header.nodes.size(); ++n) {
                 if (n) out += ':';
                 out += header.nodes[n].keyword;
-                if (header.nodes[n].suffix >= 0) out += "<" + std::to_string(header.nodes[n].suffix) + ">";
+                if (header.nodes[n].suffix >= 0)
+                    out += "<" + std::to_string(header.nodes[n].suffix) + ">";
             }
             if (header.query) out += '?';
             for (std::size_t p = 0; p < unit.params.size(); ++p) {
                 const Token& t = unit.params[p];
                 out += p == 0 ? " " : t.afterComma ? "," : "_";
                 switch (t.kind) {
-                case Token::Kind::Decimal:
-                    out += "D" + t.text + (t.suffix.empty() ? "" : "[" + t.suffix + "]");
-                    break;
-                case Token::Kind::NonDecimal:
-                    out += "N" + std::to_string(static_cast<long long>(t.number));
-                    break;
-                case Token::Kind::Character:
-                    out += "C" + t.text;
-                    break;
-                case Token::Kind::String:
-                    out += "S" + t.text;
-                    break;
-                case Token::Kind::Block:
-                    out += "B" + t.text;
-                    break;
-                case Token::Kind::Expression:
-                    out += "E" + t.text;
-                    break;
+                    case Token::Kind::Decimal:
+                        out += "D" + t.text + (t.suffix.empty() ? "" : "[" + t.suffix + "]");
+                        break;
+                    case Token::Kind::NonDecimal:
+                        out += "N" + std::to_string(static_cast<long long>(t.number));
+                        break;
+                    case Token::Kind::Character: out += "C" + t.text; break;
+                    case Token::Kind::String: out += "S" + t.text; break;
+                    case Token::Kind::Block: out += "B" + t.text; break;
+                    case Token::Kind::Expression: out += "E" + t.text; break;
                 }
             }
-            if (unit.error != sim::scpi::Error::NoError) out += " !" + std::to_string(static_cast<int>(unit.error));
+            if (unit.error != sim::scpi::Error::NoError)
+                out += " !" + std::to_string(static_cast<int>(unit.error));
         }
         out += ']';
     }
@@ -76,7 +70,8 @@ const LexCase kCases[] = {
     {"signed numbers", "X -1,+.5,2.", "[X D-1,D+.5,D2.]"},
     {"non-decimal numbers", "X #H1F,#q17,#B101", "[X N31,N15,N5]"},
     {"strings with doubled quotes", "X 'it''s',\"a\"\"b\"", "[X Sit's,Sa\"b]"},
-    {"block holding separators", "CAL:SEC:CODE #15A;B\nC;STAT ON", "[CAL:SEC:CODE BA;B\nC ; STAT CON]"},
+    {"block holding separators", "CAL:SEC:CODE #15A;B\nC;STAT ON",
+     "[CAL:SEC:CODE BA;B\nC ; STAT CON]"},
     {"indefinite block to the end", "X #0ab;c\n", "[X Bab;c]"},
     {"blank-separated numbers", "MFGTEST 10 5 1234", "[MFGTEST D10_D5_D1234]"},
     {"line feeds end messages", "A?\nB 1\n\n", "[A?][B D1]"},

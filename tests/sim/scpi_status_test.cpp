@@ -30,7 +30,8 @@ TEST(ScpiErrorQueue, InformationIsBoundedAndQuotesAreDoubled) {
     queue.push(Error::ExecutionError, "a \"b\"");
     queue.push(Error::ExecutionError, std::string(500, 'x'));
     EXPECT_EQ(queue.pop(), "-200,\"Execution error;a \"\"b\"\"\"");
-    EXPECT_EQ(queue.pop().size(), std::string("-200,\"Execution error;\"").size() + ErrorQueue::kMaxInfo);
+    EXPECT_EQ(queue.pop().size(),
+              std::string("-200,\"Execution error;\"").size() + ErrorQueue::kMaxInfo);
 }
 
 TEST(ScpiStatus, EachErrorClassSetsItsEventBit) {
@@ -38,8 +39,8 @@ TEST(ScpiStatus, EachErrorClassSetsItsEventBit) {
         Error error;
         std::uint8_t bit;
     } cases[] = {
-        {Error::SyntaxError, esr::kCommandError},   {Error::DataOutOfRange, esr::kExecutionError},
-        {Error::QueueOverflow, esr::kDeviceError},  {Error::SelfTestFailed, esr::kDeviceError},
+        {Error::SyntaxError, esr::kCommandError},    {Error::DataOutOfRange, esr::kExecutionError},
+        {Error::QueueOverflow, esr::kDeviceError},   {Error::SelfTestFailed, esr::kDeviceError},
         {Error::QueryInterrupted, esr::kQueryError}, {Error::QueryUnterminated, esr::kQueryError},
     };
     for (const auto& c : cases) {
@@ -75,8 +76,8 @@ TEST(ScpiStatus, SummaryBitsFollowEventAndEnable) {
     status.eventStatusEnable = esr::kExecutionError;
     status.messageAvailable = true;
     status.errors.push(Error::DataOutOfRange);
-    EXPECT_EQ(status.statusByte(),
-              stb::kOperation | stb::kQuestionable | stb::kEventSummary | stb::kMessageAvailable | stb::kErrorQueue);
+    EXPECT_EQ(status.statusByte(), stb::kOperation | stb::kQuestionable | stb::kEventSummary |
+                                       stb::kMessageAvailable | stb::kErrorQueue);
 }
 
 TEST(ScpiStatus, ServiceRequestRisesOnceAndThePollClearsRqsButNotMss) {

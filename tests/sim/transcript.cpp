@@ -60,14 +60,19 @@ std::vector<std::string> splitNumbers(const std::string& text) {
 std::chrono::nanoseconds parseDuration(const std::string& text) {
     double amount = 0;
     std::size_t unitAt = text.find_first_not_of("0123456789.");
-    if (unitAt == std::string::npos || !parseNumber(text.substr(0, unitAt), amount)) return std::chrono::nanoseconds(-1);
+    if (unitAt == std::string::npos || !parseNumber(text.substr(0, unitAt), amount))
+        return std::chrono::nanoseconds(-1);
     const std::string unit = text.substr(unitAt);
-    const double scale = unit == "ns" ? 1 : unit == "us" ? 1e3 : unit == "ms" ? 1e6 : unit == "s" ? 1e9 : -1;
+    const double scale = unit == "ns"   ? 1
+                         : unit == "us" ? 1e3
+                         : unit == "ms" ? 1e6
+                         : unit == "s"  ? 1e9
+                                        : -1;
     return std::chrono::nanoseconds(static_cast<long long>(amount * scale));
 }
 
 class Runner {
-public:
+  public:
     explicit Runner(std::string path) : path_(std::move(path)) {}
 
     std::vector<std::string> run() {
@@ -83,8 +88,10 @@ public:
         return failures_;
     }
 
-private:
-    void fail(const std::string& what) { failures_.push_back(path_ + ":" + std::to_string(lineNumber_) + ": " + what); }
+  private:
+    void fail(const std::string& what) {
+        failures_.push_back(path_ + ":" + std::to_string(lineNumber_) + ": " + what);
+    }
 
     bool needDevice() {
         if (device_) return true;
@@ -115,7 +122,8 @@ private:
         }
         if (line.rfind("<!", 0) == 0) {
             std::string response;
-            if (readResponse(response, std::chrono::duration_cast<std::chrono::milliseconds>(kNoReplyWait))) {
+            if (readResponse(response,
+                             std::chrono::duration_cast<std::chrono::milliseconds>(kNoReplyWait))) {
                 fail("expected no response, got \"" + response + "\"");
             }
             return;
@@ -136,13 +144,16 @@ private:
             controls_->pulseTtlTrigger(std::stoi(w[1]));
         } else if (w[0] == "poll" && w.size() == 2) {
             const int polled = device_->serialPoll();
-            if (polled != std::stoi(w[1])) fail("serial poll gave " + std::to_string(polled) + ", expected " + w[1]);
+            if (polled != std::stoi(w[1]))
+                fail("serial poll gave " + std::to_string(polled) + ", expected " + w[1]);
         } else if (w[0] == "pulses" && w.size() == 3 && controls_) {
             const auto count = controls_->ttlPulsesDriven(std::stoi(w[1]));
-            if (count != std::stoull(w[2])) fail("TTL line " + w[1] + " saw " + std::to_string(count) + " pulses");
+            if (count != std::stoull(w[2]))
+                fail("TTL line " + w[1] + " saw " + std::to_string(count) + " pulses");
         } else if (w[0] == "register" && w.size() == 3) {
             std::uint16_t value = 0;
-            if (!device_->readRegister16(static_cast<std::uint32_t>(std::stoul(w[1], nullptr, 0)), value)) {
+            if (!device_->readRegister16(static_cast<std::uint32_t>(std::stoul(w[1], nullptr, 0)),
+                                         value)) {
                 fail("register " + w[1] + " does not exist");
             } else if (value != std::stoul(w[2], nullptr, 0)) {
                 fail("register " + w[1] + " reads " + std::to_string(value) + ", expected " + w[2]);
@@ -169,17 +180,20 @@ private:
 
     void expectResponse(const std::string& line) {
         std::string response;
-        if (!readResponse(response, std::chrono::duration_cast<std::chrono::milliseconds>(kReplyWait))) {
+        if (!readResponse(response,
+                          std::chrono::duration_cast<std::chrono::milliseconds>(kReplyWait))) {
             return fail("no response for " + line);
         }
         if (line.rfind("</", 0) == 0) {
             const std::string pattern = trim(line.substr(2));
-            if (!std::regex_search(response, std::regex(pattern))) fail("\"" + response + "\" does not match " + pattern);
+            if (!std::regex_search(response, std::regex(pattern)))
+                fail("\"" + response + "\" does not match " + pattern);
         } else if (line.rfind("<~", 0) == 0) {
             expectNumbers(trim(line.substr(2)), response);
         } else {
             const std::string expected = line.size() > 2 ? line.substr(2) : "";
-            if (response != expected) fail("got \"" + response + "\", expected \"" + expected + "\"");
+            if (response != expected)
+                fail("got \"" + response + "\", expected \"" + expected + "\"");
         }
     }
 
@@ -190,14 +204,17 @@ private:
         const std::vector<std::string> expected = splitNumbers(w[1]);
         const std::vector<std::string> got = splitNumbers(response);
         if (expected.size() != got.size()) {
-            return fail("got " + std::to_string(got.size()) + " numbers (\"" + response + "\"), expected " +
-                        std::to_string(expected.size()));
+            return fail("got " + std::to_string(got.size()) + " numbers (\"" + response +
+                        "\"), expected " + std::to_string(expected.size()));
         }
         for (std::size_t i = 0; i < got.size(); ++i) {
             double want = 0;
             double have = 0;
-            if (!parseNumber(expected[i], want) || !parseNumber(got[i], have)) return fail("not a number in \"" + response + "\"");
-            if (std::fabs(have - want) > tolerance) fail("number " + std::to_string(i) + " of \"" + response + "\" is not " + expected[i]);
+            if (!parseNumber(expected[i], want) || !parseNumber(got[i], have))
+                return fail("not a number in \"" + response + "\"");
+            if (std::fabs(have - want) > tolerance)
+                fail("number " + std::to_string(i) + " of \"" + response + "\" is not " +
+                     expected[i]);
         }
     }
 

@@ -26,6 +26,8 @@ TEST_P(Transcript, Replays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sim, Transcript, testing::ValuesIn(transcripts()),
-                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             return info.param;
+                         });
 
 }  // namespace

@@ -15,11 +15,14 @@ using simtest::query;
 using simtest::send;
 
 std::size_t countReadings(const std::string& response) {
-    return response.empty() ? 0 : static_cast<std::size_t>(std::count(response.begin(), response.end(), ',')) + 1;
+    return response.empty()
+               ? 0
+               : static_cast<std::size_t>(std::count(response.begin(), response.end(), ',')) + 1;
 }
 
 std::chrono::nanoseconds seconds(double value) {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(value));
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::duration<double>(value));
 }
 
 // DC volts at 1 NPLC and 60 Hz: 0.5 ms waiting for arm, 1.5 ms trigger delay, 16.66667 ms a sample.
@@ -43,7 +46,8 @@ TEST(TriggerTiming, CountsAndTimerDecideTheReadingsAndWhenTheyEnd) {
         SCOPED_TRACE(c.name);
         auto dmm = simtest::makeMultimeter();
         auto controls = sim::rx4160Controls(dmm);
-        send(*dmm, "TRIG:COUN " + std::to_string(c.triggers) + ";:SAMP:COUN " + std::to_string(c.samples));
+        send(*dmm, "TRIG:COUN " + std::to_string(c.triggers) + ";:SAMP:COUN " +
+                       std::to_string(c.samples));
         if (c.timer > 0) send(*dmm, "SAMP:SOUR TIM;TIM " + std::to_string(c.timer));
         const double period = std::max(c.timer, kAperture);
         const double burst = (c.samples - 1) * period + kAperture;
@@ -53,7 +57,8 @@ TEST(TriggerTiming, CountsAndTimerDecideTheReadingsAndWhenTheyEnd) {
         EXPECT_EQ(query(*dmm, "STAT:OPER:COND?"), "16");
         controls->advanceClock(seconds(2e-5));
         EXPECT_EQ(query(*dmm, "STAT:OPER:COND?"), "0");
-        EXPECT_EQ(countReadings(query(*dmm, "FETC?")), static_cast<std::size_t>(c.triggers * c.samples));
+        EXPECT_EQ(countReadings(query(*dmm, "FETC?")),
+                  static_cast<std::size_t>(c.triggers * c.samples));
     }
 }
 

@@ -73,7 +73,7 @@ TEST_F(VisaTest, GetAttributeWritesExactlyTheWidthOfItsType) {
 
 TEST_F(VisaTest, StringAttributesStopAtTheirTerminator) {
     ViSession vi = open("vxi::24");
-    const ViAttr ids[] = {VI_ATTR_RSRC_NAME, VI_ATTR_RSRC_CLASS, VI_ATTR_MANF_NAME,
+    const ViAttr ids[] = {VI_ATTR_RSRC_NAME,  VI_ATTR_RSRC_CLASS,     VI_ATTR_MANF_NAME,
                           VI_ATTR_MODEL_NAME, VI_ATTR_RSRC_MANF_NAME, VI_ATTR_INTF_INST_NAME};
     for (ViAttr id : ids) {
         SCOPED_TRACE(id);
@@ -141,8 +141,13 @@ TEST_F(VisaTest, AttributesAreLocalToTheirSession) {
 
 TEST_F(VisaTest, ReadOnlyUnknownAndForeignAttributesAreRefused) {
     ViSession vi = open("VXI0::24::INSTR");
-    const ViAttr readOnly[] = {VI_ATTR_MANF_ID, VI_ATTR_MODEL_CODE, VI_ATTR_SLOT, VI_ATTR_VXI_LA,
-                               VI_ATTR_INTF_NUM, VI_ATTR_RSRC_NAME, VI_ATTR_RSRC_SPEC_VERSION,
+    const ViAttr readOnly[] = {VI_ATTR_MANF_ID,
+                               VI_ATTR_MODEL_CODE,
+                               VI_ATTR_SLOT,
+                               VI_ATTR_VXI_LA,
+                               VI_ATTR_INTF_NUM,
+                               VI_ATTR_RSRC_NAME,
+                               VI_ATTR_RSRC_SPEC_VERSION,
                                VI_ATTR_RSRC_LOCK_STATE};
     for (ViAttr id : readOnly) {
         SCOPED_TRACE(id);

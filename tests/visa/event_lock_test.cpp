@@ -9,7 +9,7 @@ namespace {
 using visa_test::writeText;
 
 class EventLockTest : public visa_test::VisaTest {
-protected:
+  protected:
     void SetUp() override {
         VisaTest::SetUp();
         vi = openTestDevice(dev);
@@ -65,8 +65,7 @@ TEST_F(EventLockTest, QueueReportsMoreAndOverflow) {
     EXPECT_EQ(viWaitOnEvent(vi, VI_EVENT_SERVICE_REQ, 0, &type, nullptr), VI_ERROR_TMO);
     dev->raiseServiceRequest();
     dev->raiseServiceRequest();
-    EXPECT_EQ(viWaitOnEvent(vi, VI_EVENT_SERVICE_REQ, 0, &type, nullptr),
-              VI_SUCCESS_QUEUE_NEMPTY);
+    EXPECT_EQ(viWaitOnEvent(vi, VI_EVENT_SERVICE_REQ, 0, &type, nullptr), VI_SUCCESS_QUEUE_NEMPTY);
     EXPECT_EQ(viDiscardEvents(vi, VI_EVENT_SERVICE_REQ, VI_QUEUE), VI_SUCCESS);
     EXPECT_EQ(viDiscardEvents(vi, VI_EVENT_SERVICE_REQ, VI_QUEUE), VI_SUCCESS_QUEUE_EMPTY);
     EXPECT_EQ(viDisableEvent(vi, VI_ALL_ENABLED_EVENTS, VI_ALL_MECH), VI_SUCCESS);

@@ -14,7 +14,7 @@ namespace {
 using Messages = std::vector<std::string>;
 
 class FormattedIoTest : public visa_test::VisaTest {
-protected:
+  protected:
     void SetUp() override {
         VisaTest::SetUp();
         vi = openTestDevice(dev);
@@ -88,11 +88,13 @@ TEST_F(FormattedIoTest, NumbersCutByDeviceReadsOrTheTerminationCharacterReadAlik
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(viSetBuf(vi, VI_READ_BUF, c.bufferSize), VI_SUCCESS);
-        ASSERT_EQ(viSetAttribute(vi, VI_ATTR_TERMCHAR_EN, c.termChar ? VI_TRUE : VI_FALSE), VI_SUCCESS);
+        ASSERT_EQ(viSetAttribute(vi, VI_ATTR_TERMCHAR_EN, c.termChar ? VI_TRUE : VI_FALSE),
+                  VI_SUCCESS);
         dev->queueReply("+1.234567890E+01,  -5,7.,+2.5e-3,12345678901234567890,1e\n");
         double real[5] = {};
         char sep[6] = {};
-        for (int i = 0; i < 4; ++i) ASSERT_EQ(viScanf(vi, "%lg%c", &real[i], &sep[i]), VI_SUCCESS) << i;
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(viScanf(vi, "%lg%c", &real[i], &sep[i]), VI_SUCCESS) << i;
         long long big = 0;
         ASSERT_EQ(viScanf(vi, "%lld%c", &big, &sep[4]), VI_SUCCESS);
         ASSERT_EQ(viScanf(vi, "%lg%c", &real[4], &sep[5]), VI_SUCCESS);
@@ -165,7 +167,7 @@ TEST_F(FormattedIoTest, NumericConversionsStoreTheirTypes) {
               VI_SUCCESS);
     EXPECT_EQ(d, -7);
     EXPECT_EQ(fromReal, 15);
-    EXPECT_EQ(up, 3);     // rounded half away from zero
+    EXPECT_EQ(up, 3);  // rounded half away from zero
     EXPECT_EQ(down, -3);
     EXPECT_EQ(saturated, 32767);
     EXPECT_EQ(hex, 31);
@@ -335,8 +337,8 @@ TEST_F(FormattedIoTest, RawReadTakesWhatTheFormattedBufferStillHolds) {
 TEST_F(FormattedIoTest, PrintfSendsEndOnlyWhereTheFormatEndsALine) {
     ASSERT_EQ(viPrintf(vi, "VOLT:RANG %lg\n", 10.0), VI_SUCCESS);
     ASSERT_EQ(viPrintf(vi, "TRIG:DEL %lf;COUN %ld;SOUR %s\n", 0.25, 16777215L, "BUS"), VI_SUCCESS);
-    EXPECT_EQ(dev->messages(), (Messages{"VOLT:RANG 10\n",
-                                         "TRIG:DEL 0.250000;COUN 16777215;SOUR BUS\n"}));
+    EXPECT_EQ(dev->messages(),
+              (Messages{"VOLT:RANG 10\n", "TRIG:DEL 0.250000;COUN 16777215;SOUR BUS\n"}));
     // A line feed inside an argument is data; the message waits in the write buffer.
     ASSERT_EQ(viPrintf(vi, "%s", "A\nB"), VI_SUCCESS);
     EXPECT_EQ(dev->messages().size(), 2u);
@@ -381,9 +383,8 @@ TEST_F(FormattedIoTest, QueryfWritesThenReads) {
     EXPECT_EQ(esr, 32);
     EXPECT_EQ(dev->messages(), (Messages{"*IDN?\n", "*ESR?"}));
     // Arguments of both halves come from the one list.
-    dev->setReplyFunction([](const std::string& m) -> std::optional<std::string> {
-        return "+" + m.substr(5);
-    });
+    dev->setReplyFunction(
+        [](const std::string& m) -> std::optional<std::string> { return "+" + m.substr(5); });
     double value = 0;
     ASSERT_EQ(viQueryf(vi, "ECHO %d\n", "%lf", 41, &value), VI_SUCCESS);
     EXPECT_DOUBLE_EQ(value, 41.0);

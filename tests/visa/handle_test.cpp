@@ -65,8 +65,7 @@ TEST_F(VisaTest, OpenReportsWhyAResourceCannotBeOpened) {
     EXPECT_EQ(viOpen(rm, "TCPIP0::127.0.0.1::hislip0::INSTR", VI_NULL, VI_NULL, &vi),
               VI_ERROR_NIMPL_OPER);
     EXPECT_EQ(viOpen(rm, "VXI0::24::INSTR", VI_SHARED_LOCK, VI_NULL, &vi), VI_ERROR_INV_ACC_MODE);
-    EXPECT_EQ(viOpen(rm, "VXI0::24::INSTR", VI_LOAD_CONFIG, VI_NULL, &vi),
-              VI_WARN_CONFIG_NLOADED);
+    EXPECT_EQ(viOpen(rm, "VXI0::24::INSTR", VI_LOAD_CONFIG, VI_NULL, &vi), VI_WARN_CONFIG_NLOADED);
     EXPECT_NE(vi, VI_NULL);
 }
 

@@ -15,7 +15,7 @@ using visa_test::readAll;
 using visa_test::writeText;
 
 class RawIoTest : public visa_test::VisaTest {
-protected:
+  protected:
     void SetUp() override {
         VisaTest::SetUp();
         vi = openTestDevice(dev);
@@ -43,12 +43,10 @@ TEST_F(RawIoTest, ReadEndsAtEndTermCharOrCount) {
     const Case cases[] = {
         {"END ends the read", false, false, 100, "abc\n", "abc\n", VI_SUCCESS},
         {"count reached first", false, false, 2, "abc\n", "ab", VI_SUCCESS_MAX_CNT},
-        {"count and END on the same byte: END wins", false, false, 4, "abc\n", "abc\n",
-         VI_SUCCESS},
+        {"count and END on the same byte: END wins", false, false, 4, "abc\n", "abc\n", VI_SUCCESS},
         {"termchar before END", true, false, 100, "ab\ncd\n", "ab\n", VI_SUCCESS_TERM_CHAR},
         {"termchar on the END byte: END wins", true, false, 100, "ab\n", "ab\n", VI_SUCCESS},
-        {"END suppressed, termchar ends", true, true, 100, "ab\n", "ab\n",
-         VI_SUCCESS_TERM_CHAR},
+        {"END suppressed, termchar ends", true, true, 100, "ab\n", "ab\n", VI_SUCCESS_TERM_CHAR},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

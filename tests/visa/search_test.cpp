@@ -11,7 +11,7 @@ namespace {
 using Names = std::vector<std::string>;
 
 class SearchTest : public visa_test::VisaTest {
-protected:
+  protected:
     void SetUp() override {
         VisaTest::SetUp();
         useSystem("# nothing simulated: only the test devices below\n");
@@ -44,23 +44,27 @@ TEST_F(SearchTest, RegularPartMatchesWholeNamesCaseInsensitively) {
         {"the driver's scan selects exactly the VXI and GPIB-VXI instruments",
          "?*VXI[0-9]*::?*INSTR",
          {"VXI0::0::INSTR", "VXI0::24::INSTR", "GPIB-VXI0::8::INSTR", "GPIB-VXI0::16::INSTR"}},
-        {"every instrument, as PyVISA lists them", "?*::INSTR",
+        {"every instrument, as PyVISA lists them",
+         "?*::INSTR",
          {"VXI0::0::INSTR", "VXI0::24::INSTR", "GPIB-VXI0::8::INSTR", "GPIB-VXI0::16::INSTR",
           "GPIB0::5::INSTR", "TCPIP0::1.2.3.4::inst0::INSTR"}},
         {"a match starts at the beginning", "VXI?*INSTR", {"VXI0::0::INSTR", "VXI0::24::INSTR"}},
         {"GPIB[0-9] is not GPIB-VXI", "GPIB[0-9]::?*INSTR", {"GPIB0::5::INSTR"}},
         {"case does not matter", "gpib-vxi0::?*", {"GPIB-VXI0::8::INSTR", "GPIB-VXI0::16::INSTR"}},
         {"an exact name", "vxi0::24::instr", {"VXI0::24::INSTR"}},
-        {"alternation of whole expressions", "VXI0::0?*|GPIB0?*",
+        {"alternation of whole expressions",
+         "VXI0::0?*|GPIB0?*",
          {"VXI0::0::INSTR", "GPIB0::5::INSTR"}},
         {"grouping", "(VXI|GPIB)0::?*", {"VXI0::0::INSTR", "VXI0::24::INSTR", "GPIB0::5::INSTR"}},
         {"negated list", "VXI0::[^0]?*", {"VXI0::24::INSTR"}},
         {"one or more", "GPIB-VXI0::1+6::INSTR", {"GPIB-VXI0::16::INSTR"}},
-        {"escaped dots", "TCPIP0::1\\.2\\.3\\.4::?*",
+        {"escaped dots",
+         "TCPIP0::1\\.2\\.3\\.4::?*",
          {"TCPIP0::1.2.3.4::inst0::INSTR", "TCPIP0::1.2.3.4::5025::SOCKET"}},
         {"sockets", "?*SOCKET", {"TCPIP0::1.2.3.4::5025::SOCKET"}},
         {"the only VXI instrument with a one-digit address",
-         "VXI[0-9]::[0-9]::INSTR", {"VXI0::0::INSTR"}},
+         "VXI[0-9]::[0-9]::INSTR",
+         {"VXI0::0::INSTR"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -77,7 +81,8 @@ TEST_F(SearchTest, AttributePartFiltersByGlobalAttributes) {
         Names expected;
     };
     const Case cases[] = {
-        {"leave out the controller", "?*VXI[0-9]*::?*INSTR{VI_ATTR_VXI_LA != 0}",
+        {"leave out the controller",
+         "?*VXI[0-9]*::?*INSTR{VI_ATTR_VXI_LA != 0}",
          {"VXI0::24::INSTR", "GPIB-VXI0::8::INSTR", "GPIB-VXI0::16::INSTR"}},
         {"the standard's example",
          "?*VXI?*INSTR{VI_ATTR_MANF_ID == 0xFF6 && !(VI_ATTR_VXI_LA == 0 || VI_ATTR_SLOT <= 0)}",
@@ -88,9 +93,11 @@ TEST_F(SearchTest, AttributePartFiltersByGlobalAttributes) {
         {"an attribute only some resources have",
          "?*{VI_ATTR_SLOT >= 3 || VI_ATTR_GPIB_PRIMARY_ADDR == 5}",
          {"GPIB-VXI0::8::INSTR", "GPIB-VXI0::16::INSTR", "GPIB0::5::INSTR"}},
-        {"a negative number against a signed attribute", "?*{VI_ATTR_SLOT > -1 && VI_ATTR_SLOT < 3}",
+        {"a negative number against a signed attribute",
+         "?*{VI_ATTR_SLOT > -1 && VI_ATTR_SLOT < 3}",
          {"VXI0::0::INSTR", "VXI0::24::INSTR"}},
-        {"the interface type", "?*{VI_ATTR_INTF_TYPE == 6}",
+        {"the interface type",
+         "?*{VI_ATTR_INTF_TYPE == 6}",
          {"TCPIP0::1.2.3.4::inst0::INSTR", "TCPIP0::1.2.3.4::5025::SOCKET"}},
     };
     for (const auto& c : cases) {

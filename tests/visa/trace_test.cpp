@@ -12,7 +12,7 @@ using visa_test::TempFile;
 using visa_test::writeText;
 
 class TraceTest : public visa_test::VisaTest {
-protected:
+  protected:
     void SetUp() override {
         VisaTest::SetUp();
         viClose(rm);

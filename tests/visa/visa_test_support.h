@@ -22,7 +22,7 @@ namespace visa_test {
 
 // A file under the test's temporary directory, removed at the end.
 class TempFile {
-public:
+  public:
     explicit TempFile(const std::string& name)
         : path_(std::filesystem::path(::testing::TempDir()) /
                 (std::to_string(::getpid()) + "-" + name)) {}
@@ -40,14 +40,14 @@ public:
     }
     std::string path() const { return path_.string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 // Each test gets the built-in simulated system (or the one it describes) with fresh devices, a
 // resource manager, and test devices that vanish with it.
 class VisaTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ::unsetenv("RXVISA_TRACE");
         ::unsetenv("RXVISA_SYSTEM");
@@ -94,7 +94,7 @@ protected:
 
     ViSession rm = VI_NULL;
 
-private:
+  private:
     std::vector<std::string> registered_;
     std::unique_ptr<TempFile> system_;
 };

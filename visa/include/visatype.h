@@ -29,7 +29,7 @@
 #endif
 
 #define _VI_ERROR (-2147483647L - 1)
-#define _VI_PTR _VI_FAR *
+#define _VI_PTR _VI_FAR*
 
 #if defined(__GNUC__) && (__GNUC__ >= 3)
 #define _VI_INT64_UINT64_DEFINED

@@ -12,20 +12,18 @@ ViStatus withAttributes(ViObject vi, Body&& body) {
     auto object = HandleTable::instance().find(vi);
     if (!object) return VI_ERROR_INV_OBJECT;
     switch (object->kind()) {
-    case ObjectKind::ResourceManager: {
-        auto& rm = static_cast<SessionBase&>(*object);
-        std::lock_guard<std::mutex> guard(rm.mutex);
-        return body(contextOfResourceManager(rm));
-    }
-    case ObjectKind::Session: {
-        auto& session = static_cast<Session&>(*object);
-        std::lock_guard<std::mutex> guard(session.mutex);
-        return body(contextOfSession(session));
-    }
-    case ObjectKind::Event:
-        return body(contextOfEvent(static_cast<EventObject&>(*object)));
-    case ObjectKind::FindList:
-        break;
+        case ObjectKind::ResourceManager: {
+            auto& rm = static_cast<SessionBase&>(*object);
+            std::lock_guard<std::mutex> guard(rm.mutex);
+            return body(contextOfResourceManager(rm));
+        }
+        case ObjectKind::Session: {
+            auto& session = static_cast<Session&>(*object);
+            std::lock_guard<std::mutex> guard(session.mutex);
+            return body(contextOfSession(session));
+        }
+        case ObjectKind::Event: return body(contextOfEvent(static_cast<EventObject&>(*object)));
+        case ObjectKind::FindList: break;
     }
     return VI_ERROR_NSUP_ATTR;
 }
@@ -38,9 +36,8 @@ ViStatus _VI_FUNC viGetAttribute(ViObject vi, ViAttr attrName, void* attrValue) 
     TraceCall trace("viGetAttribute", vi);
     trace.number("attr", attrName, true);
     return trace.finish(guarded([&]() -> ViStatus {
-        return withAttributes(vi, [&](const AttributeContext& c) {
-            return getAttribute(c, attrName, attrValue);
-        });
+        return withAttributes(
+            vi, [&](const AttributeContext& c) { return getAttribute(c, attrName, attrValue); });
     }));
 }
 
@@ -48,9 +45,8 @@ ViStatus _VI_FUNC viSetAttribute(ViObject vi, ViAttr attrName, ViAttrState attrV
     TraceCall trace("viSetAttribute", vi);
     trace.number("attr", attrName, true).number("value", attrValue);
     return trace.finish(guarded([&]() -> ViStatus {
-        return withAttributes(vi, [&](const AttributeContext& c) {
-            return setAttribute(c, attrName, attrValue);
-        });
+        return withAttributes(
+            vi, [&](const AttributeContext& c) { return setAttribute(c, attrName, attrValue); });
     }));
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 // Copies a va_list for the engine and releases it whatever happens.
 class ArgsCopy {
-public:
+  public:
     explicit ArgsCopy(va_list list) { va_copy(args.list, list); }
     ~ArgsCopy() { va_end(args.list); }
     ArgsCopy(const ArgsCopy&) = delete;
@@ -80,7 +80,7 @@ ViStatus queryWith(const char* operation, ViSession vi, const char* writeFormat,
 
 // viSPrintf's target: the caller's buffer, which by the standard has no size argument.
 class StringOutput final : public PrintOutput {
-public:
+  public:
     ViStatus put(std::string_view bytes) override {
         text.append(bytes);
         return VI_SUCCESS;
@@ -91,7 +91,7 @@ public:
 
 // viSScanf's source: a NUL-terminated string that is one whole message.
 class StringInput final : public ScanInput {
-public:
+  public:
     explicit StringInput(const char* text) : text_(text), size_(std::strlen(text)) {}
     ViStatus peek(char& c) override {
         if (pos_ >= size_) return kInputExhausted;
@@ -100,11 +100,12 @@ public:
     }
     bool advance() override { return ++pos_ == size_; }
     std::string_view plainBytes() override {
-        return pos_ + 1 < size_ ? std::string_view(text_ + pos_, size_ - 1 - pos_) : std::string_view();
+        return pos_ + 1 < size_ ? std::string_view(text_ + pos_, size_ - 1 - pos_)
+                                : std::string_view();
     }
     void skipPlain(std::size_t count) override { pos_ += count; }
 
-private:
+  private:
     const char* text_;
     std::size_t size_;
     std::size_t pos_ = 0;
@@ -190,8 +191,7 @@ ViStatus _VI_FUNCC viSScanf(ViSession vi, ViConstBuf buf, ViConstString readFmt,
     return s;
 }
 
-ViStatus _VI_FUNC viVSScanf(ViSession vi, ViConstBuf buf, ViConstString readFmt,
-                            ViVAList arglist) {
+ViStatus _VI_FUNC viVSScanf(ViSession vi, ViConstBuf buf, ViConstString readFmt, ViVAList arglist) {
     return scanString("viVSScanf", vi, buf, readFmt, arglist);
 }
 

@@ -37,8 +37,9 @@ ViStatus _VI_FUNC viRead(ViSession vi, ViPBuf buf, ViUInt32 cnt, ViPUInt32 retCn
         ViStatus s = session->read(buf, cnt, got);
         if (retCnt) *retCnt = got;
         if (trace.active())
-            trace.read(std::string_view(reinterpret_cast<const char*>(buf), got),
-                       session->replyIsSecret())
+            trace
+                .read(std::string_view(reinterpret_cast<const char*>(buf), got),
+                      session->replyIsSecret())
                 .number("ret", got);
         return s;
     }));

@@ -78,8 +78,8 @@ ViStatus moveOut(const char* operation, ViSession vi, ViUInt16 space, ViBusAddre
             increment = session->attributes.destinationIncrement;
         }
         for (ViBusSize i = 0; i < length; ++i) {
-            ViStatus s = session->out(space, offset + i * increment * sizeof(T), sizeof(T),
-                                      buffer[i]);
+            ViStatus s =
+                session->out(space, offset + i * increment * sizeof(T), sizeof(T), buffer[i]);
             if (s < 0) return s;
         }
         return VI_SUCCESS;
@@ -118,31 +118,25 @@ ViStatus _VI_FUNC viOut64(ViSession vi, ViUInt16 space, ViBusAddress offset, ViU
 ViStatus _VI_FUNC viIn8Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViPUInt8 val8) {
     return inValue("viIn8Ex", vi, space, offset, val8);
 }
-ViStatus _VI_FUNC viIn16Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset,
-                           ViPUInt16 val16) {
+ViStatus _VI_FUNC viIn16Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViPUInt16 val16) {
     return inValue("viIn16Ex", vi, space, offset, val16);
 }
-ViStatus _VI_FUNC viIn32Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset,
-                           ViPUInt32 val32) {
+ViStatus _VI_FUNC viIn32Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViPUInt32 val32) {
     return inValue("viIn32Ex", vi, space, offset, val32);
 }
-ViStatus _VI_FUNC viIn64Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset,
-                           ViPUInt64 val64) {
+ViStatus _VI_FUNC viIn64Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViPUInt64 val64) {
     return inValue("viIn64Ex", vi, space, offset, val64);
 }
 ViStatus _VI_FUNC viOut8Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViUInt8 val8) {
     return outValue("viOut8Ex", vi, space, offset, val8);
 }
-ViStatus _VI_FUNC viOut16Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset,
-                            ViUInt16 val16) {
+ViStatus _VI_FUNC viOut16Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViUInt16 val16) {
     return outValue("viOut16Ex", vi, space, offset, val16);
 }
-ViStatus _VI_FUNC viOut32Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset,
-                            ViUInt32 val32) {
+ViStatus _VI_FUNC viOut32Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViUInt32 val32) {
     return outValue("viOut32Ex", vi, space, offset, val32);
 }
-ViStatus _VI_FUNC viOut64Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset,
-                            ViUInt64 val64) {
+ViStatus _VI_FUNC viOut64Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViUInt64 val64) {
     return outValue("viOut64Ex", vi, space, offset, val64);
 }
 
@@ -150,37 +144,37 @@ ViStatus _VI_FUNC viMoveIn8(ViSession vi, ViUInt16 space, ViBusAddress offset, V
                             ViAUInt8 buf8) {
     return moveIn("viMoveIn8", vi, space, offset, length, buf8);
 }
-ViStatus _VI_FUNC viMoveIn16(ViSession vi, ViUInt16 space, ViBusAddress offset,
-                             ViBusSize length, ViAUInt16 buf16) {
+ViStatus _VI_FUNC viMoveIn16(ViSession vi, ViUInt16 space, ViBusAddress offset, ViBusSize length,
+                             ViAUInt16 buf16) {
     return moveIn("viMoveIn16", vi, space, offset, length, buf16);
 }
-ViStatus _VI_FUNC viMoveIn32(ViSession vi, ViUInt16 space, ViBusAddress offset,
-                             ViBusSize length, ViAUInt32 buf32) {
+ViStatus _VI_FUNC viMoveIn32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViBusSize length,
+                             ViAUInt32 buf32) {
     return moveIn("viMoveIn32", vi, space, offset, length, buf32);
 }
-ViStatus _VI_FUNC viMoveIn64(ViSession vi, ViUInt16 space, ViBusAddress offset,
-                             ViBusSize length, ViAUInt64 buf64) {
+ViStatus _VI_FUNC viMoveIn64(ViSession vi, ViUInt16 space, ViBusAddress offset, ViBusSize length,
+                             ViAUInt64 buf64) {
     return moveIn("viMoveIn64", vi, space, offset, length, buf64);
 }
-ViStatus _VI_FUNC viMoveOut8(ViSession vi, ViUInt16 space, ViBusAddress offset,
-                             ViBusSize length, ViAUInt8 buf8) {
+ViStatus _VI_FUNC viMoveOut8(ViSession vi, ViUInt16 space, ViBusAddress offset, ViBusSize length,
+                             ViAUInt8 buf8) {
     return moveOut("viMoveOut8", vi, space, offset, length, buf8);
 }
-ViStatus _VI_FUNC viMoveOut16(ViSession vi, ViUInt16 space, ViBusAddress offset,
-                              ViBusSize length, ViAUInt16 buf16) {
+ViStatus _VI_FUNC viMoveOut16(ViSession vi, ViUInt16 space, ViBusAddress offset, ViBusSize length,
+                              ViAUInt16 buf16) {
     return moveOut("viMoveOut16", vi, space, offset, length, buf16);
 }
-ViStatus _VI_FUNC viMoveOut32(ViSession vi, ViUInt16 space, ViBusAddress offset,
-                              ViBusSize length, ViAUInt32 buf32) {
+ViStatus _VI_FUNC viMoveOut32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViBusSize length,
+                              ViAUInt32 buf32) {
     return moveOut("viMoveOut32", vi, space, offset, length, buf32);
 }
-ViStatus _VI_FUNC viMoveOut64(ViSession vi, ViUInt16 space, ViBusAddress offset,
-                              ViBusSize length, ViAUInt64 buf64) {
+ViStatus _VI_FUNC viMoveOut64(ViSession vi, ViUInt16 space, ViBusAddress offset, ViBusSize length,
+                              ViAUInt64 buf64) {
     return moveOut("viMoveOut64", vi, space, offset, length, buf64);
 }
 
-ViStatus _VI_FUNC viMoveIn8Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset,
-                              ViBusSize length, ViAUInt8 buf8) {
+ViStatus _VI_FUNC viMoveIn8Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViBusSize length,
+                              ViAUInt8 buf8) {
     return moveIn("viMoveIn8Ex", vi, space, offset, length, buf8);
 }
 ViStatus _VI_FUNC viMoveIn16Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset,
@@ -232,8 +226,8 @@ ViStatus _VI_FUNC viMoveAsyncEx(ViSession vi, ViUInt16, ViBusAddress64, ViUInt16
     if (jobId) *jobId = 0;
     return unsupported("viMoveAsyncEx", vi);
 }
-ViStatus _VI_FUNC viMapAddress(ViSession vi, ViUInt16, ViBusAddress, ViBusSize, ViBoolean,
-                               ViAddr, ViPAddr address) {
+ViStatus _VI_FUNC viMapAddress(ViSession vi, ViUInt16, ViBusAddress, ViBusSize, ViBoolean, ViAddr,
+                               ViPAddr address) {
     if (address) *address = nullptr;
     return unsupported("viMapAddress", vi);
 }

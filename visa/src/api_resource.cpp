@@ -62,8 +62,9 @@ ViStatus _VI_FUNC viFindRsrc(ViSession sesn, ViConstString expr, ViPFindList vi,
         trace.number("count", matches.size());
         trace.text("first", matches.front());
         // Without a place for the list it is closed at once, as if the caller had done it.
-        if (vi) *vi = HandleTable::instance().insert(std::make_shared<FindList>(std::move(matches)),
-                                                     sesn);
+        if (vi)
+            *vi = HandleTable::instance().insert(std::make_shared<FindList>(std::move(matches)),
+                                                 sesn);
         return VI_SUCCESS;
     }));
 }
@@ -102,8 +103,7 @@ ViStatus _VI_FUNC viParseRsrcEx(ViSession rmSesn, ViConstRsrc rsrcName, ViPUInt1
         if (intfType) *intfType = name.interfaceType;
         if (intfNum) *intfNum = name.board;
         if (rsrcClass) copyOut(rsrcClass, VI_FIND_BUFLEN, name.resourceClass);
-        if (expandedUnaliasedName)
-            copyOut(expandedUnaliasedName, VI_FIND_BUFLEN, name.canonical());
+        if (expandedUnaliasedName) copyOut(expandedUnaliasedName, VI_FIND_BUFLEN, name.canonical());
         // Aliases are not supported: there is never one.
         if (aliasIfExists) aliasIfExists[0] = '\0';
         trace.text("canonical", name.canonical());
@@ -111,8 +111,8 @@ ViStatus _VI_FUNC viParseRsrcEx(ViSession rmSesn, ViConstRsrc rsrcName, ViPUInt1
     }));
 }
 
-ViStatus _VI_FUNC viOpen(ViSession sesn, ViConstRsrc rsrcName, ViAccessMode mode,
-                         ViUInt32 timeout, ViPSession vi) {
+ViStatus _VI_FUNC viOpen(ViSession sesn, ViConstRsrc rsrcName, ViAccessMode mode, ViUInt32 timeout,
+                         ViPSession vi) {
     TraceCall trace("viOpen", sesn);
     trace.text("name", rsrcName ? rsrcName : "").number("mode", mode).number("timeout", timeout);
     return trace.finish(guarded([&]() -> ViStatus {

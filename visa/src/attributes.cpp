@@ -29,9 +29,9 @@ constexpr unsigned kEveryResource = kSession | kResourceManager;
 // What identifies this implementation to its clients.
 constexpr ViUInt16 kImplementationManufacturerId = 0x0F7A;
 constexpr const char* kImplementationManufacturerName = "RX4160A project";
-constexpr ViVersion kImplementationVersion =
-    (ViVersion(RXVISA_VERSION_MAJOR) << 20) | (ViVersion(RXVISA_VERSION_MINOR) << 8) |
-    ViVersion(RXVISA_VERSION_PATCH);
+constexpr ViVersion kImplementationVersion = (ViVersion(RXVISA_VERSION_MAJOR) << 20) |
+                                             (ViVersion(RXVISA_VERSION_MINOR) << 8) |
+                                             ViVersion(RXVISA_VERSION_PATCH);
 
 enum class Access { ReadOnly, ReadWrite };
 enum class Scope { Global, Local };
@@ -155,8 +155,16 @@ bool isNumericHost(std::string_view host) {
     return true;
 }
 
-#define NUMBER(expr) [](const AttributeContext& c) -> ViAttrState { (void)c; return asState(expr); }
-#define TEXT(expr) [](const AttributeContext& c) -> std::string { (void)c; return expr; }
+#define NUMBER(expr)                               \
+    [](const AttributeContext& c) -> ViAttrState { \
+        (void)c;                                   \
+        return asState(expr);                      \
+    }
+#define TEXT(expr)                                 \
+    [](const AttributeContext& c) -> std::string { \
+        (void)c;                                   \
+        return expr;                               \
+    }
 #define LOCAL(member) &getLocal<&LocalAttributes::member>
 
 using A = AttributeType;
@@ -178,8 +186,8 @@ const Row kRows[] = {
      TEXT(kImplementationManufacturerName), nullptr},
     {VI_ATTR_RSRC_LOCK_STATE, "VI_ATTR_RSRC_LOCK_STATE", A::UInt32, RO, G, kEveryResource,
      NUMBER(c.resource ? c.resource->lock().state() : VI_NO_LOCK), nullptr, nullptr},
-    {VI_ATTR_USER_DATA_64, "VI_ATTR_USER_DATA", A::UInt64, RW, Lo, kEveryResource,
-     &getUserData64, nullptr, &setAny<&L::userData>},
+    {VI_ATTR_USER_DATA_64, "VI_ATTR_USER_DATA", A::UInt64, RW, Lo, kEveryResource, &getUserData64,
+     nullptr, &setAny<&L::userData>},
     {VI_ATTR_USER_DATA_32, "VI_ATTR_USER_DATA_32", A::UInt32, RW, Lo, kEveryResource,
      &getUserData32, nullptr, &setUserData32},
     {VI_ATTR_MAX_QUEUE_LENGTH, "VI_ATTR_MAX_QUEUE_LENGTH", A::UInt32, RW, Lo, kSession,
@@ -190,8 +198,8 @@ const Row kRows[] = {
      TEXT(nameOf(c).resourceClass), nullptr},
     {VI_ATTR_RSRC_NAME, "VI_ATTR_RSRC_NAME", A::String, RO, G, kSession, nullptr,
      TEXT(c.resource->canonicalName()), nullptr},
-    {VI_ATTR_RM_SESSION, "VI_ATTR_RM_SESSION", A::UInt32, RO, Lo, kSession,
-     NUMBER(c.base->owner()), nullptr, nullptr},
+    {VI_ATTR_RM_SESSION, "VI_ATTR_RM_SESSION", A::UInt32, RO, Lo, kSession, NUMBER(c.base->owner()),
+     nullptr, nullptr},
     {VI_ATTR_INTF_TYPE, "VI_ATTR_INTF_TYPE", A::UInt16, RO, G, kSession,
      NUMBER(nameOf(c).interfaceType), nullptr, nullptr},
     {VI_ATTR_INTF_NUM, "VI_ATTR_INTF_NUM", A::UInt16, RO, G, kSession, NUMBER(nameOf(c).board),
@@ -230,8 +238,8 @@ const Row kRows[] = {
      TEXT(identityOf(c).manufacturerName), nullptr},
     {VI_ATTR_MODEL_NAME, "VI_ATTR_MODEL_NAME", A::String, RO, G, kVxiInstr, nullptr,
      TEXT(identityOf(c).modelName), nullptr},
-    {VI_ATTR_SLOT, "VI_ATTR_SLOT", A::Int16, RO, G, kVxiInstr, NUMBER(identityOf(c).slot),
-     nullptr, nullptr},
+    {VI_ATTR_SLOT, "VI_ATTR_SLOT", A::Int16, RO, G, kVxiInstr, NUMBER(identityOf(c).slot), nullptr,
+     nullptr},
     {VI_ATTR_VXI_LA, "VI_ATTR_VXI_LA", A::Int16, RO, G, kVxiInstr,
      NUMBER(identityOf(c).logicalAddress), nullptr, nullptr},
     // The slot-0 controller at logical address 0 commands every other device.
@@ -247,8 +255,8 @@ const Row kRows[] = {
      nullptr},
     {VI_ATTR_MEM_BASE_32, "VI_ATTR_MEM_BASE_32", A::UInt32, RO, G, kVxiInstr,
      NUMBER(0xC000 + 0x40 * identityOf(c).logicalAddress), nullptr, nullptr},
-    {VI_ATTR_MEM_SIZE_32, "VI_ATTR_MEM_SIZE_32", A::UInt32, RO, G, kVxiInstr, NUMBER(0x40),
-     nullptr, nullptr},
+    {VI_ATTR_MEM_SIZE_32, "VI_ATTR_MEM_SIZE_32", A::UInt32, RO, G, kVxiInstr, NUMBER(0x40), nullptr,
+     nullptr},
     {VI_ATTR_VXI_DEV_CLASS, "VI_ATTR_VXI_DEV_CLASS", A::UInt16, RO, G, kVxiInstr,
      NUMBER(VI_VXI_CLASS_MESSAGE), nullptr, nullptr},
     {VI_ATTR_IMMEDIATE_SERV, "VI_ATTR_IMMEDIATE_SERV", A::Boolean, RO, G, kVxiInstr,
@@ -278,8 +286,8 @@ const Row kRows[] = {
     {VI_ATTR_GPIB_PRIMARY_ADDR, "VI_ATTR_GPIB_PRIMARY_ADDR", A::UInt16, RO, G, kGpib,
      NUMBER(nameOf(c).primaryAddress), nullptr, nullptr},
     {VI_ATTR_GPIB_SECONDARY_ADDR, "VI_ATTR_GPIB_SECONDARY_ADDR", A::UInt16, RO, G, kGpib,
-     NUMBER(nameOf(c).secondaryAddress < 0 ? VI_NO_SEC_ADDR : nameOf(c).secondaryAddress),
-     nullptr, nullptr},
+     NUMBER(nameOf(c).secondaryAddress < 0 ? VI_NO_SEC_ADDR : nameOf(c).secondaryAddress), nullptr,
+     nullptr},
     {VI_ATTR_GPIB_READDR_EN, "VI_ATTR_GPIB_READDR_EN", A::Boolean, RW, Lo, kGpib,
      LOCAL(gpibReaddress), nullptr, &setBoolean<&L::gpibReaddress>},
     {VI_ATTR_GPIB_UNADDR_EN, "VI_ATTR_GPIB_UNADDR_EN", A::Boolean, RW, Lo, kGpib,
@@ -290,8 +298,8 @@ const Row kRows[] = {
      TEXT(nameOf(c).host), nullptr},
     {VI_ATTR_TCPIP_HOSTNAME, "VI_ATTR_TCPIP_HOSTNAME", A::String, RO, G, kTcpip, nullptr,
      TEXT(isNumericHost(nameOf(c).host) ? std::string() : nameOf(c).host), nullptr},
-    {VI_ATTR_TCPIP_DEVICE_NAME, "VI_ATTR_TCPIP_DEVICE_NAME", A::String, RO, G, kTcpipInstr,
-     nullptr, TEXT(nameOf(c).deviceName), nullptr},
+    {VI_ATTR_TCPIP_DEVICE_NAME, "VI_ATTR_TCPIP_DEVICE_NAME", A::String, RO, G, kTcpipInstr, nullptr,
+     TEXT(nameOf(c).deviceName), nullptr},
     {VI_ATTR_TCPIP_IS_HISLIP, "VI_ATTR_TCPIP_IS_HISLIP", A::Boolean, RO, G, kTcpipInstr,
      NUMBER(toLower(nameOf(c).deviceName).rfind("hislip", 0) == 0), nullptr, nullptr},
     {VI_ATTR_TCPIP_PORT, "VI_ATTR_TCPIP_PORT", A::UInt16, RO, G, kTcpipSocket,
@@ -302,8 +310,8 @@ const Row kRows[] = {
      LOCAL(tcpKeepAlive), nullptr, &setTcpOption<&L::tcpKeepAlive, VI_ATTR_TCPIP_KEEPALIVE>},
 
     // Events.
-    {VI_ATTR_EVENT_TYPE, "VI_ATTR_EVENT_TYPE", A::UInt32, RO, Lo, kEvent,
-     NUMBER(c.event->type()), nullptr, nullptr},
+    {VI_ATTR_EVENT_TYPE, "VI_ATTR_EVENT_TYPE", A::UInt32, RO, Lo, kEvent, NUMBER(c.event->type()),
+     nullptr, nullptr},
 };
 
 #undef NUMBER
@@ -323,38 +331,38 @@ const Row* rowFor(const AttributeContext& c, ViAttr id) {
 
 unsigned profileOf(const ResourceName& name) {
     switch (name.interfaceType) {
-    case VI_INTF_VXI: return kVxi;
-    case VI_INTF_GPIB_VXI: return kGpibVxi;
-    case VI_INTF_GPIB: return kGpib;
-    case VI_INTF_TCPIP: return name.isSocket() ? kTcpipSocket : kTcpipInstr;
-    default: return 0;
+        case VI_INTF_VXI: return kVxi;
+        case VI_INTF_GPIB_VXI: return kGpibVxi;
+        case VI_INTF_GPIB: return kGpib;
+        case VI_INTF_TCPIP: return name.isSocket() ? kTcpipSocket : kTcpipInstr;
+        default: return 0;
     }
 }
 
 // The value as the attribute's type holds it, widened for comparison.
 std::int64_t typedValue(AttributeType type, ViAttrState v) {
     switch (type) {
-    case A::UInt8: return static_cast<std::uint8_t>(v);
-    case A::UInt16:
-    case A::Boolean: return static_cast<std::uint16_t>(v);
-    case A::Int16: return static_cast<std::int16_t>(v);
-    case A::UInt32: return static_cast<std::uint32_t>(v);
-    case A::Int32: return static_cast<std::int32_t>(v);
-    case A::UInt64:
-    case A::String: return static_cast<std::int64_t>(v);
+        case A::UInt8: return static_cast<std::uint8_t>(v);
+        case A::UInt16:
+        case A::Boolean: return static_cast<std::uint16_t>(v);
+        case A::Int16: return static_cast<std::int16_t>(v);
+        case A::UInt32: return static_cast<std::uint32_t>(v);
+        case A::Int32: return static_cast<std::int32_t>(v);
+        case A::UInt64:
+        case A::String: return static_cast<std::int64_t>(v);
     }
     return 0;
 }
 
 ViAttrState narrowed(AttributeType type, ViAttrState v) {
     switch (type) {
-    case A::UInt8: return v & 0xFFu;
-    case A::UInt16:
-    case A::Int16:
-    case A::Boolean: return v & 0xFFFFu;
-    case A::UInt32:
-    case A::Int32: return v & 0xFFFFFFFFu;
-    default: return v;
+        case A::UInt8: return v & 0xFFu;
+        case A::UInt16:
+        case A::Int16:
+        case A::Boolean: return v & 0xFFFFu;
+        case A::UInt32:
+        case A::Int32: return v & 0xFFFFFFFFu;
+        default: return v;
     }
 }
 
@@ -406,14 +414,14 @@ ViStatus getAttribute(const AttributeContext& context, ViAttr id, void* out) {
     }
     ViAttrState v = r->get(context);
     switch (r->type) {
-    case A::UInt8: store<ViUInt8>(out, v); break;
-    case A::UInt16:
-    case A::Boolean: store<ViUInt16>(out, v); break;
-    case A::Int16: store<ViInt16>(out, v); break;
-    case A::UInt32: store<ViUInt32>(out, v); break;
-    case A::Int32: store<ViInt32>(out, v); break;
-    case A::UInt64: store<ViUInt64>(out, v); break;
-    case A::String: break;
+        case A::UInt8: store<ViUInt8>(out, v); break;
+        case A::UInt16:
+        case A::Boolean: store<ViUInt16>(out, v); break;
+        case A::Int16: store<ViInt16>(out, v); break;
+        case A::UInt32: store<ViUInt32>(out, v); break;
+        case A::Int32: store<ViInt32>(out, v); break;
+        case A::UInt64: store<ViUInt64>(out, v); break;
+        case A::String: break;
     }
     return VI_SUCCESS;
 }
@@ -440,8 +448,10 @@ bool globalAttributeValue(const Resource& resource, ViAttr id, AttributeValue& v
     const Row* r = rowFor(c, id);
     if (!r || r->scope != Scope::Global) return false;
     value.isString = r->type == A::String;
-    if (value.isString) value.text = r->getText(c);
-    else value.number = typedValue(r->type, r->get(c));
+    if (value.isString)
+        value.text = r->getText(c);
+    else
+        value.number = typedValue(r->type, r->get(c));
     return true;
 }
 

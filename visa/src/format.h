@@ -33,7 +33,7 @@ struct VaArgs {
 constexpr ViStatus kInputExhausted = 1;
 
 class ScanInput {
-public:
+  public:
     virtual ~ScanInput() = default;
     // The next byte, fetched from the device if none is buffered: VI_SUCCESS, kInputExhausted,
     // or the error of the fetch (VI_ERROR_TMO, ...).
@@ -51,7 +51,7 @@ public:
 };
 
 class PrintOutput {
-public:
+  public:
     virtual ~PrintOutput() = default;
     virtual ViStatus put(std::string_view bytes) = 0;
     // The format asked for the message to end here.

@@ -19,7 +19,7 @@ namespace {
 constexpr long kMaxFieldSize = 1 << 16;
 
 class Printer {
-public:
+  public:
     Printer(PrintOutput& out, VaArgs& args) : out_(out), args_(args) {}
 
     ViStatus run(const char* f) {
@@ -47,7 +47,7 @@ public:
         return VI_SUCCESS;
     }
 
-private:
+  private:
     // Formats one conversion starting at the '%' under `f` and moves `f` past it.
     ViStatus conversion(const char*& f) {
         char spec[32];
@@ -102,48 +102,47 @@ private:
         spec[n] = '\0';
 
         switch (conv) {
-        case 'd':
-        case 'i':
-            if (length[0] == 'l' && length[1] == 'l') return emit(spec, va_arg(args_.list, long long));
-            if (length[0] == 'l') return emit(spec, va_arg(args_.list, long));
-            if (length[0] == 'z') return emit(spec, va_arg(args_.list, std::size_t));
-            return emit(spec, va_arg(args_.list, int));
-        case 'u':
-        case 'o':
-        case 'x':
-        case 'X':
-            if (length[0] == 'l' && length[1] == 'l')
-                return emit(spec, va_arg(args_.list, unsigned long long));
-            if (length[0] == 'l') return emit(spec, va_arg(args_.list, unsigned long));
-            if (length[0] == 'z') return emit(spec, va_arg(args_.list, std::size_t));
-            return emit(spec, va_arg(args_.list, unsigned int));
-        case 'f':
-        case 'F':
-        case 'e':
-        case 'E':
-        case 'g':
-        case 'G':
-        case 'a':
-        case 'A':
-            if (length[0] == 'L') return emit(spec, va_arg(args_.list, long double));
-            return emit(spec, va_arg(args_.list, double));
-        case 'c':
-            if (length[0]) return VI_ERROR_INV_FMT;
-            return emit(spec, va_arg(args_.list, int));
-        case 's': {
-            if (length[0]) return VI_ERROR_INV_FMT;
-            const char* text = va_arg(args_.list, const char*);
-            if (!text) return VI_ERROR_USER_BUF;
-            if (width < 0 && precision < 0 && n == 2) return out_.put(text);  // plain "%s"
-            return emit(spec, text);
-        }
-        case 'b':
-        case 'B':
-        case 'y':
-        case 'Y':
-            return VI_ERROR_NSUP_FMT;
-        default:
-            return VI_ERROR_INV_FMT;
+            case 'd':
+            case 'i':
+                if (length[0] == 'l' && length[1] == 'l')
+                    return emit(spec, va_arg(args_.list, long long));
+                if (length[0] == 'l') return emit(spec, va_arg(args_.list, long));
+                if (length[0] == 'z') return emit(spec, va_arg(args_.list, std::size_t));
+                return emit(spec, va_arg(args_.list, int));
+            case 'u':
+            case 'o':
+            case 'x':
+            case 'X':
+                if (length[0] == 'l' && length[1] == 'l')
+                    return emit(spec, va_arg(args_.list, unsigned long long));
+                if (length[0] == 'l') return emit(spec, va_arg(args_.list, unsigned long));
+                if (length[0] == 'z') return emit(spec, va_arg(args_.list, std::size_t));
+                return emit(spec, va_arg(args_.list, unsigned int));
+            case 'f':
+            case 'F':
+            case 'e':
+            case 'E':
+            case 'g':
+            case 'G':
+            case 'a':
+            case 'A':
+                if (length[0] == 'L') return emit(spec, va_arg(args_.list, long double));
+                return emit(spec, va_arg(args_.list, double));
+            case 'c':
+                if (length[0]) return VI_ERROR_INV_FMT;
+                return emit(spec, va_arg(args_.list, int));
+            case 's': {
+                if (length[0]) return VI_ERROR_INV_FMT;
+                const char* text = va_arg(args_.list, const char*);
+                if (!text) return VI_ERROR_USER_BUF;
+                if (width < 0 && precision < 0 && n == 2) return out_.put(text);  // plain "%s"
+                return emit(spec, text);
+            }
+            case 'b':
+            case 'B':
+            case 'y':
+            case 'Y': return VI_ERROR_NSUP_FMT;
+            default: return VI_ERROR_INV_FMT;
         }
     }
 

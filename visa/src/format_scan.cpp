@@ -36,7 +36,7 @@ constexpr std::size_t kMaxNumberLength = 128;
 // of thousands of numbers costs no allocation per number; only a longer one, which takes a
 // width to read, goes to the heap.
 class Token {
-public:
+  public:
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     const char* data() const { return size_ <= kMaxNumberLength ? short_ : long_.data(); }
@@ -53,18 +53,20 @@ public:
         size_ += bytes.size();
     }
     void push_back(char c) {
-        if (size_ < kMaxNumberLength) short_[size_++] = c;
-        else append(std::string_view(&c, 1));
+        if (size_ < kMaxNumberLength)
+            short_[size_++] = c;
+        else
+            append(std::string_view(&c, 1));
     }
 
-private:
+  private:
     char short_[kMaxNumberLength];
     std::string long_;
     std::size_t size_ = 0;
 };
 
 class Scanner {
-public:
+  public:
     Scanner(ScanInput& in, VaArgs& args) : in_(in), args_(args) {}
 
     ViStatus run(const char* f, bool& mismatch) {
@@ -91,12 +93,14 @@ public:
         return status_;
     }
 
-private:
+  private:
     bool peek(char& c) {
         ViStatus s = in_.peek(c);
         if (s == VI_SUCCESS) return true;
-        if (s == kInputExhausted) end_ = true;
-        else status_ = s;
+        if (s == kInputExhausted)
+            end_ = true;
+        else
+            status_ = s;
         return false;
     }
     void take() {
@@ -137,9 +141,12 @@ private:
 
     const char* parseSpec(const char* f, Spec& spec) {
         for (;; ++f) {
-            if (*f == '*') spec.suppress = true;
-            else if (*f == '#') spec.sized = true;
-            else break;
+            if (*f == '*')
+                spec.suppress = true;
+            else if (*f == '#')
+                spec.sized = true;
+            else
+                break;
         }
         if (isDigit(*f)) {
             spec.width = 0;
@@ -175,14 +182,30 @@ private:
             spec.setEnd = f;
         }
         switch (spec.conversion) {
-        case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
-        case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
-        case 's': case 'c': case 't': case 'T': case '[':
-            break;
-        case 'b': case 'B': case 'y': case 'Y':
-            return unsupported();
-        default:
-            return nullptr;
+            case 'd':
+            case 'i':
+            case 'u':
+            case 'o':
+            case 'x':
+            case 'X':
+            case 'f':
+            case 'F':
+            case 'e':
+            case 'E':
+            case 'g':
+            case 'G':
+            case 'a':
+            case 'A':
+            case 's':
+            case 'c':
+            case 't':
+            case 'T':
+            case '[': break;
+            case 'b':
+            case 'B':
+            case 'y':
+            case 'Y': return unsupported();
+            default: return nullptr;
         }
         if (spec.sized && !isText(spec.conversion)) return nullptr;
         return f + 1;
@@ -354,9 +377,11 @@ private:
     // Reads one number token; false on no number (a mismatch) or an input failure.
     bool readNumber(const Spec& spec, Number& n) {
         if (!skipWhite()) return false;
-        std::size_t limit = spec.width > 0 ? static_cast<std::size_t>(spec.width) : kMaxNumberLength;
+        std::size_t limit =
+            spec.width > 0 ? static_cast<std::size_t>(spec.width) : kMaxNumberLength;
         const char conversion = spec.conversion;
-        if (conversion != 'x' && conversion != 'X' && conversion != 'o' && decimalInPlace(limit, n)) return true;
+        if (conversion != 'x' && conversion != 'X' && conversion != 'o' && decimalInPlace(limit, n))
+            return true;
         Token token;
         int base = 10;
         bool (*isSign)(char) = [](char c) { return c == '+' || c == '-'; };
@@ -428,8 +453,8 @@ private:
     static bool integerDigits(std::string_view digits, int base, bool negative, Number& n) {
         if (digits.empty()) return false;
         unsigned long long magnitude = 0;
-        auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude,
-                                         base);
+        auto [ptr, ec] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
         if (ptr != digits.data() + digits.size()) return false;
         if (ec == std::errc::result_out_of_range) magnitude = ULLONG_MAX;
         n.negative = negative;
@@ -473,12 +498,13 @@ private:
     template <class T>
     void storeSigned(const Number& n) {
         if (T* p = argument<T>())
-            *p = static_cast<T>(clampInteger(n, std::numeric_limits<T>::min(),
-                                             std::numeric_limits<T>::max()));
+            *p = static_cast<T>(
+                clampInteger(n, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
     }
     template <class T>
     void storeUnsigned(const Number& n) {
-        if (T* p = argument<T>()) *p = static_cast<T>(unsignedValue(n, std::numeric_limits<T>::max()));
+        if (T* p = argument<T>())
+            *p = static_cast<T>(unsignedValue(n, std::numeric_limits<T>::max()));
     }
     template <class T>
     void storeReal(const Number& n) {
@@ -495,26 +521,26 @@ private:
         char c = spec.conversion;
         if (isReal(c)) {
             switch (spec.length) {
-            case Length::Long: return storeReal<double>(n);
-            case Length::LongDouble: return storeReal<long double>(n);
-            default: return storeReal<float>(n);
+                case Length::Long: return storeReal<double>(n);
+                case Length::LongDouble: return storeReal<long double>(n);
+                default: return storeReal<float>(n);
             }
         }
         if (c == 'd' || c == 'i') {
             switch (spec.length) {
-            case Length::Char: return storeSigned<signed char>(n);
-            case Length::Short: return storeSigned<short>(n);
-            case Length::Long: return storeSigned<long>(n);
-            case Length::LongLong: return storeSigned<long long>(n);
-            default: return storeSigned<int>(n);
+                case Length::Char: return storeSigned<signed char>(n);
+                case Length::Short: return storeSigned<short>(n);
+                case Length::Long: return storeSigned<long>(n);
+                case Length::LongLong: return storeSigned<long long>(n);
+                default: return storeSigned<int>(n);
             }
         }
         switch (spec.length) {
-        case Length::Char: return storeUnsigned<unsigned char>(n);
-        case Length::Short: return storeUnsigned<unsigned short>(n);
-        case Length::Long: return storeUnsigned<unsigned long>(n);
-        case Length::LongLong: return storeUnsigned<unsigned long long>(n);
-        default: return storeUnsigned<unsigned int>(n);
+            case Length::Char: return storeUnsigned<unsigned char>(n);
+            case Length::Short: return storeUnsigned<unsigned short>(n);
+            case Length::Long: return storeUnsigned<unsigned long>(n);
+            case Length::LongLong: return storeUnsigned<unsigned long long>(n);
+            default: return storeUnsigned<unsigned int>(n);
         }
     }
 
@@ -545,9 +571,12 @@ private:
         // byte for the NUL. Unbounded without a width, as in C.
         bool terminate = conv != 'c';
         long capacity = -1;
-        if (spec.sized) capacity = sizeArg ? *sizeArg : 0;
-        else if (spec.width > 0) capacity = spec.width;
-        else if (conv == 'c') capacity = 1;
+        if (spec.sized)
+            capacity = sizeArg ? *sizeArg : 0;
+        else if (spec.width > 0)
+            capacity = spec.width;
+        else if (conv == 'c')
+            capacity = 1;
         if (capacity == 0 && terminate) buffer = nullptr;  // not even room for the NUL
         long storable = capacity < 0 ? LONG_MAX : (terminate ? capacity - 1 : capacity);
 

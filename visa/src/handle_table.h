@@ -18,7 +18,7 @@ namespace visa {
 enum class ObjectKind { ResourceManager, Session, FindList, Event };
 
 class Object {
-public:
+  public:
     explicit Object(ObjectKind kind) : kind_(kind) {}
     virtual ~Object() = default;
     ObjectKind kind() const { return kind_; }
@@ -28,7 +28,7 @@ public:
     // Called once, after the object has left the table, without the table's lock.
     virtual void close() {}
 
-private:
+  private:
     friend class HandleTable;
     ObjectKind kind_;
     ViObject handle_ = VI_NULL;
@@ -36,7 +36,7 @@ private:
 };
 
 class HandleTable {
-public:
+  public:
     static HandleTable& instance();
 
     ViObject insert(std::shared_ptr<Object> object, ViObject owner);
@@ -56,7 +56,7 @@ public:
         return VI_SUCCESS;
     }
 
-private:
+  private:
     mutable std::shared_mutex mutex_;
     std::unordered_map<ViObject, std::shared_ptr<Object>> objects_;
     ViObject next_ = 1;

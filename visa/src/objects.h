@@ -46,7 +46,7 @@ struct LocalAttributes {
 // Anything with local attributes. `mutex` guards them and everything else of the object's state;
 // it is never held while waiting for a device.
 class SessionBase : public Object {
-public:
+  public:
     using Object::Object;
     std::mutex mutex;
     LocalAttributes attributes;
@@ -54,12 +54,12 @@ public:
 };
 
 class ResourceManager final : public SessionBase {
-public:
+  public:
     ResourceManager() : SessionBase(ObjectKind::ResourceManager) {}
 };
 
 class FindList final : public Object {
-public:
+  public:
     explicit FindList(std::vector<std::string> names)
         : Object(ObjectKind::FindList), names_(std::move(names)) {}
 
@@ -71,18 +71,18 @@ public:
         return true;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<std::string> names_;
     std::size_t position_ = 1;
 };
 
 class EventObject final : public Object {
-public:
+  public:
     explicit EventObject(ViEventType type) : Object(ObjectKind::Event), type_(type) {}
     ViEventType type() const { return type_; }
 
-private:
+  private:
     ViEventType type_;
 };
 

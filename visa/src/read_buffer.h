@@ -12,7 +12,7 @@
 namespace visa {
 
 class ReadBuffer {
-public:
+  public:
     bool empty() const { return pos_ == data_.size(); }
     std::size_t size() const { return data_.size() - pos_; }
     char peek() const { return data_[pos_]; }
@@ -45,7 +45,7 @@ public:
         end_ = false;
     }
 
-private:
+  private:
     std::string data_;
     std::size_t pos_ = 0;
     bool end_ = false;

@@ -18,7 +18,7 @@ class TestDevice;
 namespace visa {
 
 class Registry {
-public:
+  public:
     static Registry& instance();
 
     // Loads the system description unless it is loaded; VI_SUCCESS or VI_ERROR_INV_SETUP, with
@@ -40,13 +40,13 @@ public:
                                 std::shared_ptr<rxvisa::TestDevice> device);
     void unregisterTestDevice(const std::string& name);
 
-private:
+  private:
     ViStatus loadLocked();
 
     std::mutex mutex_;
     bool loaded_ = false;
     std::vector<std::shared_ptr<Resource>> system_;
-    std::vector<std::pair<std::string, std::shared_ptr<Resource>>> tests_;  // by resourceKey
+    std::vector<std::pair<std::string, std::shared_ptr<Resource>>> tests_;    // by resourceKey
     std::vector<std::pair<std::string, std::shared_ptr<Resource>>> network_;  // by resourceKey
 };
 

@@ -28,13 +28,13 @@ struct DeviceIdentity {
 
 // What a session does when its device raises a service request.
 class ServiceRequestListener {
-public:
+  public:
     virtual ~ServiceRequestListener() = default;
     virtual void onServiceRequest() = 0;
 };
 
 class Resource {
-public:
+  public:
     Resource(ResourceName name, DeviceIdentity identity);
     virtual ~Resource() = default;
 
@@ -59,7 +59,7 @@ public:
     // Called by the backend, from whichever thread the device raised the request on.
     void serviceRequest();
 
-private:
+  private:
     ResourceName name_;
     std::string canonical_;
     DeviceIdentity identity_;

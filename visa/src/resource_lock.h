@@ -17,7 +17,7 @@
 namespace visa {
 
 class ResourceLock {
-public:
+  public:
     // viLock: waits up to `timeoutMs` for the lock. `requestedKey` may be null; `grantedKey`
     // receives the shared lock's key (empty for an exclusive lock).
     ViStatus lock(ViSession session, ViAccessMode type, ViUInt32 timeoutMs,
@@ -33,7 +33,7 @@ public:
     // VI_NO_LOCK, VI_EXCLUSIVE_LOCK or VI_SHARED_LOCK.
     ViAccessMode state() const;
 
-private:
+  private:
     bool grantable(ViSession session, ViAccessMode type, const std::string& key) const;
     // Publishes whether any session holds a lock; called with the mutex held after each change.
     void noteHolders();

@@ -30,22 +30,31 @@ struct Descriptor {
     std::size_t fieldCount;
 };
 
-constexpr Field kLogicalAddress{FieldKind::Number, &ResourceName::logicalAddress, nullptr,
-                                0, 511, false, nullptr};
+constexpr Field kLogicalAddress{
+    FieldKind::Number, &ResourceName::logicalAddress, nullptr, 0, 511, false, nullptr};
 
 // Longer prefixes first, so that "GPIB-VXI" is never taken for "GPIB".
 const Descriptor kDescriptors[] = {
     {VI_INTF_GPIB_VXI, "GPIB-VXI", "INSTR", true, {kLogicalAddress}, 1},
     {VI_INTF_VXI, "VXI", "INSTR", true, {kLogicalAddress}, 1},
-    {VI_INTF_GPIB, "GPIB", "INSTR", true,
+    {VI_INTF_GPIB,
+     "GPIB",
+     "INSTR",
+     true,
      {Field{FieldKind::Number, &ResourceName::primaryAddress, nullptr, 0, 30, false, nullptr},
       Field{FieldKind::Number, &ResourceName::secondaryAddress, nullptr, 0, 30, true, nullptr}},
      2},
-    {VI_INTF_TCPIP, "TCPIP", "INSTR", true,
+    {VI_INTF_TCPIP,
+     "TCPIP",
+     "INSTR",
+     true,
      {Field{FieldKind::Host, nullptr, &ResourceName::host, 0, 0, false, nullptr},
       Field{FieldKind::DeviceName, nullptr, &ResourceName::deviceName, 0, 0, true, "inst0"}},
      2},
-    {VI_INTF_TCPIP, "TCPIP", "SOCKET", false,
+    {VI_INTF_TCPIP,
+     "TCPIP",
+     "SOCKET",
+     false,
      {Field{FieldKind::Host, nullptr, &ResourceName::host, 0, 0, false, nullptr},
       Field{FieldKind::Number, &ResourceName::port, nullptr, 1, 65535, false, nullptr}},
      2},
@@ -93,8 +102,10 @@ bool splitTokens(std::string_view text, std::vector<std::string_view>& tokens) {
     int depth = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        if (c == '[') ++depth;
-        else if (c == ']') --depth;
+        if (c == '[')
+            ++depth;
+        else if (c == ']')
+            --depth;
         else if (depth == 0 && c == ':' && i + 1 < text.size() && text[i + 1] == ':') {
             tokens.push_back(text.substr(start, i - start));
             start = i + 2;
@@ -137,17 +148,17 @@ bool parseFields(const Descriptor& d, const std::vector<std::string_view>& token
         }
         std::string_view token = tokens[first + i];
         switch (f.kind) {
-        case FieldKind::Number:
-            if (!parseNumber(token, f.min, f.max, out.*(f.number))) return false;
-            break;
-        case FieldKind::Host:
-            if (!validHost(token)) return false;
-            out.*(f.text) = std::string(token);
-            break;
-        case FieldKind::DeviceName:
-            if (!validDeviceName(token)) return false;
-            out.*(f.text) = std::string(token);
-            break;
+            case FieldKind::Number:
+                if (!parseNumber(token, f.min, f.max, out.*(f.number))) return false;
+                break;
+            case FieldKind::Host:
+                if (!validHost(token)) return false;
+                out.*(f.text) = std::string(token);
+                break;
+            case FieldKind::DeviceName:
+                if (!validDeviceName(token)) return false;
+                out.*(f.text) = std::string(token);
+                break;
         }
     }
     return true;
@@ -179,8 +190,10 @@ bool parseResourceName(std::string_view text, ResourceName& out) {
         ResourceName name;
         if (!parseBoard(tokens[0], d.prefix, name.board)) continue;
         std::size_t last = tokens.size();
-        if (equalsIgnoreCase(tokens.back(), d.resourceClass)) --last;
-        else if (!d.classOptional || isClassName(tokens.back())) continue;
+        if (equalsIgnoreCase(tokens.back(), d.resourceClass))
+            --last;
+        else if (!d.classOptional || isClassName(tokens.back()))
+            continue;
         name.interfaceType = d.interfaceType;
         name.resourceClass = d.resourceClass;
         if (!parseFields(d, tokens, 1, last, name)) continue;

@@ -29,9 +29,7 @@ struct ResourceName {
     // written out ("vxi::24" gives "VXI0::24::INSTR").
     std::string canonical() const;
     // True for the interfaces whose devices sit in a VXI mainframe.
-    bool isVxi() const {
-        return interfaceType == VI_INTF_VXI || interfaceType == VI_INTF_GPIB_VXI;
-    }
+    bool isVxi() const { return interfaceType == VI_INTF_VXI || interfaceType == VI_INTF_GPIB_VXI; }
     bool isTcpip() const { return interfaceType == VI_INTF_TCPIP; }
     bool isSocket() const { return resourceClass == "SOCKET"; }
 };

@@ -38,8 +38,7 @@ struct SearchExpression::Program {
     std::vector<CharSet> sets;
 
     bool run(std::string_view s) const;
-    void addThread(std::vector<int>& list, std::vector<unsigned>& mark, unsigned gen,
-                   int pc) const;
+    void addThread(std::vector<int>& list, std::vector<unsigned>& mark, unsigned gen, int pc) const;
 };
 
 void SearchExpression::Program::addThread(std::vector<int>& list, std::vector<unsigned>& mark,
@@ -93,7 +92,7 @@ using NodePtr = std::unique_ptr<Node>;
 using Program = SearchExpression::Program;
 
 class RegexParser {
-public:
+  public:
     RegexParser(std::string_view text, Program& program) : s_(text), program_(program) {}
 
     NodePtr parse() {
@@ -102,7 +101,7 @@ public:
         return n;
     }
 
-private:
+  private:
     NodePtr alternation() {
         auto alt = std::make_unique<Node>(Node::Type::Alternate);
         for (;;) {
@@ -125,8 +124,8 @@ private:
             NodePtr a = atom();
             if (!a) return nullptr;
             while (pos_ < s_.size() && (s_[pos_] == '*' || s_[pos_] == '+')) {
-                auto rep = std::make_unique<Node>(s_[pos_] == '*' ? Node::Type::Star
-                                                                  : Node::Type::Plus);
+                auto rep =
+                    std::make_unique<Node>(s_[pos_] == '*' ? Node::Type::Star : Node::Type::Plus);
                 rep->kids.push_back(std::move(a));
                 a = std::move(rep);
                 ++pos_;
@@ -141,26 +140,22 @@ private:
     NodePtr atom() {
         char c = s_[pos_++];
         switch (c) {
-        case '?':
-            return std::make_unique<Node>(Node::Type::Any);
-        case '*':
-        case '+':
-        case ']':
-            return nullptr;  // a quantifier with nothing before it, or a stray bracket
-        case '\\': {
-            if (pos_ >= s_.size()) return nullptr;
-            return literal(s_[pos_++]);
-        }
-        case '(': {
-            NodePtr inner = alternation();
-            if (!inner || pos_ >= s_.size() || s_[pos_] != ')') return nullptr;
-            ++pos_;
-            return inner;
-        }
-        case '[':
-            return charSet();
-        default:
-            return literal(c);
+            case '?': return std::make_unique<Node>(Node::Type::Any);
+            case '*':
+            case '+':
+            case ']': return nullptr;  // a quantifier with nothing before it, or a stray bracket
+            case '\\': {
+                if (pos_ >= s_.size()) return nullptr;
+                return literal(s_[pos_++]);
+            }
+            case '(': {
+                NodePtr inner = alternation();
+                if (!inner || pos_ >= s_.size() || s_[pos_] != ')') return nullptr;
+                ++pos_;
+                return inner;
+            }
+            case '[': return charSet();
+            default: return literal(c);
         }
     }
 
@@ -217,49 +212,43 @@ void compile(const Node& n, Program& p) {
         return static_cast<int>(p.code.size() - 1);
     };
     switch (n.type) {
-    case Node::Type::Char:
-        p.code[emit(Op::Char)].c = n.c;
-        break;
-    case Node::Type::Any:
-        emit(Op::Any);
-        break;
-    case Node::Type::Set:
-        p.code[emit(Op::Set)].set = n.set;
-        break;
-    case Node::Type::Concat:
-        for (const auto& k : n.kids) compile(*k, p);
-        break;
-    case Node::Type::Alternate: {
-        std::vector<int> jumps;
-        for (std::size_t i = 0; i < n.kids.size(); ++i) {
-            int split = -1;
-            if (i + 1 < n.kids.size()) split = emit(Op::Split);
-            if (split >= 0) p.code[split].x = split + 1;
-            compile(*n.kids[i], p);
-            if (split >= 0) {
-                jumps.push_back(emit(Op::Jump));
-                p.code[split].y = static_cast<int>(p.code.size());
+        case Node::Type::Char: p.code[emit(Op::Char)].c = n.c; break;
+        case Node::Type::Any: emit(Op::Any); break;
+        case Node::Type::Set: p.code[emit(Op::Set)].set = n.set; break;
+        case Node::Type::Concat:
+            for (const auto& k : n.kids) compile(*k, p);
+            break;
+        case Node::Type::Alternate: {
+            std::vector<int> jumps;
+            for (std::size_t i = 0; i < n.kids.size(); ++i) {
+                int split = -1;
+                if (i + 1 < n.kids.size()) split = emit(Op::Split);
+                if (split >= 0) p.code[split].x = split + 1;
+                compile(*n.kids[i], p);
+                if (split >= 0) {
+                    jumps.push_back(emit(Op::Jump));
+                    p.code[split].y = static_cast<int>(p.code.size());
+                }
             }
+            for (int j : jumps) p.code[j].x = static_cast<int>(p.code.size());
+            break;
         }
-        for (int j : jumps) p.code[j].x = static_cast<int>(p.code.size());
-        break;
-    }
-    case Node::Type::Star: {
-        int split = emit(Op::Split);
-        p.code[split].x = split + 1;
-        compile(*n.kids[0], p);
-        p.code[emit(Op::Jump)].x = split;
-        p.code[split].y = static_cast<int>(p.code.size());
-        break;
-    }
-    case Node::Type::Plus: {
-        int start = static_cast<int>(p.code.size());
-        compile(*n.kids[0], p);
-        int split = emit(Op::Split);
-        p.code[split].x = start;
-        p.code[split].y = split + 1;
-        break;
-    }
+        case Node::Type::Star: {
+            int split = emit(Op::Split);
+            p.code[split].x = split + 1;
+            compile(*n.kids[0], p);
+            p.code[emit(Op::Jump)].x = split;
+            p.code[split].y = static_cast<int>(p.code.size());
+            break;
+        }
+        case Node::Type::Plus: {
+            int start = static_cast<int>(p.code.size());
+            compile(*n.kids[0], p);
+            int split = emit(Op::Split);
+            p.code[split].x = start;
+            p.code[split].y = split + 1;
+            break;
+        }
     }
 }
 
@@ -280,29 +269,27 @@ struct SearchExpression::Condition {
 
     bool eval(const AttributeValueLookup& values) const {
         switch (type) {
-        case Type::Or:
-            for (const auto& k : kids)
-                if (k->eval(values)) return true;
-            return false;
-        case Type::And:
-            for (const auto& k : kids)
-                if (!k->eval(values)) return false;
-            return true;
-        case Type::Not:
-            return !kids[0]->eval(values);
-        case Type::Relation:
-            break;
+            case Type::Or:
+                for (const auto& k : kids)
+                    if (k->eval(values)) return true;
+                return false;
+            case Type::And:
+                for (const auto& k : kids)
+                    if (!k->eval(values)) return false;
+                return true;
+            case Type::Not: return !kids[0]->eval(values);
+            case Type::Relation: break;
         }
         AttributeValue v;
         if (!values(attribute, v) || v.isString != isString) return false;
         if (isString) return (v.text == text) == (compare == Compare::Eq);
         switch (compare) {
-        case Compare::Eq: return v.number == number;
-        case Compare::Ne: return v.number != number;
-        case Compare::Lt: return v.number < number;
-        case Compare::Gt: return v.number > number;
-        case Compare::Le: return v.number <= number;
-        case Compare::Ge: return v.number >= number;
+            case Compare::Eq: return v.number == number;
+            case Compare::Ne: return v.number != number;
+            case Compare::Lt: return v.number < number;
+            case Compare::Gt: return v.number > number;
+            case Compare::Le: return v.number <= number;
+            case Compare::Ge: return v.number >= number;
         }
         return false;
     }
@@ -314,7 +301,7 @@ using Condition = SearchExpression::Condition;
 using ConditionPtr = std::unique_ptr<Condition>;
 
 class ConditionParser {
-public:
+  public:
     ConditionParser(std::string_view text, const AttributeNameLookup& names)
         : s_(text), names_(names) {}
 
@@ -325,7 +312,7 @@ public:
         return c;
     }
 
-private:
+  private:
     void skipWhite() {
         while (pos_ < s_.size() && isWhite(s_[pos_])) ++pos_;
     }

@@ -29,14 +29,13 @@ struct AttributeValue {
 };
 
 // Resolves an attribute name of the expression: false for a name that is not a global attribute.
-using AttributeNameLookup =
-    std::function<bool(std::string_view name, ViAttr& id, bool& isString)>;
+using AttributeNameLookup = std::function<bool(std::string_view name, ViAttr& id, bool& isString)>;
 // Gives a resource's value of an attribute: false when the resource does not have it (the
 // relation is then false).
 using AttributeValueLookup = std::function<bool(ViAttr id, AttributeValue& value)>;
 
 class SearchExpression {
-public:
+  public:
     SearchExpression();
     ~SearchExpression();
     SearchExpression(SearchExpression&&) noexcept;
@@ -52,7 +51,7 @@ public:
     struct Program;
     struct Condition;
 
-private:
+  private:
     std::unique_ptr<Program> program_;
     std::unique_ptr<Condition> condition_;
 };

@@ -38,9 +38,12 @@ ViUInt32 swap32(ViUInt32 v) {
 // time-out runs from the first refill: a scan of bytes already buffered waits for nothing and
 // need not read the clock.
 class Session::Input final : public ScanInput {
-public:
+  public:
     Input(Session& session, Lock& lock, ViUInt32 timeoutMs, std::string* tap)
-        : s_(session), lock_(lock), timeoutMs_(timeoutMs), tap_(tap),
+        : s_(session),
+          lock_(lock),
+          timeoutMs_(timeoutMs),
+          tap_(tap),
           termEnabled_(session.attributes.termCharEnabled != VI_FALSE),
           term_(static_cast<char>(session.attributes.termChar)),
           endEnds_(session.attributes.suppressEnd == VI_FALSE) {}
@@ -69,7 +72,8 @@ public:
         // A short window: enough for any number, and the search for the termination character
         // never runs through the rest of a long buffered reply for each of its numbers.
         std::string_view run = s_.readBuffer_.pending().substr(0, kPlainWindow);
-        if (s_.readBuffer_.size() <= kPlainWindow && s_.readBuffer_.holdsEnd()) run.remove_suffix(1);
+        if (s_.readBuffer_.size() <= kPlainWindow && s_.readBuffer_.holdsEnd())
+            run.remove_suffix(1);
         if (termEnabled_) run = run.substr(0, run.find(term_));
         return run;
     }
@@ -79,7 +83,7 @@ public:
         s_.readBuffer_.skip(count);
     }
 
-private:
+  private:
     static constexpr std::size_t kPlainWindow = 64;
 
     Session& s_;
@@ -95,9 +99,8 @@ private:
 
 // The session's write buffer as the printer's output; sent when full and at each message end.
 class Session::Output final : public PrintOutput {
-public:
-    Output(Session& session, Lock& lock, std::string* tap)
-        : s_(session), lock_(lock), tap_(tap) {}
+  public:
+    Output(Session& session, Lock& lock, std::string* tap) : s_(session), lock_(lock), tap_(tap) {}
 
     ViStatus put(std::string_view bytes) override {
         s_.writeBuffer_.append(bytes);
@@ -107,14 +110,15 @@ public:
     }
     ViStatus endOfMessage() override { return s_.sendWriteBuffer(lock_, true); }
 
-private:
+  private:
     Session& s_;
     Lock& lock_;
     std::string* tap_;
 };
 
 Session::Session(std::shared_ptr<Resource> resource, std::unique_ptr<Transport> transport)
-    : SessionBase(ObjectKind::Session), resource_(std::move(resource)),
+    : SessionBase(ObjectKind::Session),
+      resource_(std::move(resource)),
       transport_(std::move(transport)) {}
 
 ViStatus Session::checkAccess() {
@@ -296,8 +300,7 @@ ViStatus Session::scanLocked(Lock& lock, const char* format, VaArgs& args, std::
         // next exchange starts on a fresh message.
         while (!readBuffer_.empty())
             if (in.advance()) break;
-    } else if (s < 0 && s != VI_ERROR_INV_FMT && s != VI_ERROR_NSUP_FMT &&
-               s != VI_ERROR_USER_BUF) {
+    } else if (s < 0 && s != VI_ERROR_INV_FMT && s != VI_ERROR_NSUP_FMT && s != VI_ERROR_USER_BUF) {
         // A time-out or failed read: the next call reads from the device afresh.
         readBuffer_.clear();
     }

@@ -22,7 +22,7 @@
 namespace visa {
 
 class Session final : public SessionBase, public ServiceRequestListener {
-public:
+  public:
     Session(std::shared_ptr<Resource> resource, std::unique_ptr<Transport> transport);
 
     Resource& resource() { return *resource_; }
@@ -66,7 +66,7 @@ public:
 
     void close() override;
 
-private:
+  private:
     class Input;
     class Output;
     using Lock = std::unique_lock<std::mutex>;

@@ -10,7 +10,7 @@ namespace visa {
 namespace {
 
 class SimTransport final : public Transport {
-public:
+  public:
     explicit SimTransport(std::shared_ptr<sim::Device> device) : device_(std::move(device)) {}
 
     ViStatus write(std::string_view bytes, bool end, Clock::time_point,
@@ -54,7 +54,7 @@ public:
         return device_->writeRegister16(offset, value) ? VI_SUCCESS : VI_ERROR_BERR;
     }
 
-private:
+  private:
     std::shared_ptr<sim::Device> device_;
 };
 
@@ -65,7 +65,7 @@ DeviceIdentity identityOf(const sim::Device& device) {
 }
 
 class SimResource final : public Resource {
-public:
+  public:
     SimResource(ResourceName name, std::shared_ptr<sim::Device> device)
         : Resource(std::move(name), identityOf(*device)), device_(std::move(device)) {}
 
@@ -83,7 +83,7 @@ public:
 
     const std::shared_ptr<sim::Device>& device() const { return device_; }
 
-private:
+  private:
     std::shared_ptr<sim::Device> device_;
 };
 

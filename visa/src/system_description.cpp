@@ -120,8 +120,7 @@ bool loadSystem(std::vector<std::shared_ptr<Resource>>& resources, std::string& 
 
     std::FILE* f = std::fopen(path, "rb");
     if (!f) {
-        error = std::string(path) + ": cannot open the system description: " +
-                std::strerror(errno);
+        error = std::string(path) + ": cannot open the system description: " + std::strerror(errno);
         return false;
     }
     std::string text;

@@ -172,8 +172,7 @@ ViStatus TestDevice::State::read(std::size_t max, visa::Clock::time_point deadli
         changed.wait_until(lock, deadline, [this] { return disconnected; });
         return disconnected ? VI_ERROR_CONN_LOST : VI_ERROR_TMO;
     }
-    if (!changed.wait_until(lock, deadline,
-                            [this] { return disconnected || !replies.empty(); }))
+    if (!changed.wait_until(lock, deadline, [this] { return disconnected || !replies.empty(); }))
         return VI_ERROR_TMO;
     if (disconnected) return VI_ERROR_CONN_LOST;
     Reply& r = replies.front();

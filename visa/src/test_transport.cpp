@@ -10,7 +10,7 @@ namespace {
 using rxvisa::TestDevice;
 
 class TestTransport final : public Transport {
-public:
+  public:
     explicit TestTransport(std::shared_ptr<TestDevice> device) : device_(std::move(device)) {}
 
     ViStatus write(std::string_view bytes, bool end, Clock::time_point,
@@ -33,7 +33,7 @@ public:
         return state().writeRegister16(offset, value);
     }
 
-private:
+  private:
     TestDevice::State& state() { return device_->state(); }
     std::shared_ptr<TestDevice> device_;
 };
@@ -45,7 +45,7 @@ DeviceIdentity identityOf(const TestDevice& device) {
 }
 
 class TestResource final : public Resource {
-public:
+  public:
     TestResource(ResourceName name, std::shared_ptr<TestDevice> device)
         : Resource(std::move(name), identityOf(*device)), device_(std::move(device)) {}
 
@@ -53,18 +53,15 @@ public:
         out = std::make_unique<TestTransport>(device_);
         return VI_SUCCESS;
     }
-    std::string interfaceDescription() const override {
-        return canonicalName() + " (test device)";
-    }
+    std::string interfaceDescription() const override { return canonicalName() + " (test device)"; }
 
-private:
+  private:
     std::shared_ptr<TestDevice> device_;
 };
 
 }  // namespace
 
-std::shared_ptr<Resource> makeTestResource(ResourceName name,
-                                           std::shared_ptr<TestDevice> device) {
+std::shared_ptr<Resource> makeTestResource(ResourceName name, std::shared_ptr<TestDevice> device) {
     auto resource = std::make_shared<TestResource>(std::move(name), device);
     std::weak_ptr<TestResource> weak = resource;
     std::lock_guard<std::mutex> guard(device->state().mutex);

@@ -66,15 +66,15 @@ void TraceCall::begin(const char* operation, ViObject object) {
     start_ = std::chrono::steady_clock::now();
     auto now = std::chrono::system_clock::now();
     std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                      now.time_since_epoch()).count() % 1000000;
+    auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() %
+        1000000;
     std::tm tm{};
     gmtime_r(&seconds, &tm);
     char head[96];
     std::snprintf(head, sizeof head, "%04d-%02d-%02dT%02d:%02d:%02d.%06lldZ 0x%08x %s(",
-                  tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                  tm.tm_sec, static_cast<long long>(micros), static_cast<unsigned>(object),
-                  operation);
+                  tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                  static_cast<long long>(micros), static_cast<unsigned>(object), operation);
     line_ = head;
 }
 
@@ -117,8 +117,10 @@ void TraceCall::appendWritten(std::string_view bytes) {
 
 void TraceCall::appendRead(std::string_view bytes, bool secret) {
     separator();
-    if (secret) quoted(std::string(bytes.size(), rx::kMaskChar));
-    else quoted(bytes);
+    if (secret)
+        quoted(std::string(bytes.size(), rx::kMaskChar));
+    else
+        quoted(bytes);
 }
 
 void TraceCall::appendText(const char* name, std::string_view value) {
@@ -130,7 +132,8 @@ void TraceCall::appendText(const char* name, std::string_view value) {
 
 ViStatus TraceCall::end(ViStatus status) {
     auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                      std::chrono::steady_clock::now() - start_).count();
+                      std::chrono::steady_clock::now() - start_)
+                      .count();
     char tail[64];
     std::snprintf(tail, sizeof tail, ") -> 0x%08x %lldus\n", static_cast<unsigned>(status),
                   static_cast<long long>(micros));

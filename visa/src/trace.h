@@ -18,20 +18,20 @@
 namespace visa {
 
 class Trace {
-public:
+  public:
     // Reads RXVISA_TRACE again (each viOpenDefaultRM does) and opens or closes the trace.
     static void configureFromEnvironment();
     static bool enabled() { return enabled_.load(std::memory_order_relaxed); }
     static void write(const std::string& line);
 
-private:
+  private:
     static std::atomic<bool> enabled_;
 };
 
 // One traced call. Every member does nothing when the trace is off, and does it inline: every
 // I/O call makes several of these calls.
 class TraceCall {
-public:
+  public:
     TraceCall(const char* operation, ViObject object) {
         if (Trace::enabled()) begin(operation, object);
     }
@@ -68,7 +68,7 @@ public:
 
     ViStatus finish(ViStatus status) { return active_ ? end(status) : status; }
 
-private:
+  private:
     void begin(const char* operation, ViObject object);
     void appendArg(std::string_view text);
     void appendNumber(const char* name, unsigned long long value, bool hex);

@@ -22,7 +22,7 @@ namespace visa {
 using Clock = std::chrono::steady_clock;
 
 class Transport {
-public:
+  public:
     virtual ~Transport() = default;
 
     // Sends `bytes`, with END on the last one when `end`, giving up at `deadline`. `written` gets

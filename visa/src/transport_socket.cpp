@@ -30,10 +30,10 @@ constexpr std::size_t kReceiveChunk = 64 * 1024;
 
 ViStatus statusOf(rpc::IoResult r) {
     switch (r) {
-    case rpc::IoResult::Ok: return VI_SUCCESS;
-    case rpc::IoResult::Timeout: return VI_ERROR_TMO;
-    case rpc::IoResult::Closed: return VI_ERROR_CONN_LOST;
-    case rpc::IoResult::Error: return VI_ERROR_IO;
+        case rpc::IoResult::Ok: return VI_SUCCESS;
+        case rpc::IoResult::Timeout: return VI_ERROR_TMO;
+        case rpc::IoResult::Closed: return VI_ERROR_CONN_LOST;
+        case rpc::IoResult::Error: return VI_ERROR_IO;
     }
     return VI_ERROR_IO;
 }
@@ -46,7 +46,7 @@ std::string hostForResolver(const std::string& host) {
 }
 
 class SocketTransport final : public Transport {
-public:
+  public:
     explicit SocketTransport(rpc::Socket socket) : socket_(std::move(socket)) {}
 
     ViStatus write(std::string_view bytes, bool, Clock::time_point deadline,
@@ -140,7 +140,7 @@ public:
         socket_.shutdown();
     }
 
-private:
+  private:
     ViUInt16 protocol() {
         std::lock_guard<std::mutex> guard(protocolMutex_);
         return protocol_;
@@ -186,7 +186,7 @@ private:
 };
 
 class SocketResource final : public Resource {
-public:
+  public:
     explicit SocketResource(ResourceName name) : Resource(std::move(name), DeviceIdentity{}) {}
 
     ViStatus connect(std::unique_ptr<Transport>& out) override { return connect(0, out); }
@@ -196,9 +196,9 @@ public:
         auto deadline = deadlineAfter(timeoutMs == 0 ? 2000 : timeoutMs);
         rpc::Socket socket;
         std::string error;
-        rpc::IoResult r = rpc::connectTcp(hostForResolver(name().host),
-                                          static_cast<std::uint16_t>(name().port), deadline,
-                                          socket, error);
+        rpc::IoResult r =
+            rpc::connectTcp(hostForResolver(name().host), static_cast<std::uint16_t>(name().port),
+                            deadline, socket, error);
         if (r == rpc::IoResult::Timeout) return VI_ERROR_TMO;
         if (r != rpc::IoResult::Ok) return VI_ERROR_RSRC_NFOUND;
         out = std::make_unique<SocketTransport>(std::move(socket));

@@ -64,23 +64,24 @@ std::uint32_t millisecondsLeft(Clock::time_point deadline) {
 
 ViStatus statusOfError(std::int32_t error) {
     switch (error) {
-    case vx::kNoError: return VI_SUCCESS;
-    case vx::kDeviceLocked: return VI_ERROR_RSRC_LOCKED;
-    case vx::kIoTimeout: return VI_ERROR_TMO;
-    case vx::kAbort: return VI_ERROR_ABORT;
-    case vx::kOperationNotSupported: return VI_ERROR_NSUP_OPER;
-    case vx::kNoLockHeld: return VI_ERROR_SESN_NLOCKED;
-    // The server no longer knows the link: it restarted, or dropped it.
-    case vx::kInvalidLink: return VI_ERROR_CONN_LOST;
-    case vx::kDeviceNotAccessible: return VI_ERROR_CONN_LOST;
-    default: return VI_ERROR_IO;
+        case vx::kNoError: return VI_SUCCESS;
+        case vx::kDeviceLocked: return VI_ERROR_RSRC_LOCKED;
+        case vx::kIoTimeout: return VI_ERROR_TMO;
+        case vx::kAbort: return VI_ERROR_ABORT;
+        case vx::kOperationNotSupported: return VI_ERROR_NSUP_OPER;
+        case vx::kNoLockHeld: return VI_ERROR_SESN_NLOCKED;
+        // The server no longer knows the link: it restarted, or dropped it.
+        case vx::kInvalidLink: return VI_ERROR_CONN_LOST;
+        case vx::kDeviceNotAccessible: return VI_ERROR_CONN_LOST;
+        default: return VI_ERROR_IO;
     }
 }
 
 class Vxi11Transport final : public Transport {
-public:
-    Vxi11Transport() : core_(vx::kCoreProgram, vx::kCoreVersion, kMaxReply),
-                       abort_(vx::kAbortProgram, vx::kAbortVersion, 4096) {}
+  public:
+    Vxi11Transport()
+        : core_(vx::kCoreProgram, vx::kCoreVersion, kMaxReply),
+          abort_(vx::kAbortProgram, vx::kAbortVersion, 4096) {}
 
     ViStatus open(const ResourceName& name, Clock::time_point deadline) {
         host_ = hostForResolver(name.host);
@@ -168,8 +169,8 @@ public:
         // A server that sends more than was asked for is not believed at all.
         vx::ReadResp resp = vx::getReadResp(r, p.requestSize);
         if (!r.done()) return VI_ERROR_IO;
-        if (resp.data.empty()) return resp.error == vx::kNoError ? VI_ERROR_TMO
-                                                                 : statusOfError(resp.error);
+        if (resp.data.empty())
+            return resp.error == vx::kNoError ? VI_ERROR_TMO : statusOfError(resp.error);
         out += resp.data;
         end = (resp.reason & vx::kReasonEnd) != 0;
         return VI_SUCCESS;
@@ -216,7 +217,8 @@ public:
         std::int32_t error = vx::getError(r);
         if (!r.done()) return VI_ERROR_IO;
         // Another host's lock that did not end in time (VISA, viLock).
-        if (error == vx::kDeviceLocked) return p.lockTimeout > 0 ? VI_ERROR_TMO : VI_ERROR_RSRC_LOCKED;
+        if (error == vx::kDeviceLocked)
+            return p.lockTimeout > 0 ? VI_ERROR_TMO : VI_ERROR_RSRC_LOCKED;
         return statusOfError(error);
     }
 
@@ -226,8 +228,7 @@ public:
         vx::putLink(args, link_);
         std::string results;
         auto deadline = Clock::now() + kDestroyTimeout;
-        if (ViStatus s = call(vx::kDeviceUnlock, args.bytes(), deadline, results); s < 0)
-            return s;
+        if (ViStatus s = call(vx::kDeviceUnlock, args.bytes(), deadline, results); s < 0) return s;
         rpc::XdrReader r(results);
         std::int32_t error = vx::getError(r);
         return r.done() ? statusOfError(error) : VI_ERROR_IO;
@@ -240,8 +241,7 @@ public:
                 rpc::XdrWriter args;
                 vx::putLink(args, link_);
                 std::string results;
-                core_.call(vx::kDestroyLink, args.bytes(), Clock::now() + kDestroyTimeout,
-                           results);
+                core_.call(vx::kDestroyLink, args.bytes(), Clock::now() + kDestroyTimeout, results);
             }
         }
         core_.shutdown();
@@ -249,16 +249,16 @@ public:
         abort_.shutdown();
     }
 
-private:
+  private:
     // One core-channel call, with callMutex_ held.
     ViStatus call(std::uint32_t procedure, std::string_view args, Clock::time_point deadline,
                   std::string& results) {
         if (lost_) return VI_ERROR_CONN_LOST;
         switch (core_.call(procedure, args, deadline + kReplyGrace, results)) {
-        case rpc::CallResult::Ok: return VI_SUCCESS;
-        case rpc::CallResult::Timeout: return VI_ERROR_TMO;
-        case rpc::CallResult::Refused: return VI_ERROR_NSUP_OPER;
-        case rpc::CallResult::Lost: break;
+            case rpc::CallResult::Ok: return VI_SUCCESS;
+            case rpc::CallResult::Timeout: return VI_ERROR_TMO;
+            case rpc::CallResult::Refused: return VI_ERROR_NSUP_OPER;
+            case rpc::CallResult::Lost: break;
         }
         lost_ = true;
         return VI_ERROR_CONN_LOST;
@@ -306,7 +306,7 @@ private:
 };
 
 class Vxi11Resource final : public Resource {
-public:
+  public:
     explicit Vxi11Resource(ResourceName name) : Resource(std::move(name), DeviceIdentity{}) {}
 
     ViStatus connect(std::unique_ptr<Transport>& out) override { return connect(0, out); }

@@ -21,61 +21,62 @@ namespace {
 constexpr std::size_t kMaxRecordedPopups = 1000;
 
 struct Hook {
-  bool installed = false;
-  std::vector<RecordedPopup> recorded;
-  std::deque<std::optional<std::string>> answers;  // empty optional: cancel
+    bool installed = false;
+    std::vector<RecordedPopup> recorded;
+    std::deque<std::optional<std::string>> answers;  // empty optional: cancel
 };
 
 Hook& hook() {
-  static Hook h;
-  return h;
+    static Hook h;
+    return h;
 }
 
 void record(RecordedPopup popup) {
-  if (hook().recorded.size() == kMaxRecordedPopups) hook().recorded.erase(hook().recorded.begin());
-  hook().recorded.push_back(std::move(popup));
+    if (hook().recorded.size() == kMaxRecordedPopups)
+        hook().recorded.erase(hook().recorded.begin());
+    hook().recorded.push_back(std::move(popup));
 }
 
 // A prompt that asks for a password or a security code gets a masked entry.
 bool asksForSecret(const QString& title, const QString& message) {
-  const QString both = (title + QLatin1Char(' ') + message).toLower();
-  return both.contains(QLatin1String("password")) || both.contains(QLatin1String("security code")) ||
-         both.contains(QLatin1String("sec:code"));
+    const QString both = (title + QLatin1Char(' ') + message).toLower();
+    return both.contains(QLatin1String("password")) ||
+           both.contains(QLatin1String("security code")) ||
+           both.contains(QLatin1String("sec:code"));
 }
 
-std::optional<QString> askOperator(const QString& title, const QString& message, int maxLength, bool masked) {
-  QDialog dialog;
-  dialog.setWindowTitle(title);
-  auto* layout = new QVBoxLayout(&dialog);
-  auto* label = new QLabel(message, &dialog);
-  label->setTextFormat(Qt::PlainText);
-  layout->addWidget(label);
-  auto* entry = new QLineEdit(&dialog);
-  entry->setMaxLength(maxLength);
-  entry->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
-  layout->addWidget(entry);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  layout->addWidget(buttons);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return entry->text();
+std::optional<QString> askOperator(const QString& title, const QString& message, int maxLength,
+                                   bool masked) {
+    QDialog dialog;
+    dialog.setWindowTitle(title);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(message, &dialog);
+    label->setTextFormat(Qt::PlainText);
+    layout->addWidget(label);
+    auto* entry = new QLineEdit(&dialog);
+    entry->setMaxLength(maxLength);
+    entry->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+    layout->addWidget(entry);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return entry->text();
 }
 
 }  // namespace
 
 void installPopupHook() { hook().installed = true; }
 
-void removePopupHook() {
-  hook() = Hook{};
-}
+void removePopupHook() { hook() = Hook{}; }
 
 bool popupHookInstalled() { return hook().installed; }
 
 std::vector<RecordedPopup> takePopups() {
-  std::vector<RecordedPopup> taken;
-  taken.swap(hook().recorded);
-  return taken;
+    std::vector<RecordedPopup> taken;
+    taken.swap(hook().recorded);
+    return taken;
 }
 
 void queuePromptAnswer(const std::string& answer) { hook().answers.emplace_back(answer); }
@@ -85,38 +86,42 @@ void queuePromptCancel() { hook().answers.emplace_back(std::nullopt); }
 }  // namespace rxui
 
 int MessagePopup(const char* title, const char* message) {
-  if (title == nullptr || message == nullptr) return rxui::fail(UIEBadArgument, "MessagePopup: null text");
-  if (rxui::hook().installed) {
-    rxui::record({rxui::RecordedPopup::Kind::Message, title, message, false});
+    if (title == nullptr || message == nullptr)
+        return rxui::fail(UIEBadArgument, "MessagePopup: null text");
+    if (rxui::hook().installed) {
+        rxui::record({rxui::RecordedPopup::Kind::Message, title, message, false});
+        return rxui::succeed();
+    }
+    if (!rxui::ensureApplication()) return UIEBadArgument;
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title), QString::fromUtf8(message),
+                    QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
     return rxui::succeed();
-  }
-  if (!rxui::ensureApplication()) return UIEBadArgument;
-  QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title), QString::fromUtf8(message), QMessageBox::Ok);
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
-  return rxui::succeed();
 }
 
 int PromptPopup(const char* title, const char* message, char* response, int maxResponseLength) {
-  if (title == nullptr || message == nullptr || response == nullptr || maxResponseLength < 0) {
-    return rxui::fail(UIEBadArgument, "PromptPopup: null text or response buffer, or a negative length");
-  }
-  const QString qtitle = QString::fromUtf8(title);
-  const QString qmessage = QString::fromUtf8(message);
-  const bool masked = rxui::asksForSecret(qtitle, qmessage);
-  std::optional<std::string> answer;
-  if (rxui::hook().installed) {
-    rxui::record({rxui::RecordedPopup::Kind::Prompt, title, message, masked});
-    if (!rxui::hook().answers.empty()) {
-      answer = rxui::hook().answers.front();
-      rxui::hook().answers.pop_front();
+    if (title == nullptr || message == nullptr || response == nullptr || maxResponseLength < 0) {
+        return rxui::fail(UIEBadArgument,
+                          "PromptPopup: null text or response buffer, or a negative length");
     }
-  } else {
-    if (!rxui::ensureApplication()) return UIEBadArgument;
-    if (auto text = rxui::askOperator(qtitle, qmessage, maxResponseLength, masked)) answer = text->toStdString();
-  }
-  const std::size_t capacity = static_cast<std::size_t>(maxResponseLength) + 1;
-  rxui::storeText(answer.value_or(std::string()), response, capacity);
-  rxui::succeed();
-  return answer ? 0 : VAL_USER_CANCEL;
+    const QString qtitle = QString::fromUtf8(title);
+    const QString qmessage = QString::fromUtf8(message);
+    const bool masked = rxui::asksForSecret(qtitle, qmessage);
+    std::optional<std::string> answer;
+    if (rxui::hook().installed) {
+        rxui::record({rxui::RecordedPopup::Kind::Prompt, title, message, masked});
+        if (!rxui::hook().answers.empty()) {
+            answer = rxui::hook().answers.front();
+            rxui::hook().answers.pop_front();
+        }
+    } else {
+        if (!rxui::ensureApplication()) return UIEBadArgument;
+        if (auto text = rxui::askOperator(qtitle, qmessage, maxResponseLength, masked))
+            answer = text->toStdString();
+    }
+    const std::size_t capacity = static_cast<std::size_t>(maxResponseLength) + 1;
+    rxui::storeText(answer.value_or(std::string()), response, capacity);
+    rxui::succeed();
+    return answer ? 0 : VAL_USER_CANCEL;
 }

@@ -14,17 +14,17 @@ namespace rxui {
 class Control;
 
 class Container {
- public:
-  // `pages` lists the controls on each page of `layout`; `notePage` is the page of the note,
-  // or -1 when there is none.
-  Container(QStackedLayout* layout, std::vector<std::vector<Control*>> pages, int notePage);
+  public:
+    // `pages` lists the controls on each page of `layout`; `notePage` is the page of the note,
+    // or -1 when there is none.
+    Container(QStackedLayout* layout, std::vector<std::vector<Control*>> pages, int notePage);
 
-  void refresh();
+    void refresh();
 
- private:
-  QPointer<QStackedLayout> layout_;
-  std::vector<std::vector<Control*>> pages_;
-  int notePage_;
+  private:
+    QPointer<QStackedLayout> layout_;
+    std::vector<std::vector<Control*>> pages_;
+    int notePage_;
 };
 
 }  // namespace rxui

@@ -70,36 +70,36 @@ QPushButton:checked { background: #c83c3c; color: white; border: 1px solid #8a20
 }  // namespace
 
 void applyApplicationLook(QApplication& application) {
-  if (QStyle* fusion = QStyleFactory::create("Fusion")) application.setStyle(fusion);
-  QPalette palette = application.style()->standardPalette();
-  palette.setColor(QPalette::Window, QColor(0xEC, 0xEF, 0xF2));
-  palette.setColor(QPalette::Base, Qt::white);
-  palette.setColor(QPalette::Highlight, QColor(0x2F, 0x6F, 0xB3));
-  palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x9A, 0x9A, 0x9A));
-  palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x9A, 0x9A, 0x9A));
-  palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x9A, 0x9A, 0x9A));
-  palette.setColor(QPalette::Disabled, QPalette::Base, QColor(0xE2, 0xE2, 0xE2));
-  palette.setColor(QPalette::Disabled, QPalette::Button, QColor(0xDA, 0xDA, 0xDA));
-  application.setPalette(palette);
-  application.setStyleSheet(kStyleSheet);
+    if (QStyle* fusion = QStyleFactory::create("Fusion")) application.setStyle(fusion);
+    QPalette palette = application.style()->standardPalette();
+    palette.setColor(QPalette::Window, QColor(0xEC, 0xEF, 0xF2));
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Highlight, QColor(0x2F, 0x6F, 0xB3));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x9A, 0x9A, 0x9A));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x9A, 0x9A, 0x9A));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x9A, 0x9A, 0x9A));
+    palette.setColor(QPalette::Disabled, QPalette::Base, QColor(0xE2, 0xE2, 0xE2));
+    palette.setColor(QPalette::Disabled, QPalette::Button, QColor(0xDA, 0xDA, 0xDA));
+    application.setPalette(palette);
+    application.setStyleSheet(kStyleSheet);
 }
 
 QColor colorOf(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 void setForeground(QWidget& widget, int rgb) {
-  QPalette palette = widget.palette();
-  for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) {
-    palette.setColor(QPalette::Active, role, colorOf(rgb));
-    palette.setColor(QPalette::Inactive, role, colorOf(rgb));
-  }
-  widget.setPalette(palette);
+    QPalette palette = widget.palette();
+    for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Active, role, colorOf(rgb));
+        palette.setColor(QPalette::Inactive, role, colorOf(rgb));
+    }
+    widget.setPalette(palette);
 }
 
 QFont displayFont() {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setPointSize(22);
-  font.setBold(true);
-  return font;
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(22);
+    font.setBold(true);
+    return font;
 }
 
 }  // namespace rxui

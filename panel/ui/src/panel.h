@@ -24,108 +24,108 @@ class Panel;
 
 // The top-level or child window of a panel; it hands the window's close button to the panel.
 class PanelWindow : public QWidget {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  PanelWindow(Panel& panel, QWidget* parent);
+  public:
+    PanelWindow(Panel& panel, QWidget* parent);
 
- protected:
-  void closeEvent(QCloseEvent* event) override;
+  protected:
+    void closeEvent(QCloseEvent* event) override;
 
- private:
-  Panel& panel_;
+  private:
+    Panel& panel_;
 };
 
 class MenuBar {
- public:
-  struct Entry {
-    QPointer<QAction> action;
-    MenuCallbackPtr callback = nullptr;
-    bool menu = false;
-  };
+  public:
+    struct Entry {
+        QPointer<QAction> action;
+        MenuCallbackPtr callback = nullptr;
+        bool menu = false;
+    };
 
-  MenuBar(int handle, Panel& panel, QMenuBar* bar) : handle_(handle), panel_(panel), bar_(bar) {}
+    MenuBar(int handle, Panel& panel, QMenuBar* bar) : handle_(handle), panel_(panel), bar_(bar) {}
 
-  int handle() const { return handle_; }
-  Panel& panel() const { return panel_; }
-  QMenuBar* widget() const { return bar_; }
-  std::map<int, Entry>& entries() { return entries_; }
-  Entry* entry(int id);
+    int handle() const { return handle_; }
+    Panel& panel() const { return panel_; }
+    QMenuBar* widget() const { return bar_; }
+    std::map<int, Entry>& entries() { return entries_; }
+    Entry* entry(int id);
 
- private:
-  int handle_;
-  Panel& panel_;
-  QPointer<QMenuBar> bar_;
-  std::map<int, Entry> entries_;
+  private:
+    int handle_;
+    Panel& panel_;
+    QPointer<QMenuBar> bar_;
+    std::map<int, Entry> entries_;
 };
 
 class Panel : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  Panel(int handle, int parent, const PanelSpec& spec, const std::string& fileName);
-  ~Panel() override;
+  public:
+    Panel(int handle, int parent, const PanelSpec& spec, const std::string& fileName);
+    ~Panel() override;
 
-  int handle() const { return handle_; }
-  int parent() const { return parent_; }
-  int resourceId() const { return resourceId_; }
-  const std::string& constant() const { return constant_; }
-  const std::string& fileName() const { return fileName_; }
+    int handle() const { return handle_; }
+    int parent() const { return parent_; }
+    int resourceId() const { return resourceId_; }
+    const std::string& constant() const { return constant_; }
+    const std::string& fileName() const { return fileName_; }
 
-  PanelWindow* window() const { return window_; }
-  QWidget* body() const { return body_; }
-  void setWindow(PanelWindow* window, QWidget* body) {
-    window_ = window;
-    body_ = body;
-  }
+    PanelWindow* window() const { return window_; }
+    QWidget* body() const { return body_; }
+    void setWindow(PanelWindow* window, QWidget* body) {
+        window_ = window;
+        body_ = body;
+    }
 
-  Control* control(int id) const;
-  std::map<int, Control*>& controls() { return controls_; }
-  void adoptContainer(std::unique_ptr<Container> container);
+    Control* control(int id) const;
+    std::map<int, Control*>& controls() { return controls_; }
+    void adoptContainer(std::unique_ptr<Container> container);
 
-  MenuBar* menuBar() const { return menuBar_.get(); }
-  void setMenuBar(std::unique_ptr<MenuBar> bar) { menuBar_ = std::move(bar); }
+    MenuBar* menuBar() const { return menuBar_.get(); }
+    void setMenuBar(std::unique_ptr<MenuBar> bar) { menuBar_ = std::move(bar); }
 
-  std::vector<int>& children() { return children_; }
+    std::vector<int>& children() { return children_; }
 
-  PanelCallbackPtr callback() const { return callback_; }
-  void setCallback(PanelCallbackPtr callback) { callback_ = callback; }
-  CloseAction closeAction() const { return closeAction_; }
+    PanelCallbackPtr callback() const { return callback_; }
+    void setCallback(PanelCallbackPtr callback) { callback_ = callback; }
+    CloseAction closeAction() const { return closeAction_; }
 
-  bool dimmed() const { return dimmed_; }
-  void setDimmed(bool dimmed);
+    bool dimmed() const { return dimmed_; }
+    void setDimmed(bool dimmed);
 
-  // What the window lets the operator do; applied to the window's decorations.
-  struct Behaviour {
-    bool sizable = true;
-    bool canMinimize = true;
-    bool canMaximize = true;
-    bool closeVisible = true;
-  };
-  const Behaviour& behaviour() const { return behaviour_; }
-  void setBehaviour(const Behaviour& behaviour);
+    // What the window lets the operator do; applied to the window's decorations.
+    struct Behaviour {
+        bool sizable = true;
+        bool canMinimize = true;
+        bool canMaximize = true;
+        bool closeVisible = true;
+    };
+    const Behaviour& behaviour() const { return behaviour_; }
+    void setBehaviour(const Behaviour& behaviour);
 
-  // Set when DiscardPanel took the panel out of the table; from then on it raises no events.
-  bool discarded() const { return discarded_; }
-  void markDiscarded() { discarded_ = true; }
+    // Set when DiscardPanel took the panel out of the table; from then on it raises no events.
+    bool discarded() const { return discarded_; }
+    void markDiscarded() { discarded_ = true; }
 
- private:
-  int handle_;
-  int parent_;
-  int resourceId_;
-  std::string constant_;
-  std::string fileName_;
-  CloseAction closeAction_;
-  PanelCallbackPtr callback_ = nullptr;
-  QPointer<PanelWindow> window_;
-  QPointer<QWidget> body_;
-  std::map<int, Control*> controls_;  // owned as QObject children
-  std::vector<std::unique_ptr<Container>> containers_;
-  std::unique_ptr<MenuBar> menuBar_;
-  std::vector<int> children_;
-  Behaviour behaviour_;
-  bool dimmed_ = false;
-  bool discarded_ = false;
+  private:
+    int handle_;
+    int parent_;
+    int resourceId_;
+    std::string constant_;
+    std::string fileName_;
+    CloseAction closeAction_;
+    PanelCallbackPtr callback_ = nullptr;
+    QPointer<PanelWindow> window_;
+    QPointer<QWidget> body_;
+    std::map<int, Control*> controls_;  // owned as QObject children
+    std::vector<std::unique_ptr<Container>> containers_;
+    std::unique_ptr<MenuBar> menuBar_;
+    std::vector<int> children_;
+    Behaviour behaviour_;
+    bool dimmed_ = false;
+    bool discarded_ = false;
 };
 
 }  // namespace rxui

@@ -8,30 +8,31 @@
 namespace rxui {
 
 std::vector<std::string> resourceDirectories() {
-  const QString executable = QCoreApplication::applicationDirPath();
-  std::vector<std::string> directories = {
-      executable.toStdString(),
-      QDir::cleanPath(executable + QStringLiteral("/") + QStringLiteral(RXUI_BIN_TO_DATA)).toStdString(),
-      QDir::cleanPath(QStringLiteral(RXUI_INSTALLED_DATA)).toStdString(),
-  };
-  return directories;
+    const QString executable = QCoreApplication::applicationDirPath();
+    std::vector<std::string> directories = {
+        executable.toStdString(),
+        QDir::cleanPath(executable + QStringLiteral("/") + QStringLiteral(RXUI_BIN_TO_DATA))
+            .toStdString(),
+        QDir::cleanPath(QStringLiteral(RXUI_INSTALLED_DATA)).toStdString(),
+    };
+    return directories;
 }
 
 std::optional<std::string> locateResourceFile(const std::string& name, std::string& searched) {
-  const QString file = QString::fromStdString(name);
-  if (QFileInfo(file).isAbsolute()) {
-    searched = name;
-    if (QFileInfo(file).isFile()) return name;
+    const QString file = QString::fromStdString(name);
+    if (QFileInfo(file).isAbsolute()) {
+        searched = name;
+        if (QFileInfo(file).isFile()) return name;
+        return std::nullopt;
+    }
+    searched.clear();
+    for (const std::string& directory : resourceDirectories()) {
+        const QString path = QDir(QString::fromStdString(directory)).filePath(file);
+        if (!searched.empty()) searched += ", ";
+        searched += path.toStdString();
+        if (QFileInfo(path).isFile()) return path.toStdString();
+    }
     return std::nullopt;
-  }
-  searched.clear();
-  for (const std::string& directory : resourceDirectories()) {
-    const QString path = QDir(QString::fromStdString(directory)).filePath(file);
-    if (!searched.empty()) searched += ", ";
-    searched += path.toStdString();
-    if (QFileInfo(path).isFile()) return path.toStdString();
-  }
-  return std::nullopt;
 }
 
 }  // namespace rxui

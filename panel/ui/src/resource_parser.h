@@ -36,8 +36,8 @@
 namespace rxui {
 
 struct ParseResult {
-  std::optional<ResourceFile> file;
-  std::string error;  // "<file>:<line>: <what is wrong>" when file is empty
+    std::optional<ResourceFile> file;
+    std::string error;  // "<file>:<line>: <what is wrong>" when file is empty
 };
 
 // Bounds on what a resource file may hold; anything larger is an error, not a slow start.

@@ -11,9 +11,9 @@
 namespace rxui {
 
 struct Token {
-  enum class Kind { Word, Text, Equals, Open, Close };
-  Kind kind;
-  std::string text;
+    enum class Kind { Word, Text, Equals, Open, Close };
+    Kind kind;
+    std::string text;
 };
 
 // False with `error` set when the line is malformed (an unterminated text, a bad escape).

@@ -37,8 +37,8 @@ struct VxiIdentity {
 
 struct ReadResult {
     enum class Status {
-        Ok,        // `data` holds at least one byte
-        Timeout,   // nothing arrived before the deadline; `data` is empty
+        Ok,       // `data` holds at least one byte
+        Timeout,  // nothing arrived before the deadline; `data` is empty
     };
     Status status = Status::Ok;
     std::string data;
@@ -46,7 +46,7 @@ struct ReadResult {
 };
 
 class Device {
-public:
+  public:
     virtual ~Device() = default;
 
     virtual const VxiIdentity& identity() const = 0;

@@ -20,9 +20,16 @@
 namespace sim {
 
 class Rx4160Controls {
-public:
+  public:
     // In the order of the driver's function indices.
-    enum class Function { FourWireResistance, Resistance, VoltageAc, VoltageDc, CurrentAc, CurrentDc };
+    enum class Function {
+        FourWireResistance,
+        Resistance,
+        VoltageAc,
+        VoltageDc,
+        CurrentAc,
+        CurrentDc
+    };
     enum class Channel { A, B };
 
     virtual ~Rx4160Controls() = default;

@@ -31,7 +31,7 @@ constexpr const char* kThreeMultimeters =
 }  // namespace
 
 class ConnectionTest : public PanelTest {
-protected:
+  protected:
     // Starts the panel and closes what start-up opened, so that the opening commands are live.
     void startClosed() {
         startPanel();
@@ -122,8 +122,9 @@ TEST_F(ConnectionTest, WithNoMultimeterFoundNothingIsOpenedAndNoRecordRead) {
     shown = popups();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "RX4160A Error!");
-    EXPECT_EQ(shown[0].text.rfind(
-                  "Function Origin: InstrumentInitialize\nDriver Function Called: kprx4160_init number 1 of 0\n\n", 0),
+    EXPECT_EQ(shown[0].text.rfind("Function Origin: InstrumentInitialize\nDriver Function Called: "
+                                  "kprx4160_init number 1 of 0\n\n",
+                                  0),
               0u)
         << shown[0].text;
     EXPECT_EQ(numUUT, 0);
@@ -145,8 +146,9 @@ TEST_F(ConnectionTest, APartlyFailedOpenAllKeepsTheOpenedOnesAndQuittingSkipsThe
 
     const auto shown = popups();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text.rfind(
-                  "Function Origin: InstrumentInitialize\nDriver Function Called: kprx4160_init number 2 of 3\n\n", 0),
+    EXPECT_EQ(shown[0].text.rfind("Function Origin: InstrumentInitialize\nDriver Function Called: "
+                                  "kprx4160_init number 2 of 3\n\n",
+                                  0),
               0u)
         << shown[0].text;
     ASSERT_EQ(numUUT, 3);
@@ -179,7 +181,8 @@ TEST_F(ConnectionTest, OpeningAgainAfterAPartlyFailedOpenAllClosesWhatTheOldTabl
     ASSERT_EQ(numUUT, 1);
     EXPECT_NE(uutList[0].instrHndl, leftOpen);
     ViChar name[VI_FIND_BUFLEN] = "";
-    EXPECT_EQ(viGetAttribute(leftOpen, VI_ATTR_RSRC_NAME, name), VI_ERROR_INV_OBJECT) << "the old session is closed";
+    EXPECT_EQ(viGetAttribute(leftOpen, VI_ATTR_RSRC_NAME, name), VI_ERROR_INV_OBJECT)
+        << "the old session is closed";
     EXPECT_FALSE(panelDimmed(panelHandle));
 }
 

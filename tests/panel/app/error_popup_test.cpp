@@ -27,7 +27,8 @@ TEST_F(ErrorPopupTest, AnInstrumentErrorShowsTheInstrumentsOwnText) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "RX4160A Error!");
     EXPECT_EQ(shown[0].text,
-              "Function Origin: directSend\nDriver Function Called: kprx4160_directIO FOO:BAR\n\n\"Undefined header\"");
+              "Function Origin: directSend\nDriver Function Called: kprx4160_directIO "
+              "FOO:BAR\n\n\"Undefined header\"");
     EXPECT_EQ(status, kprx4160_INSTRUMENT_ERROR);
     EXPECT_TRUE(dmm.received("SYST:ERR?\n"));
     EXPECT_TRUE(panelLoaded(dioPanelHandle)) << "the direct I/O panel stays open";
@@ -46,7 +47,9 @@ TEST_F(ErrorPopupTest, AnyOtherFailureShowsTheDriversTextWithoutAskingTheInstrum
     const auto shown = popups();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text,
-              std::string("Function Origin: InstrumentReset\nDriver Function Called: kprx4160_reset\n\n") + driverText);
+              std::string(
+                  "Function Origin: InstrumentReset\nDriver Function Called: kprx4160_reset\n\n") +
+                  driverText);
     EXPECT_FALSE(dmm.received("SYST:ERR?\n"));
     // A failed reset falls back to the dimmed look; the session stays open.
     EXPECT_TRUE(panelDimmed(panelHandle));
@@ -69,9 +72,10 @@ TEST_F(ErrorPopupTest, TheErrorQueryAsksTheCurrentInstrumentOnly) {
 
     const auto shown = popups();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text,
-              "Function Origin: InstrumentError\nDriver Function Called: kprx4160_INSTRUMENT_ERROR\n\n"
-              "\"Data out of range\"");
+    EXPECT_EQ(
+        shown[0].text,
+        "Function Origin: InstrumentError\nDriver Function Called: kprx4160_INSTRUMENT_ERROR\n\n"
+        "\"Data out of range\"");
     EXPECT_FALSE(first.received("SYST:ERR?\n"));
 }
 
@@ -83,7 +87,8 @@ TEST_F(ErrorPopupTest, TheErrorQueryWithAnEmptyQueueShowsTheInstrumentsText) {
     const auto shown = popups();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text,
-              "Function Origin: InstrumentError\nDriver Function Called: kprx4160_INSTRUMENT_ERROR\n\n\"No error\"");
+              "Function Origin: InstrumentError\nDriver Function Called: "
+              "kprx4160_INSTRUMENT_ERROR\n\n\"No error\"");
 }
 
 TEST_F(ErrorPopupTest, ASecurityCodeTypedInADirectCommandIsMaskedInThePopup) {
@@ -95,8 +100,9 @@ TEST_F(ErrorPopupTest, ASecurityCodeTypedInADirectCommandIsMaskedInThePopup) {
 
     const auto shown = popups();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].text.find("Driver Function Called: kprx4160_directIO CAL:SEC:STAT 0,#16******\n"),
-              std::string::npos)
+    EXPECT_NE(
+        shown[0].text.find("Driver Function Called: kprx4160_directIO CAL:SEC:STAT 0,#16******\n"),
+        std::string::npos)
         << shown[0].text;
     EXPECT_EQ(shown[0].text.find("WRONG1"), std::string::npos);
 }

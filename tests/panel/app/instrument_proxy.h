@@ -19,7 +19,7 @@ class Device;
 }
 
 class InstrumentProxy {
-public:
+  public:
     // Takes the place of the simulated device `resourceName` until destroyed.
     explicit InstrumentProxy(std::string resourceName);
     ~InstrumentProxy();
@@ -45,7 +45,7 @@ public:
 
     rxvisa::TestDevice& device() { return *device_; }
 
-private:
+  private:
     std::optional<std::string> forward(const std::string& message);
     std::optional<std::string> exchange(const std::string& message);
 

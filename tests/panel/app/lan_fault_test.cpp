@@ -14,7 +14,7 @@
 #include <memory>
 
 class LanFaultTest : public PanelTest {
-protected:
+  protected:
     // Closes the instruments as the operator would; the panel is then dimmed with none open.
     void closeAll() {
         op::chooseMenuItem(MENUBAR_CLOSE);
@@ -79,7 +79,8 @@ TEST_F(LanFaultTest, AServerKilledAtAnyPointOfARefreshIsReportedAndThePanelCarri
     // The server dies as each message of the refresh arrives in turn, from the first to the
     // last (the refresh sends about 140).
     for (std::size_t k = 1; k <= refreshMessages; ++k) {
-        SCOPED_TRACE("server killed at message " + std::to_string(k) + " of " + std::to_string(refreshMessages));
+        SCOPED_TRACE("server killed at message " + std::to_string(k) + " of " +
+                     std::to_string(refreshMessages));
         net_test::SimServer server;
         net_test::KillRelay relay(server, server.socketPort());
         ASSERT_TRUE(server.running() && relay.listening());

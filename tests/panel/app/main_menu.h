@@ -6,7 +6,8 @@
 
 #include <Rxpanel.h>
 
-inline constexpr int kInitializationItems[] = {MENUBAR_INIT_FIRST, MENUBAR_INIT_SELECT, MENUBAR_INIT_ALL};
-inline constexpr int kInstrumentItems[] = {MENUBAR_CLOSE,     MENUBAR_RESET,     MENUBAR_SELF_TEST, MENUBAR_ERROR,
-                                           MENUBAR_REVISIONS, MENUBAR_DIRECT_IO, MENUBAR_TRIGGER,   MENUBAR_SAMPLE,
-                                           MENUBAR_CAL,       MENUBAR_CAL_LIN};
+inline constexpr int kInitializationItems[] = {MENUBAR_INIT_FIRST, MENUBAR_INIT_SELECT,
+                                               MENUBAR_INIT_ALL};
+inline constexpr int kInstrumentItems[] = {
+    MENUBAR_CLOSE,     MENUBAR_RESET,   MENUBAR_SELF_TEST, MENUBAR_ERROR, MENUBAR_REVISIONS,
+    MENUBAR_DIRECT_IO, MENUBAR_TRIGGER, MENUBAR_SAMPLE,    MENUBAR_CAL,   MENUBAR_CAL_LIN};

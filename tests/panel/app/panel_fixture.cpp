@@ -44,7 +44,8 @@ void discardEveryPanel() {
 void PanelTest::SetUp() {
     rxui::installPopupHook();
     rxui::takePopups();
-    const std::filesystem::path base = std::filesystem::temp_directory_path() / "rxpanel-app-test-XXXXXX";
+    const std::filesystem::path base =
+        std::filesystem::temp_directory_path() / "rxpanel-app-test-XXXXXX";
     std::string pattern = base.string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     directory_ = pattern;

@@ -19,7 +19,7 @@
 #include "operator.h"
 
 class PanelTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -60,7 +60,7 @@ protected:
     // Saves the panel's window as <build>/screenshots/<name>.png.
     static void screenshot(int panel, const std::string& name);
 
-private:
+  private:
     std::string directory_;
     std::map<std::string, std::unique_ptr<InstrumentProxy>> proxies_;
 };

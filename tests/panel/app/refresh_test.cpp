@@ -28,25 +28,55 @@ struct NominalCase {
 };
 
 const NominalCase kNominalCases[] = {
-    {"a range a hair below 10 V is exactly 10", {}, {{"VOLT:RANG?\n", "+9.9999999999E+00\n"}}, &UutRecord::range, 10.0,
+    {"a range a hair below 10 V is exactly 10",
+     {},
+     {{"VOLT:RANG?\n", "+9.9999999999E+00\n"}},
+     &UutRecord::range,
+     10.0,
      {}},
-    {"a range near no nominal value is kept and reported", {}, {{"VOLT:RANG?\n", "+1.0001E+01\n"}}, &UutRecord::range,
-     10.001, {"Range query problem"}},
-    {"an aperture near a nominal value snaps to it", {}, {{"VOLT:APER?\n", "+1.66666700001E-02\n"}},
-     &UutRecord::aperture, 0.01666667, {}},
-    {"an aperture near no nominal value is reported", {}, {{"VOLT:APER?\n", "+1.7E-02\n"}}, &UutRecord::aperture,
-     0.017, {"Aperture query problem"}},
-    {"an integration time near one cycle snaps to it", {}, {{"VOLT:NPLC?\n", "+1.0000000001E+00\n"}},
-     &UutRecord::nplc, 1.0, {}},
-    {"an integration time near no nominal value is reported", {}, {{"VOLT:NPLC?\n", "+2.0E+00\n"}}, &UutRecord::nplc,
-     2.0, {"NPLC query problem"}},
+    {"a range near no nominal value is kept and reported",
+     {},
+     {{"VOLT:RANG?\n", "+1.0001E+01\n"}},
+     &UutRecord::range,
+     10.001,
+     {"Range query problem"}},
+    {"an aperture near a nominal value snaps to it",
+     {},
+     {{"VOLT:APER?\n", "+1.66666700001E-02\n"}},
+     &UutRecord::aperture,
+     0.01666667,
+     {}},
+    {"an aperture near no nominal value is reported",
+     {},
+     {{"VOLT:APER?\n", "+1.7E-02\n"}},
+     &UutRecord::aperture,
+     0.017,
+     {"Aperture query problem"}},
+    {"an integration time near one cycle snaps to it",
+     {},
+     {{"VOLT:NPLC?\n", "+1.0000000001E+00\n"}},
+     &UutRecord::nplc,
+     1.0,
+     {}},
+    {"an integration time near no nominal value is reported",
+     {},
+     {{"VOLT:NPLC?\n", "+2.0E+00\n"}},
+     &UutRecord::nplc,
+     2.0,
+     {"NPLC query problem"}},
     // In double precision nothing but 20000000 itself lies within the tolerance of it.
-    {"the 20 MOhm range qualifies", {"FUNC:RES\n", "RES:RANG 20000000\n"}, {}, &UutRecord::range, 20000000.0, {}},
+    {"the 20 MOhm range qualifies",
+     {"FUNC:RES\n", "RES:RANG 20000000\n"},
+     {},
+     &UutRecord::range,
+     20000000.0,
+     {}},
 };
 
 int countStartingWith(const std::vector<std::string>& messages, const std::string& prefix) {
-    return static_cast<int>(std::count_if(messages.begin(), messages.end(),
-                                          [&](const std::string& m) { return m.rfind(prefix, 0) == 0; }));
+    return static_cast<int>(
+        std::count_if(messages.begin(), messages.end(),
+                      [&](const std::string& m) { return m.rfind(prefix, 0) == 0; }));
 }
 
 }  // namespace

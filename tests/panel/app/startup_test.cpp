@@ -55,8 +55,10 @@ TEST_F(StartupTest, WithoutMultimeterReportsOnceAndOffersOnlyTheOpeningCommands)
     const auto shown = popups();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "RX4160A Error!");
-    EXPECT_EQ(shown[0].text.rfind("Function Origin: main\nDriver Function Called: kprx4160_autoConnectToFirst\n\n", 0),
-              0u)
+    EXPECT_EQ(
+        shown[0].text.rfind(
+            "Function Origin: main\nDriver Function Called: kprx4160_autoConnectToFirst\n\n", 0),
+        0u)
         << shown[0].text;
     EXPECT_EQ(numUUT, 0);
     EXPECT_EQ(intValue(panelHandle, PANEL_STATUS), 1);

@@ -36,7 +36,7 @@ void afterPolls(InstrumentProxy& dmm, int polls, std::function<void()> action) {
 }  // namespace
 
 class StatusPanelTest : public PanelTest {
-protected:
+  protected:
     InstrumentProxy* dmm = nullptr;
 
     void openStatusPanel() {
@@ -69,14 +69,18 @@ TEST_F(StatusPanelTest, ColoursEachBitBySetOrClear) {
     op::click(statPanelHandle, STATPANEL_POLL);
 
     EXPECT_EQ(intValue(statPanelHandle, STATPANEL_STB), 0x44);
-    const std::pair<int, int> statusByte[] = {{STATPANEL_STB_BIT2, kGreen}, {STATPANEL_STB_BIT4, kRed},
-                                              {STATPANEL_STB_BIT5, kRed},   {STATPANEL_STB_BIT6, kGreen},
+    const std::pair<int, int> statusByte[] = {{STATPANEL_STB_BIT2, kGreen},
+                                              {STATPANEL_STB_BIT4, kRed},
+                                              {STATPANEL_STB_BIT5, kRed},
+                                              {STATPANEL_STB_BIT6, kGreen},
                                               {STATPANEL_STB_BIT7, kRed}};
-    for (const auto& [lamp, colour] : statusByte) EXPECT_EQ(onColour(statPanelHandle, lamp), colour) << lamp;
+    for (const auto& [lamp, colour] : statusByte)
+        EXPECT_EQ(onColour(statPanelHandle, lamp), colour) << lamp;
     EXPECT_EQ(intValue(statPanelHandle, STATPANEL_ESR), 33);
     for (int bit = 0; bit < 8; ++bit) {
         const int expected = (33 >> bit) & 1 ? kGreen : kRed;
-        EXPECT_EQ(onColour(statPanelHandle, STATPANEL_ESR_BIT0 + bit), expected) << "event bit " << bit;
+        EXPECT_EQ(onColour(statPanelHandle, STATPANEL_ESR_BIT0 + bit), expected)
+            << "event bit " << bit;
     }
     screenshot(statPanelHandle, "app_status");
 }
@@ -110,7 +114,8 @@ TEST_F(StatusPanelTest, ContinuousPollingRunsUntilItsToggleIsSwitchedOff) {
     openStatusPanel();
     std::vector<bool> dimmedWhilePolling;
     afterPolls(*dmm, 3, [&] {
-        for (int button : kCommandButtons) dimmedWhilePolling.push_back(dimmed(statPanelHandle, button));
+        for (int button : kCommandButtons)
+            dimmedWhilePolling.push_back(dimmed(statPanelHandle, button));
         op::click(statPanelHandle, STATPANEL_CONTINUOUS);
     });
 

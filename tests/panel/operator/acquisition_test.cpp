@@ -33,14 +33,16 @@ constexpr const char* kManualClockSystem =
 
 constexpr const char* kConditionPoll = "STAT:OPER:COND?";
 
-std::shared_ptr<sim::Rx4160Controls> simulatedDmm() { return sim::rx4160Controls(rxvisa::simulatedDevice(kDmm)); }
+std::shared_ptr<sim::Rx4160Controls> simulatedDmm() {
+    return sim::rx4160Controls(rxvisa::simulatedDevice(kDmm));
+}
 
 using Lamps = std::tuple<int, int, int>;  // arm, trigger, measuring
 
 }  // namespace
 
 class AcquisitionTest : public OperatorTest {
-   protected:
+  protected:
     // Sends `settings` to the instrument and redraws, so that the record holds them.
     void configure(InstrumentProxy& dmm, const std::vector<std::string>& settings) {
         for (const std::string& setting : settings) dmm.sendToInstrument(setting);
@@ -113,7 +115,9 @@ TEST_F(AcquisitionTest, TheLampsFollowArmTriggerAndMeasurement) {
     configure(dmm, {"TRIG:SOUR BUS\n"});
     auto clock = simulatedDmm();
     std::vector<Lamps> seen;
-    auto pollsFrom = [&dmm](int polls) { return [&dmm, polls] { return dmm.count(kConditionPoll) >= polls; }; };
+    auto pollsFrom = [&dmm](int polls) {
+        return [&dmm, polls] { return dmm.count(kConditionPoll) >= polls; };
+    };
 
     // The range-change delay (0.5 ms) is the arm, the trigger delay (1.5 ms) and one power-line
     // cycle the measurement.
@@ -150,8 +154,10 @@ TEST_F(AcquisitionTest, SeveralReadingsFillTheListWithOneLineEach) {
     op::click(panelHandle, PANEL_ACQUIRE);
 
     EXPECT_TRUE(popups().empty());
-    EXPECT_EQ(readingLines(), (std::vector<std::string>{"1.500000 (0)", "2.500000 (1)", "3.500000 (2)"}));
-    EXPECT_EQ(doubleValue(panelHandle, PANEL_READING), before) << "the single reading is left as it was";
+    EXPECT_EQ(readingLines(),
+              (std::vector<std::string>{"1.500000 (0)", "2.500000 (1)", "3.500000 (2)"}));
+    EXPECT_EQ(doubleValue(panelHandle, PANEL_READING), before)
+        << "the single reading is left as it was";
     EXPECT_EQ(uutList[0].readingCount, 3);
 }
 
@@ -173,7 +179,8 @@ TEST_F(AcquisitionTest, ReadingsNeverOverrunTheBuffersAndEachLineHoldsItsWholeTe
 
     // More readings than the instrument's memory holds: the rest is read and dropped.
     std::string many;
-    for (int i = 0; i < kReadingCapacity + 5; ++i) many += (i == 0 ? "" : ",") + std::to_string(i % 10) + ".0";
+    for (int i = 0; i < kReadingCapacity + 5; ++i)
+        many += (i == 0 ? "" : ",") + std::to_string(i % 10) + ".0";
     dmm.answer("FETC?\n", many + "\n");
     op::click(panelHandle, PANEL_ACQUIRE);
     EXPECT_TRUE(popups().empty());
@@ -203,8 +210,8 @@ TEST_F(AcquisitionTest, RegisterReadsFromTheInstrumentsFifoFlagOverloads) {
     EXPECT_EQ(readingLines().size(), 3u);
     EXPECT_EQ(intValue(panelHandle, PANEL_OVERFLOW), 0);
 
-    sim::rx4160Controls(device)->setInput(sim::Rx4160Controls::Channel::A, sim::Rx4160Controls::Function::VoltageDc,
-                                          50.0);
+    sim::rx4160Controls(device)->setInput(sim::Rx4160Controls::Channel::A,
+                                          sim::Rx4160Controls::Function::VoltageDc, 50.0);
     op::click(panelHandle, PANEL_ACQUIRE);
     EXPECT_TRUE(popups().empty());
     EXPECT_EQ(intValue(panelHandle, PANEL_OVERFLOW), 1);
@@ -243,7 +250,8 @@ TEST_F(AcquisitionTest, OneFlaggedRegisterReadingAnywhereLightsTheOverflowLamp) 
 
         EXPECT_TRUE(popups().empty());
         EXPECT_EQ(uutList[0].readingCount, 3);
-        EXPECT_EQ(readingLines(), (std::vector<std::string>{"1.500000 (0)", "1.500000 (1)", "1.500000 (2)"}));
+        EXPECT_EQ(readingLines(),
+                  (std::vector<std::string>{"1.500000 (0)", "1.500000 (1)", "1.500000 (2)"}));
         EXPECT_EQ(intValue(panelHandle, PANEL_OVERFLOW), c.overflow);
     }
 
@@ -251,8 +259,10 @@ TEST_F(AcquisitionTest, OneFlaggedRegisterReadingAnywhereLightsTheOverflowLamp) 
     op::click(panelHandle, PANEL_ACQUIRE);
     const auto boxes = popups();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text.rfind("Function Origin: getInstrData\nDriver Function Called: kprx4160_reg_read\n\n", 0),
-              0u)
+    EXPECT_EQ(
+        boxes[0].text.rfind(
+            "Function Origin: getInstrData\nDriver Function Called: kprx4160_reg_read\n\n", 0),
+        0u)
         << boxes[0].text;
     EXPECT_NE(boxes[0].text.find("FIFO was empty"), std::string::npos);
     EXPECT_EQ(readingLines().size(), 3u);
@@ -266,7 +276,8 @@ TEST_F(AcquisitionTest, ContinuousCyclesRepeatUntilTheSwitchIsTurnedOff) {
     setSwitch(panelHandle, PANEL_CONTINUOUS, true);
 
     EventScript script;
-    script.when([&] { return dmm.count("INIT:IMM\n") >= 3; }, [] { setSwitch(panelHandle, PANEL_CONTINUOUS, false); });
+    script.when([&] { return dmm.count("INIT:IMM\n") >= 3; },
+                [] { setSwitch(panelHandle, PANEL_CONTINUOUS, false); });
     op::click(panelHandle, PANEL_ACQUIRE);
 
     EXPECT_TRUE(script.finished());
@@ -305,7 +316,7 @@ TEST_F(AcquisitionTest, AbortWhileWaitingForArmStopsAtOnce) {
 // the cycle ends without another command to the instrument (the sanitizer build also proves it
 // never touches the released records), and the button goes back to rest.
 class InstrumentsGoAwayTest : public AcquisitionTest {
-   protected:
+  protected:
     void runAndTakeAway(const std::function<void()>& takeAway) {
         useSystem(kManualClockSystem);
         InstrumentProxy& dmm = watch(kDmm);

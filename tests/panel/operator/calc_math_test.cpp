@@ -22,7 +22,7 @@ constexpr int kCalcNull = 2;
 }  // namespace
 
 class CalcMathTest : public OperatorTest {
-   protected:
+  protected:
     InstrumentProxy* dmm = nullptr;
 
     // The panel on a quiet instrument that has taken one reading, with the calculate stage on in
@@ -76,9 +76,11 @@ TEST_F(CalcMathTest, LimitsAndOffsetsAreComparedExactly) {
         const char* text;
     } cases[] = {
         {"upper limit", PANEL_UPPER_LIMIT, "CALC:LIM:UPP?\n", "+2.0000001E+00\n", "CALC:HI Error",
-         "CALC:HI query query does not match set value \n Set Value = 2.000000 \n Query response = 2.000000"},
+         "CALC:HI query query does not match set value \n Set Value = 2.000000 \n Query response = "
+         "2.000000"},
         {"lower limit", PANEL_LOWER_LIMIT, "CALC:LIM:LOW?\n", "+1.9E+00\n", "CALC:LO Error",
-         "CALC:LO query query does not match set value \n Set Value = 2.000000 \n Query response = 1.900000"},
+         "CALC:LO query query does not match set value \n Set Value = 2.000000 \n Query response = "
+         "1.900000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,7 +115,8 @@ TEST_F(CalcMathTest, TheNoReadSwitchTalksInDirectCommandsAndRedrawsNothing) {
 
     setSwitch(panelHandle, PANEL_CALC_NOREAD, true);
     EXPECT_TRUE(popups().empty());
-    EXPECT_EQ(dmm->messages(), (std::vector<std::string>{"CALC:NOR 1", "*ESR?", "CALC:NOR?", "*ESR?"}));
+    EXPECT_EQ(dmm->messages(),
+              (std::vector<std::string>{"CALC:NOR 1", "*ESR?", "CALC:NOR?", "*ESR?"}));
     EXPECT_EQ(uutList[0].calcNoRead, 1);
 
     setSwitch(panelHandle, PANEL_CALC_NOREAD, false);
@@ -122,7 +125,9 @@ TEST_F(CalcMathTest, TheNoReadSwitchTalksInDirectCommandsAndRedrawsNothing) {
     const auto boxes = popups();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "CALCulate:NORead error");
-    EXPECT_EQ(boxes[0].text, "CALCulate:NORead query does not match set value.  \n Set Value = 1 \n Queried value = 0");
+    EXPECT_EQ(
+        boxes[0].text,
+        "CALCulate:NORead query does not match set value.  \n Set Value = 1 \n Queried value = 0");
 }
 
 TEST_F(CalcMathTest, MathFactorAndOffsetAreReadBackTogetherAndComparedExactly) {
@@ -140,7 +145,8 @@ TEST_F(CalcMathTest, MathFactorAndOffsetAreReadBackTogetherAndComparedExactly) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Math Factor Error");
     EXPECT_EQ(boxes[0].text,
-              "Math Factor query does not match set value \n Set Value = 2.500000 \n Query response = 2.499900");
+              "Math Factor query does not match set value \n Set Value = 2.500000 \n Query "
+              "response = 2.499900");
 
     // The last reading: the query is made, the comparison is not.
     dmm->clearMessages();
@@ -149,7 +155,8 @@ TEST_F(CalcMathTest, MathFactorAndOffsetAreReadBackTogetherAndComparedExactly) {
     EXPECT_TRUE(popups().empty());
     const auto sent = dmm->messages();
     ASSERT_GE(sent.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 4),
-              (std::vector<std::string>{"MATH:OFFS LAST\n", "*ESR?", "MATH:FACT?\n", "MATH:OFFS?\n"}));
+    EXPECT_EQ(
+        std::vector<std::string>(sent.begin(), sent.begin() + 4),
+        (std::vector<std::string>{"MATH:OFFS LAST\n", "*ESR?", "MATH:FACT?\n", "MATH:OFFS?\n"}));
     EXPECT_TRUE(dmm->received("CONF?\n")) << "the math controls redraw the whole main panel";
 }

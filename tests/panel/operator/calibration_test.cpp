@@ -24,7 +24,7 @@ constexpr int kLockedControls[] = {CALPANEL_STORE, CALPANEL_DEFAULTS, CALPANEL_R
 }  // namespace
 
 class CalibrationPanelTest : public OperatorTest {
-   protected:
+  protected:
     InstrumentProxy* dmm = nullptr;
 
     void openCalPanel(bool secured) {
@@ -39,7 +39,8 @@ class CalibrationPanelTest : public OperatorTest {
     }
 
     void expectLocked(bool locked) {
-        for (int control : kLockedControls) EXPECT_EQ(dimmed(calPanelHandle, control), locked) << control;
+        for (int control : kLockedControls)
+            EXPECT_EQ(dimmed(calPanelHandle, control), locked) << control;
     }
 
     // Neither a popup nor the error channel ever holds `code`.
@@ -91,8 +92,9 @@ TEST_F(CalibrationPanelTest, AWrongCodeShowsTheInstrumentsOwnErrorAndNothingMore
     const auto shown = popups();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].title, "RX4160A Error!");
-    EXPECT_EQ(shown[1].text.rfind(
-                  "Function Origin: setCalSecState\nDriver Function Called: kprx4160_enableDisableSecState\n\n", 0),
+    EXPECT_EQ(shown[1].text.rfind("Function Origin: setCalSecState\nDriver Function Called: "
+                                  "kprx4160_enableDisableSecState\n\n",
+                                  0),
               0u)
         << shown[1].text;
     EXPECT_NE(shown[1].text.find("incorrect security code"), std::string::npos) << shown[1].text;
@@ -150,7 +152,8 @@ TEST_F(CalibrationPanelTest, LineFrequencyIsReadBackAndOutOfRangeValuesAreRefuse
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "CAL:LFR Error!");
     EXPECT_EQ(shown[0].text,
-              "Cal Line Frequency query does not match set value \n Set Value = 400 \n Query response = 60");
+              "Cal Line Frequency query does not match set value \n Set Value = 400 \n Query "
+              "response = 60");
 
     dmm->clearMessages();
     SetCtrlVal(calPanelHandle, CALPANEL_LFR, 45);
@@ -167,7 +170,9 @@ TEST_F(CalibrationPanelTest, StoreDefaultsAndResetRedrawTheConstants) {
     const struct {
         int button;
         const char* command;
-    } cases[] = {{CALPANEL_DEFAULTS, "CAL:DEF\n"}, {CALPANEL_RESET, "CAL:RES\n"}, {CALPANEL_STORE, "CAL:STOR"}};
+    } cases[] = {{CALPANEL_DEFAULTS, "CAL:DEF\n"},
+                 {CALPANEL_RESET, "CAL:RES\n"},
+                 {CALPANEL_STORE, "CAL:STOR"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         dmm->clearMessages();

@@ -24,7 +24,8 @@ constexpr const char* kFastSystem =
 
 using LanAcquisitionFaultTest = OperatorTest;
 
-TEST_F(LanAcquisitionFaultTest, AServerKilledDuringContinuousReadingsShowsItsPopupAndAbortStillEndsTheLoop) {
+TEST_F(LanAcquisitionFaultTest,
+       AServerKilledDuringContinuousReadingsShowsItsPopupAndAbortStillEndsTheLoop) {
     useSystem(kFastSystem);
     auto server = std::make_unique<net_test::SimServer>();
     ASSERT_TRUE(server->running());
@@ -43,11 +44,12 @@ TEST_F(LanAcquisitionFaultTest, AServerKilledDuringContinuousReadingsShowsItsPop
         int passes = 0;
         std::vector<rxui::RecordedPopup> shown;
         EventScript script;
-        script.when([&] { return labelText(panelHandle, PANEL_ACQUIRE) == "Abort" && ++passes > 50; },
-                    [&] {
-                        EXPECT_TRUE(popups().empty());
-                        server->kill();
-                    })
+        script
+            .when([&] { return labelText(panelHandle, PANEL_ACQUIRE) == "Abort" && ++passes > 50; },
+                  [&] {
+                      EXPECT_TRUE(popups().empty());
+                      server->kill();
+                  })
             .when(
                 [&] {
                     for (auto& p : popups()) shown.push_back(p);

@@ -20,7 +20,7 @@ constexpr const char* kQuietSystem =
 }  // namespace
 
 class LinearCalibrationTest : public OperatorTest {
-   protected:
+  protected:
     InstrumentProxy* dmm = nullptr;
 
     void openLinearPanel(const std::vector<std::string>& settings = {}) {
@@ -48,7 +48,8 @@ class LinearCalibrationTest : public OperatorTest {
 };
 
 TEST_F(LinearCalibrationTest, OpeningReadsEveryValueBeforeThePanelShows) {
-    openLinearPanel({"MFGTEST 11 5 77\n", "MFGTEST 12 15 -3\n", "MFGTEST 23 9\n", "MFGTEST 20 1\n"});
+    openLinearPanel(
+        {"MFGTEST 11 5 77\n", "MFGTEST 12 15 -3\n", "MFGTEST 23 9\n", "MFGTEST 20 1\n"});
 
     for (const char* table : {"MFGTEST? 10 ", "MFGTEST? 11 ", "MFGTEST? 12 "}) {
         EXPECT_EQ(countStartingWith(dmm->messages(), table), 16) << table;
@@ -118,7 +119,9 @@ TEST_F(LinearCalibrationTest, AFailingReadLeavesTheButtonToAbort) {
 
     auto shown = popups();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text.rfind("Function Origin: acqLinData\nDriver Function Called: kprx4160_read_Q\n\n", 0), 0u)
+    EXPECT_EQ(shown[0].text.rfind(
+                  "Function Origin: acqLinData\nDriver Function Called: kprx4160_read_Q\n\n", 0),
+              0u)
         << shown[0].text;
     EXPECT_EQ(labelText(calLinPanelHandle, CALLINPANEL_ACQUIRE), "Abort");
     EXPECT_EQ(intValue(calLinPanelHandle, CALLINPANEL_ACQUIRE), 0);

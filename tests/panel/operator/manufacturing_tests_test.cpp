@@ -57,7 +57,13 @@ const TestCase kCalPanelTests[] = {
      "CAL:SEC:STAT?",
      8,
      99},
-    {"test 21 keeps the value it sent", CALPANEL_MFG21, "42", {"MFGTEST 21 42", "*ESR?"}, "CAL:SEC:STAT?", 21, 42},
+    {"test 21 keeps the value it sent",
+     CALPANEL_MFG21,
+     "42",
+     {"MFGTEST 21 42", "*ESR?"},
+     "CAL:SEC:STAT?",
+     21,
+     42},
 };
 
 std::vector<std::string> upTo(const std::vector<std::string>& messages, const std::string& end) {
@@ -72,7 +78,7 @@ std::vector<std::string> upTo(const std::vector<std::string>& messages, const st
 }  // namespace
 
 class ManufacturingTestsTest : public OperatorTest {
-   protected:
+  protected:
     InstrumentProxy* dmm = nullptr;
 
     void start() {
@@ -97,7 +103,8 @@ TEST_F(ManufacturingTestsTest, CalibrationPanelTestsSendTheirCommandsThenRefresh
         EXPECT_EQ(intValue(calPanelHandle, c.control), c.shown);
     }
     EXPECT_EQ(uutList[0].mfgTest[21], 42);
-    EXPECT_EQ(intValue(calLinPanelHandle, CALLINPANEL_MFG21), 0) << "shown at its panel's next redraw";
+    EXPECT_EQ(intValue(calLinPanelHandle, CALLINPANEL_MFG21), 0)
+        << "shown at its panel's next redraw";
 }
 
 TEST_F(ManufacturingTestsTest, TestTwoSendsItsFixedCommandOnly) {
@@ -105,7 +112,8 @@ TEST_F(ManufacturingTestsTest, TestTwoSendsItsFixedCommandOnly) {
     SetCtrlVal(calPanelHandle, CALPANEL_MFG2, 5);
     op::click(calPanelHandle, CALPANEL_MFG2_SEND);
     EXPECT_TRUE(popups().empty());
-    EXPECT_EQ(upTo(dmm->messages(), "CAL:SEC:STAT?"), (std::vector<std::string>{"MFGTEST 2 #H0120", "*ESR?"}));
+    EXPECT_EQ(upTo(dmm->messages(), "CAL:SEC:STAT?"),
+              (std::vector<std::string>{"MFGTEST 2 #H0120", "*ESR?"}));
     EXPECT_EQ(dmm->askInstrument("MFGTEST? 2"), "288");
 }
 
@@ -116,7 +124,8 @@ TEST_F(ManufacturingTestsTest, AMismatchShowsItsBoxAndTheRefreshFollows) {
     const auto shown = popups();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "MFGTEST error");
-    EXPECT_EQ(shown[0].text, "MFGTEST 7 query does not match set value.  \n Set Value = 4 \n Queried value = 3");
+    EXPECT_EQ(shown[0].text,
+              "MFGTEST 7 query does not match set value.  \n Set Value = 4 \n Queried value = 3");
     EXPECT_TRUE(dmm->received("CAL:SEC:STAT?"));
     EXPECT_EQ(intValue(calPanelHandle, CALPANEL_MFG7), 4) << "redrawn from the instrument";
 }
@@ -137,7 +146,9 @@ TEST_F(ManufacturingTestsTest, ATableEntryIsTheControlsPlaceInItsList) {
     op::typeAndConfirm(calLinPanelHandle, CALLINPANEL_MFG12_0, "6");
     const auto shown = popups();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "MFGTEST 12 0 query does not match set value.  \n Set Value = 6 \n Queried value = 5");
+    EXPECT_EQ(
+        shown[0].text,
+        "MFGTEST 12 0 query does not match set value.  \n Set Value = 6 \n Queried value = 5");
 }
 
 TEST_F(ManufacturingTestsTest, ATableCallbackForAControlOutsideItsListSendsNothing) {
@@ -169,7 +180,8 @@ TEST_F(ManufacturingTestsTest, TestTwentyIsOnOnlyWhenTheInstrumentAnswers251) {
     const auto shown = popups();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "MFGTEST error");
-    EXPECT_EQ(shown[0].text, "MFGTEST 20 query does not match set value.  \n Set Value = 1 \n Queried value = 0");
+    EXPECT_EQ(shown[0].text,
+              "MFGTEST 20 query does not match set value.  \n Set Value = 1 \n Queried value = 0");
 }
 
 TEST_F(ManufacturingTestsTest, AFailingCommandIsReportedWithItsTextAndNothingFollows) {
@@ -178,8 +190,9 @@ TEST_F(ManufacturingTestsTest, AFailingCommandIsReportedWithItsTextAndNothingFol
     op::typeAndConfirm(calLinPanelHandle, CALLINPANEL_MFG32, "3");
     const auto shown = popups();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text.rfind(
-                  "Function Origin: setMfgTest32\nDriver Function Called: kprx4160_directIO MFGTEST 32 3\n\n", 0),
+    EXPECT_EQ(shown[0].text.rfind("Function Origin: setMfgTest32\nDriver Function Called: "
+                                  "kprx4160_directIO MFGTEST 32 3\n\n",
+                                  0),
               0u)
         << shown[0].text;
     EXPECT_TRUE(dmm->messages().empty());

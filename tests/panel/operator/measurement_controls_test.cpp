@@ -29,7 +29,9 @@ struct Popup {
     bool operator==(const Popup&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Popup& p) { return out << p.title << ": " << p.text; }
+std::ostream& operator<<(std::ostream& out, const Popup& p) {
+    return out << p.title << ": " << p.text;
+}
 
 struct RangeCase {
     const char* name;
@@ -54,13 +56,18 @@ const RangeCase kRangeCases[] = {
      k10VoltRange,
      {{"VOLT:RANG?\n", "+1.0000001E+01\n"}},
      "VOLT:RANG 10\n",
-     {{"Range Error", "Range query does not match set value \n Set Value = 10.000000 \n Query response = 10.000001"}}},
+     {{"Range Error",
+       "Range query does not match set value \n Set Value = 10.000000 \n Query response = "
+       "10.000001"}}},
     {"an instrument that stays in auto range shows both boxes",
      k10VoltRange,
      {{"VOLT:RANG?\n", "+1.0E+00\n"}, {"VOLT:RANG:AUTO?\n", "1\n"}},
      "VOLT:RANG 10\n",
-     {{"Range Error", "Range query does not match set value \n Set Value = 10.000000 \n Query response = 1.000000"},
-      {"Auto Range Error", "Auto Range query does not match set value \n Set Value = 0 \n Query response = 1"}}},
+     {{"Range Error",
+       "Range query does not match set value \n Set Value = 10.000000 \n Query response = "
+       "1.000000"},
+      {"Auto Range Error",
+       "Auto Range query does not match set value \n Set Value = 0 \n Query response = 1"}}},
 };
 
 std::vector<Popup> shown(std::vector<rxui::RecordedPopup> recorded) {
@@ -128,7 +135,8 @@ TEST_F(MeasurementControlsTest, RealSettingsCompareWithinTheToleranceOrExactly) 
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Bandwidth Detect Error");
     EXPECT_EQ(boxes[0].text,
-              "Bandwidth Detect query query does not match set value \n Set Value = 200.000000 \n Query response = "
+              "Bandwidth Detect query query does not match set value \n Set Value = 200.000000 \n "
+              "Query response = "
               "200.000000");
 }
 
@@ -143,15 +151,18 @@ TEST_F(MeasurementControlsTest, ReadTypeKeepsTheChosenIndexEvenWhenTheDriverCall
     const auto boxes = popups();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "RX4160A Error!");
-    EXPECT_EQ(boxes[0].text.rfind("Function Origin: setReadType\nDriver Function Called: kprx4160_traceMode\n\n", 0),
-              0u)
+    EXPECT_EQ(
+        boxes[0].text.rfind(
+            "Function Origin: setReadType\nDriver Function Called: kprx4160_traceMode\n\n", 0),
+        0u)
         << boxes[0].text;
 
     op::chooseItem(panelHandle, PANEL_READ_TYPE, 1);
     EXPECT_TRUE(popups().empty());
     EXPECT_TRUE(dmm.received("TRAC:FEED REG\n"));
     EXPECT_EQ(uutList[0].traceFeed, kprx4160_TRAC_FEED_REG);
-    EXPECT_TRUE(visible(panelHandle, PANEL_OVERFLOW)) << "the overflow lamp shows with the register feed";
+    EXPECT_TRUE(visible(panelHandle, PANEL_OVERFLOW))
+        << "the overflow lamp shows with the register feed";
 }
 
 TEST_F(MeasurementControlsTest, FunctionAndChannelAreReadBackAndMismatchesReported) {
@@ -163,7 +174,8 @@ TEST_F(MeasurementControlsTest, FunctionAndChannelAreReadBackAndMismatchesReport
     auto boxes = popups();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Function Error");
-    EXPECT_EQ(boxes[0].text, "Function query does not match set value \n Set Value = 2 \n Query response = 5");
+    EXPECT_EQ(boxes[0].text,
+              "Function query does not match set value \n Set Value = 2 \n Query response = 5");
 
     setSwitch(panelHandle, PANEL_INPUT, true);
     EXPECT_TRUE(popups().empty());

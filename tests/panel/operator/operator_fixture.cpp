@@ -72,9 +72,11 @@ std::vector<std::string> OperatorTest::messagesAfter(const std::vector<std::stri
     return {std::next(start), messages.end()};
 }
 
-int OperatorTest::countStartingWith(const std::vector<std::string>& messages, const std::string& prefix) {
+int OperatorTest::countStartingWith(const std::vector<std::string>& messages,
+                                    const std::string& prefix) {
     return static_cast<int>(
-        std::count_if(messages.begin(), messages.end(), [&](const std::string& m) { return m.rfind(prefix, 0) == 0; }));
+        std::count_if(messages.begin(), messages.end(),
+                      [&](const std::string& m) { return m.rfind(prefix, 0) == 0; }));
 }
 
 EventScript::EventScript() : timer_(new QTimer) {

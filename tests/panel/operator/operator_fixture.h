@@ -12,7 +12,7 @@
 #include "panel_fixture.h"
 
 class OperatorTest : public PanelTest {
-   protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -21,15 +21,17 @@ class OperatorTest : public PanelTest {
 
     static std::string labelText(int panel, int control);
     // The messages after the first one equal to `from` (all of them when there is none).
-    static std::vector<std::string> messagesAfter(const std::vector<std::string>& messages, const std::string& from);
-    static int countStartingWith(const std::vector<std::string>& messages, const std::string& prefix);
+    static std::vector<std::string> messagesAfter(const std::vector<std::string>& messages,
+                                                  const std::string& from);
+    static int countStartingWith(const std::vector<std::string>& messages,
+                                 const std::string& prefix);
 };
 
 // Steps that run one after another while a callback loops: each waits until its condition holds
 // (checked at every pass of the event processing), then acts once. Unfinished steps are dropped
 // when the script is destroyed.
 class EventScript {
-   public:
+  public:
     EventScript();
     ~EventScript();
     EventScript(const EventScript&) = delete;
@@ -38,7 +40,7 @@ class EventScript {
     EventScript& when(std::function<bool()> condition, std::function<void()> action);
     bool finished() const { return next_ >= steps_.size(); }
 
-   private:
+  private:
     struct Step {
         std::function<bool()> condition;
         std::function<void()> action;

@@ -23,7 +23,7 @@ constexpr const char* kSystem =
 }  // namespace
 
 class ScreenshotTest : public OperatorTest {
-   protected:
+  protected:
     InstrumentProxy* dmm = nullptr;
 
     void start() {
@@ -42,9 +42,10 @@ TEST_F(ScreenshotTest, MainPanelWithEachCalculateFunction) {
         int function;
         const char* name;
         std::vector<int> shown;
-    } functions[] = {{kprx4160_CALC_FUNC_AVER, "operator_main_calc_average", {PANEL_AVERAGE, PANEL_AVG_COUNT}},
-                     {kprx4160_CALC_FUNC_LIM, "operator_main_calc_limit", {PANEL_UPPER_LIMIT, PANEL_LOWER_FAIL}},
-                     {kprx4160_CALC_FUNC_NULL, "operator_main_calc_null", {PANEL_NULL_OFFSET, PANEL_NULL_LAST}}};
+    } functions[] = {
+        {kprx4160_CALC_FUNC_AVER, "operator_main_calc_average", {PANEL_AVERAGE, PANEL_AVG_COUNT}},
+        {kprx4160_CALC_FUNC_LIM, "operator_main_calc_limit", {PANEL_UPPER_LIMIT, PANEL_LOWER_FAIL}},
+        {kprx4160_CALC_FUNC_NULL, "operator_main_calc_null", {PANEL_NULL_OFFSET, PANEL_NULL_LAST}}};
     for (const auto& f : functions) {
         SCOPED_TRACE(f.name);
         op::chooseItem(panelHandle, PANEL_CALC_FUNC, f.function);

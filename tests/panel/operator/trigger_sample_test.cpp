@@ -18,7 +18,7 @@ constexpr const char* kDmm = "VXI0::24::INSTR";
 }  // namespace
 
 class TriggerPanelTest : public OperatorTest {
-   protected:
+  protected:
     InstrumentProxy* dmm = nullptr;
 
     void openTriggerPanel() {
@@ -42,7 +42,8 @@ TEST_F(TriggerPanelTest, OpensOverTheDimmedMainPanelAndClosesWithoutARefresh) {
     EXPECT_TRUE(dmm->messages().empty());
 }
 
-TEST_F(TriggerPanelTest, AfterTheInstrumentsWereClosedItsControlsSendNothingAndTheMainPanelStaysDimmed) {
+TEST_F(TriggerPanelTest,
+       AfterTheInstrumentsWereClosedItsControlsSendNothingAndTheMainPanelStaysDimmed) {
     openTriggerPanel();
     op::chooseMenuItem(MENUBAR_CLOSE);
     dmm->clearMessages();
@@ -97,7 +98,8 @@ TEST_F(TriggerPanelTest, TheDelayIsComparedExactlyAlsoWhileTheAutomaticDelayIsOn
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Trigger Delay Error!");
     EXPECT_EQ(boxes[0].text,
-              "Trigger Delay query does not match set value \n Set Value = 0.500000 \n Query response = 0.001500");
+              "Trigger Delay query does not match set value \n Set Value = 0.500000 \n Query "
+              "response = 0.001500");
     EXPECT_TRUE(dimmed(trigPanelHandle, TRIGPANEL_DELAY));
 }
 
@@ -110,7 +112,8 @@ TEST_F(TriggerPanelTest, ALineIsSwitchedOffBeforeItTakesItsNewState) {
     const auto sent = dmm->messages();
     ASSERT_GE(sent.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 5),
-              (std::vector<std::string>{"OUTP:TTLT3 0\n", "*ESR?", "OUTP:TTLT3 1\n", "*ESR?", "OUTP:TTLT3?\n"}));
+              (std::vector<std::string>{"OUTP:TTLT3 0\n", "*ESR?", "OUTP:TTLT3 1\n", "*ESR?",
+                                        "OUTP:TTLT3?\n"}));
     EXPECT_EQ(uutList[0].ttltOutput[3], 1);
     EXPECT_EQ(intValue(trigPanelHandle, TRIGPANEL_TTLT3), 1);
     EXPECT_EQ(intValue(trigPanelHandle, TRIGPANEL_TTLT4), 0);
@@ -146,10 +149,12 @@ TEST_F(TriggerPanelTest, TheOutputTriggerTestDrivesEveryLineWithNegativePolarity
     EXPECT_EQ(dmm->messages(), expected) << "no refresh follows";
     for (int line = 0; line < 8; ++line) {
         EXPECT_EQ(dmm->askInstrument("OUTP:TTLT" + std::to_string(line) + "?\n"), "1") << line;
-        EXPECT_EQ(intValue(trigPanelHandle, kTtlLineControls[line]), 0) << "shown at the next refresh only";
+        EXPECT_EQ(intValue(trigPanelHandle, kTtlLineControls[line]), 0)
+            << "shown at the next refresh only";
     }
     EXPECT_EQ(dmm->askInstrument("OUTP:TTLT:POL?\n"), "NEG");
-    EXPECT_EQ(intValue(trigPanelHandle, TRIGPANEL_OUTP_SLOPE), 1) << "the slope shows the operator's choice";
+    EXPECT_EQ(intValue(trigPanelHandle, TRIGPANEL_OUTP_SLOPE), 1)
+        << "the slope shows the operator's choice";
 }
 
 class SamplePanelTest : public OperatorTest {};
@@ -186,9 +191,9 @@ TEST_F(SamplePanelTest, WritesTheThreeValuesTogetherAndComparesTheTimerWithinIts
         ASSERT_EQ(boxes.size(), t.box ? 1u : 0u);
         if (t.box) {
             EXPECT_EQ(boxes[0].title, "Sample Timer Error");
-            EXPECT_EQ(
-                boxes[0].text,
-                "Sample Timer query does not match set value \n Set Value = 0.001000 \n Query response = 0.001001");
+            EXPECT_EQ(boxes[0].text,
+                      "Sample Timer query does not match set value \n Set Value = 0.001000 \n "
+                      "Query response = 0.001001");
         }
     }
 
@@ -209,8 +214,10 @@ TEST_F(SamplePanelTest, AFailureDimsTheMainPanelUntilThePanelIsClosed) {
 
     const auto boxes = popups();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text.rfind("Function Origin: setSampleParams\nDriver Function Called: kprx4160_sample\n\n", 0),
-              0u)
+    EXPECT_EQ(
+        boxes[0].text.rfind(
+            "Function Origin: setSampleParams\nDriver Function Called: kprx4160_sample\n\n", 0),
+        0u)
         << boxes[0].text;
     EXPECT_EQ(intValue(panelHandle, PANEL_CONNECTED), 0);
     EXPECT_TRUE(menuItemDimmed(MENUBAR_SAMPLE));

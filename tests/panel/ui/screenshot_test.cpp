@@ -11,116 +11,140 @@ namespace {
 
 using namespace rxui_test;
 
-std::string resourcePath(const char* file) { return std::string(RXUI_PANEL_RESOURCES) + "/" + file; }
+std::string resourcePath(const char* file) {
+    return std::string(RXUI_PANEL_RESOURCES) + "/" + file;
+}
 
 // Binds every callback the file names to a recording callback of its kind.
 void bindAllCallbacks(const rxui::ResourceFile& file) {
-  for (const rxui::PanelSpec& panel : file.panels) {
-    if (!panel.callback.empty()) RegisterCallback(panel.callback.c_str(), testPanelClosed);
-    for (const rxui::ControlSpec& control : panel.controls) {
-      if (!control.callback.empty()) RegisterCallback(control.callback.c_str(), testControl);
+    for (const rxui::PanelSpec& panel : file.panels) {
+        if (!panel.callback.empty()) RegisterCallback(panel.callback.c_str(), testPanelClosed);
+        for (const rxui::ControlSpec& control : panel.controls) {
+            if (!control.callback.empty()) RegisterCallback(control.callback.c_str(), testControl);
+        }
+        if (!panel.menuBar) continue;
+        for (const rxui::MenuSpec& menu : panel.menuBar->menus) {
+            for (const rxui::MenuItemSpec& item : menu.items) {
+                if (!item.callback.empty()) RegisterCallback(item.callback.c_str(), testMenu);
+            }
+        }
     }
-    if (!panel.menuBar) continue;
-    for (const rxui::MenuSpec& menu : panel.menuBar->menus) {
-      for (const rxui::MenuItemSpec& item : menu.items) {
-        if (!item.callback.empty()) RegisterCallback(item.callback.c_str(), testMenu);
-      }
-    }
-  }
 }
 
 QRect placeOf(QWidget* window, QWidget* w) {
-  return w != nullptr && w->isVisible() ? QRect(w->mapTo(window, QPoint(0, 0)), w->size()) : QRect();
+    return w != nullptr && w->isVisible() ? QRect(w->mapTo(window, QPoint(0, 0)), w->size())
+                                          : QRect();
 }
 
 // Each panel as the operator sees it, saved for review, with its layout checked: every control
 // inside the window, no two visible controls on top of each other, and room on a 1280x800 screen.
 class Screenshots : public UiTest {
- protected:
-  void SetUp() override {
-    UiTest::SetUp();
-    QDir().mkpath(RXUI_SCREENSHOT_DIR);
-    for (const char* file : {"Rxpanel.uir", "Initialize.uir"}) {
-      auto parsed = rxui::readResourceFile(resourcePath(file), file);
-      ASSERT_TRUE(parsed.file) << parsed.error;
-      bindAllCallbacks(*parsed.file);
-      files.push_back(std::move(*parsed.file));
+  protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        QDir().mkpath(RXUI_SCREENSHOT_DIR);
+        for (const char* file : {"Rxpanel.uir", "Initialize.uir"}) {
+            auto parsed = rxui::readResourceFile(resourcePath(file), file);
+            ASSERT_TRUE(parsed.file) << parsed.error;
+            bindAllCallbacks(*parsed.file);
+            files.push_back(std::move(*parsed.file));
+        }
     }
-  }
 
-  void checkAndSave(int panel, const std::string& name) {
-    SCOPED_TRACE(name);
-    QWidget* window = rxui::panelWindow(panel);
-    ASSERT_NE(window, nullptr);
-    window->show();
-    window->adjustSize();
-    QApplication::processEvents();
-    // A title bar and the desktop's own bars still need their room.
-    EXPECT_LE(window->width(), 1280);
-    EXPECT_LE(window->height(), 740) << "taller than a 1280x800 screen leaves room for";
+    void checkAndSave(int panel, const std::string& name) {
+        SCOPED_TRACE(name);
+        QWidget* window = rxui::panelWindow(panel);
+        ASSERT_NE(window, nullptr);
+        window->show();
+        window->adjustSize();
+        QApplication::processEvents();
+        // A title bar and the desktop's own bars still need their room.
+        EXPECT_LE(window->width(), 1280);
+        EXPECT_LE(window->height(), 740) << "taller than a 1280x800 screen leaves room for";
 
-    struct Placed {
-      int id;
-      QRect rect;
-    };
-    std::vector<Placed> placed;
-    for (int id : rxui::controlIds(panel)) {
-      QRect rect = placeOf(window, rxui::controlField(panel, id)).united(placeOf(window, rxui::controlCaption(panel, id)));
-      if (rect.isEmpty()) continue;
-      EXPECT_TRUE(window->rect().contains(rect)) << "control " << id << " reaches outside the window";
-      placed.push_back({id, rect});
+        struct Placed {
+            int id;
+            QRect rect;
+        };
+        std::vector<Placed> placed;
+        for (int id : rxui::controlIds(panel)) {
+            QRect rect = placeOf(window, rxui::controlField(panel, id))
+                             .united(placeOf(window, rxui::controlCaption(panel, id)));
+            if (rect.isEmpty()) continue;
+            EXPECT_TRUE(window->rect().contains(rect))
+                << "control " << id << " reaches outside the window";
+            placed.push_back({id, rect});
+        }
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            for (std::size_t j = i + 1; j < placed.size(); ++j) {
+                EXPECT_FALSE(placed[i].rect.intersects(placed[j].rect))
+                    << "controls " << placed[i].id << " and " << placed[j].id << " overlap";
+            }
+        }
+        const QString path =
+            QString(RXUI_SCREENSHOT_DIR) + "/" + QString::fromStdString(name) + ".png";
+        EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
     }
-    for (std::size_t i = 0; i < placed.size(); ++i) {
-      for (std::size_t j = i + 1; j < placed.size(); ++j) {
-        EXPECT_FALSE(placed[i].rect.intersects(placed[j].rect))
-            << "controls " << placed[i].id << " and " << placed[j].id << " overlap";
-      }
-    }
-    const QString path = QString(RXUI_SCREENSHOT_DIR) + "/" + QString::fromStdString(name) + ".png";
-    EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
-  }
 
-  std::vector<rxui::ResourceFile> files;
+    std::vector<rxui::ResourceFile> files;
 };
 
 TEST_F(Screenshots, EveryPanelOfBothResourceFiles) {
-  const int main = LoadPanel(0, resourcePath("Rxpanel.uir").c_str(), 2);
-  ASSERT_GT(main, 0) << GetUILErrorDetail();
-  for (const rxui::ResourceFile& file : files) {
-    for (const rxui::PanelSpec& spec : file.panels) {
-      const bool child = spec.constant == "STATPANEL";
-      const int panel = spec.constant == "PANEL"
-                            ? main
-                            : LoadPanel(child ? main : 0, resourcePath(file.name.c_str()).c_str(), spec.id);
-      ASSERT_GT(panel, 0) << spec.constant << ": " << GetUILErrorDetail();
-      checkAndSave(panel, spec.constant);
+    const int main = LoadPanel(0, resourcePath("Rxpanel.uir").c_str(), 2);
+    ASSERT_GT(main, 0) << GetUILErrorDetail();
+    for (const rxui::ResourceFile& file : files) {
+        for (const rxui::PanelSpec& spec : file.panels) {
+            const bool child = spec.constant == "STATPANEL";
+            const int panel =
+                spec.constant == "PANEL"
+                    ? main
+                    : LoadPanel(child ? main : 0, resourcePath(file.name.c_str()).c_str(), spec.id);
+            ASSERT_GT(panel, 0) << spec.constant << ": " << GetUILErrorDetail();
+            checkAndSave(panel, spec.constant);
+        }
     }
-  }
 }
 
 // The main panel in the looks the program gives it: dimmed without an instrument, and live with
 // the readings list, the limit test and math on in place of the single reading and the average.
 TEST_F(Screenshots, TheMainPanelsLooks) {
-  const int main = LoadPanel(0, resourcePath("Rxpanel.uir").c_str(), 2);
-  ASSERT_GT(main, 0) << GetUILErrorDetail();
-  SetPanelAttribute(main, ATTR_DIMMED, 1);
-  checkAndSave(main, "PANEL-dimmed");
-  SetPanelAttribute(main, ATTR_DIMMED, 0);
+    const int main = LoadPanel(0, resourcePath("Rxpanel.uir").c_str(), 2);
+    ASSERT_GT(main, 0) << GetUILErrorDetail();
+    SetPanelAttribute(main, ATTR_DIMMED, 1);
+    checkAndSave(main, "PANEL-dimmed");
+    SetPanelAttribute(main, ATTR_DIMMED, 0);
 
-  enum { READING = 7, READINGS = 61, AVG_COUNT = 22, AVERAGE = 23, MAXIMUM = 24, MINIMUM = 25, NULL_OFFSET = 12,
-         NULL_LAST = 14, BANDWIDTH = 59, CAL_ZERO = 28, ZERO_VALUE = 29, ZERO_VOLTS = 30, CALC_FUNC = 10 };
-  for (int id : {READING, AVG_COUNT, AVERAGE, MAXIMUM, MINIMUM, NULL_OFFSET, NULL_LAST, BANDWIDTH}) {
-    SetCtrlAttribute(main, id, ATTR_VISIBLE, 0);
-  }
-  for (int i = 0; i < 5; ++i) InsertTextBoxLine(main, READINGS, i, (std::to_string(i + 1) + ".234567 (" + std::to_string(i) + ")").c_str());
-  SetCtrlAttribute(main, 26, ATTR_DIMMED, 0);
-  SetCtrlVal(main, 26, 1);
-  checkAndSave(main, "PANEL-limit-readings");
+    enum {
+        READING = 7,
+        READINGS = 61,
+        AVG_COUNT = 22,
+        AVERAGE = 23,
+        MAXIMUM = 24,
+        MINIMUM = 25,
+        NULL_OFFSET = 12,
+        NULL_LAST = 14,
+        BANDWIDTH = 59,
+        CAL_ZERO = 28,
+        ZERO_VALUE = 29,
+        ZERO_VOLTS = 30,
+        CALC_FUNC = 10
+    };
+    for (int id :
+         {READING, AVG_COUNT, AVERAGE, MAXIMUM, MINIMUM, NULL_OFFSET, NULL_LAST, BANDWIDTH}) {
+        SetCtrlAttribute(main, id, ATTR_VISIBLE, 0);
+    }
+    for (int i = 0; i < 5; ++i)
+        InsertTextBoxLine(main, READINGS, i,
+                          (std::to_string(i + 1) + ".234567 (" + std::to_string(i) + ")").c_str());
+    SetCtrlAttribute(main, 26, ATTR_DIMMED, 0);
+    SetCtrlVal(main, 26, 1);
+    checkAndSave(main, "PANEL-limit-readings");
 
-  for (int id : {CAL_ZERO, ZERO_VALUE, ZERO_VOLTS, CALC_FUNC}) SetCtrlAttribute(main, id, ATTR_VISIBLE, 0);
-  for (int id : {13, 15, 16, 17, 18, 19, 26, 27}) SetCtrlAttribute(main, id, ATTR_VISIBLE, 0);
-  for (int id : {55, 54, 57, 58}) SetCtrlAttribute(main, id, ATTR_VISIBLE, 0);
-  checkAndSave(main, "PANEL-calculate-and-math-off");
+    for (int id : {CAL_ZERO, ZERO_VALUE, ZERO_VOLTS, CALC_FUNC})
+        SetCtrlAttribute(main, id, ATTR_VISIBLE, 0);
+    for (int id : {13, 15, 16, 17, 18, 19, 26, 27}) SetCtrlAttribute(main, id, ATTR_VISIBLE, 0);
+    for (int id : {55, 54, 57, 58}) SetCtrlAttribute(main, id, ATTR_VISIBLE, 0);
+    checkAndSave(main, "PANEL-calculate-and-math-off");
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ struct TestDeviceIdentity {
 enum class TestOperation { Write, Read, ReadStatusByte, Clear, Trigger };
 
 class TestDevice {
-public:
+  public:
     explicit TestDevice(TestDeviceIdentity identity = {});
     TestDevice(const TestDevice&) = delete;
     TestDevice& operator=(const TestDevice&) = delete;
@@ -131,7 +131,7 @@ public:
     struct State;
     State& state() { return *state_; }
 
-private:
+  private:
     TestDeviceIdentity identity_;
     std::unique_ptr<State> state_;
 };

@@ -18,7 +18,7 @@ std::string encodeRecord(std::string_view message);
 // (its fragments together) is refused before its bytes are buffered: the peer breaks the
 // protocol and the stream cannot be read on.
 class RecordReader {
-public:
+  public:
     explicit RecordReader(std::size_t maxRecord) : maxRecord_(maxRecord) {}
 
     void feed(std::string_view bytes) { buffer_.append(bytes); }
@@ -30,7 +30,7 @@ public:
     // Bytes fed and not yet part of a returned record.
     std::size_t buffered() const { return buffer_.size() - position_; }
 
-private:
+  private:
     std::size_t maxRecord_;
     std::string buffer_;
     std::size_t position_ = 0;  // start of the first fragment not yet taken

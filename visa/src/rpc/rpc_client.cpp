@@ -6,11 +6,10 @@
 namespace rpc {
 
 RpcClient::RpcClient(std::uint32_t program, std::uint32_t version, std::size_t maxReply)
-    : program_(program), version_(version), nextXid_(std::random_device{}()),
-      records_(maxReply) {}
+    : program_(program), version_(version), nextXid_(std::random_device{}()), records_(maxReply) {}
 
-IoResult RpcClient::connect(const std::string& host, std::uint16_t port,
-                            Clock::time_point deadline, std::string& error) {
+IoResult RpcClient::connect(const std::string& host, std::uint16_t port, Clock::time_point deadline,
+                            std::string& error) {
     broken_ = false;
     return connectTcp(host, port, deadline, socket_, error);
 }

@@ -16,25 +16,24 @@
 namespace rpc {
 
 enum class CallResult {
-    Ok,        // the results are in `results`
-    Timeout,   // no reply by the deadline; the connection stays usable
-    Lost,      // the connection closed or broke, or the peer sent what is not RPC
-    Refused,   // the server answered but did not run the procedure (see lastReply())
+    Ok,       // the results are in `results`
+    Timeout,  // no reply by the deadline; the connection stays usable
+    Lost,     // the connection closed or broke, or the peer sent what is not RPC
+    Refused,  // the server answered but did not run the procedure (see lastReply())
 };
 
 class RpcClient {
-public:
+  public:
     // `maxReply` bounds one reply record.
     RpcClient(std::uint32_t program, std::uint32_t version, std::size_t maxReply);
 
     IoResult connect(const std::string& host, std::uint16_t port, Clock::time_point deadline,
                      std::string& error);
-    IoResult connectLocal(const std::string& path, Clock::time_point deadline,
-                          std::string& error);
+    IoResult connectLocal(const std::string& path, Clock::time_point deadline, std::string& error);
     bool connected() const { return socket_.valid() && !broken_; }
 
-    CallResult call(std::uint32_t procedure, std::string_view arguments,
-                    Clock::time_point deadline, std::string& results);
+    CallResult call(std::uint32_t procedure, std::string_view arguments, Clock::time_point deadline,
+                    std::string& results);
     const ReplyHeader& lastReply() const { return lastReply_; }
 
     // Safe from another thread: a call waiting on the connection returns Lost at once.
@@ -43,7 +42,7 @@ public:
 
     const Socket& socket() const { return socket_; }
 
-private:
+  private:
     CallResult receiveReply(std::uint32_t xid, Clock::time_point deadline, std::string& results);
 
     std::uint32_t program_;

@@ -24,9 +24,8 @@ namespace rpc {
 namespace {
 
 bool connectionBroken(int error) {
-    return error == EPIPE || error == ECONNRESET || error == ECONNABORTED ||
-           error == ENOTCONN || error == ETIMEDOUT || error == EHOSTUNREACH ||
-           error == ENETUNREACH || error == ENETDOWN;
+    return error == EPIPE || error == ECONNRESET || error == ECONNABORTED || error == ENOTCONN ||
+           error == ETIMEDOUT || error == EHOSTUNREACH || error == ENETUNREACH || error == ENETDOWN;
 }
 
 // Waits until `fd` is ready for `events` or the deadline passes.
@@ -224,8 +223,8 @@ IoResult connectLocal(const std::string& path, Clock::time_point deadline, Socke
 IoResult sendAll(int fd, std::string_view bytes, Clock::time_point deadline, std::size_t& sent) {
     sent = 0;
     while (sent < bytes.size()) {
-        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent,
-                           MSG_NOSIGNAL | MSG_DONTWAIT);
+        ssize_t n =
+            ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
             continue;

@@ -24,7 +24,7 @@ enum class IoResult {
 
 // Owns one file descriptor.
 class Socket {
-public:
+  public:
     Socket() = default;
     explicit Socket(int fd) : fd_(fd) {}
     Socket(Socket&& other) noexcept : fd_(other.release()) {}
@@ -41,7 +41,7 @@ public:
     // stays open until close().
     void shutdown() const;
 
-private:
+  private:
     int fd_ = -1;
 };
 

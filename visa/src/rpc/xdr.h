@@ -17,7 +17,7 @@
 namespace rpc {
 
 class XdrWriter {
-public:
+  public:
     void putUint32(std::uint32_t value);
     void putInt32(std::int32_t value) { putUint32(static_cast<std::uint32_t>(value)); }
     void putBool(bool value) { putUint32(value ? 1 : 0); }
@@ -30,12 +30,12 @@ public:
     const std::string& bytes() const { return out_; }
     std::string take() { return std::move(out_); }
 
-private:
+  private:
     std::string out_;
 };
 
 class XdrReader {
-public:
+  public:
     explicit XdrReader(std::string_view bytes) : in_(bytes) {}
 
     std::uint32_t getUint32();
@@ -53,7 +53,7 @@ public:
     bool done() const { return ok_ && position_ == in_.size(); }
     void fail() { ok_ = false; }
 
-private:
+  private:
     std::string_view in_;
     std::size_t position_ = 0;
     bool ok_ = true;

@@ -10,51 +10,51 @@
 namespace rxui {
 
 class NumericBox : public QDoubleSpinBox {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit NumericBox(QWidget* parent = nullptr);
+  public:
+    explicit NumericBox(QWidget* parent = nullptr);
 
-  void setNumberFormat(int format, int precision);
-  int numberFormat() const { return format_; }
-  int precision() const { return precision_; }
-  void setEntryRange(double low, double high);
-  double entryLow() const { return low_; }
-  double entryHigh() const { return high_; }
-  void setWholeNumbers(bool whole) { whole_ = whole; }
-  void setWidthInCharacters(int characters);
-  void setIndicator(bool indicator);
+    void setNumberFormat(int format, int precision);
+    int numberFormat() const { return format_; }
+    int precision() const { return precision_; }
+    void setEntryRange(double low, double high);
+    double entryLow() const { return low_; }
+    double entryHigh() const { return high_; }
+    void setWholeNumbers(bool whole) { whole_ = whole; }
+    void setWidthInCharacters(int characters);
+    void setIndicator(bool indicator);
 
-  // Text of `value` in the given format, as the box shows it.
-  static QString format(double value, int format, int precision);
+    // Text of `value` in the given format, as the box shows it.
+    static QString format(double value, int format, int precision);
 
-  QString textFromValue(double value) const override;
-  double valueFromText(const QString& text) const override;
-  QValidator::State validate(QString& text, int& position) const override;
-  void fixup(QString& text) const override;
-  void stepBy(int steps) override;
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
+    QString textFromValue(double value) const override;
+    double valueFromText(const QString& text) const override;
+    QValidator::State validate(QString& text, int& position) const override;
+    void fixup(QString& text) const override;
+    void stepBy(int steps) override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
- signals:
-  // Around the handling of Enter, so that a confirmed but unchanged value still commits.
-  void enterStarted();
-  void enterFinished();
+  signals:
+    // Around the handling of Enter, so that a confirmed but unchanged value still commits.
+    void enterStarted();
+    void enterFinished();
 
- protected:
-  StepEnabled stepEnabled() const override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void wheelEvent(QWheelEvent* event) override;
+  protected:
+    StepEnabled stepEnabled() const override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
- private:
-  bool parse(const QString& text, double& value) const;
+  private:
+    bool parse(const QString& text, double& value) const;
 
-  int format_;
-  int precision_ = 6;
-  double low_;
-  double high_;
-  bool whole_ = false;
-  int widthChars_ = 11;
+    int format_;
+    int precision_ = 6;
+    double low_;
+    double high_;
+    bool whole_ = false;
+    int widthChars_ = 11;
 };
 
 }  // namespace rxui

@@ -13,26 +13,26 @@ class QPlainTextEdit;
 namespace rxui {
 
 class TextBoxControl : public Control {
- public:
-  TextBoxControl(Panel& panel, const ControlSpec& spec, QWidget* parent);
+  public:
+    TextBoxControl(Panel& panel, const ControlSpec& spec, QWidget* parent);
 
-  TextBoxControl* asTextBox() override { return this; }
+    TextBoxControl* asTextBox() override { return this; }
 
-  int reset(const std::string& text);
-  int insertLine(int index, const std::string& text);
-  int replaceLine(int index, const std::string& text);
-  int deleteLine(int index);
-  int lineCount() const;
-  int lineAt(int index, std::string& out) const;
+    int reset(const std::string& text);
+    int insertLine(int index, const std::string& text);
+    int replaceLine(int index, const std::string& text);
+    int deleteLine(int index);
+    int lineCount() const;
+    int lineAt(int index, std::string& out) const;
 
- protected:
-  int show(const Value& value) override;
-  int read(Value& out) const override;
-  void setIndicator(bool indicator) override;
-  bool inputEvent(QEvent* event) override;
+  protected:
+    int show(const Value& value) override;
+    int read(Value& out) const override;
+    void setIndicator(bool indicator) override;
+    bool inputEvent(QEvent* event) override;
 
- private:
-  QPlainTextEdit* edit_;
+  private:
+    QPlainTextEdit* edit_;
 };
 
 }  // namespace rxui

@@ -5,7 +5,7 @@
 #
 #   scripts/run.sh                 the front panel
 #   scripts/run.sh server [ARGS]   the simulator server rx4160-sim instead (raw SCPI sockets
-#                                  from port 5025, VXI-11), ARGS as in sim/server/README.md
+#                                  from port 5025, VXI-11), ARGS as in server/README.md
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh

@@ -15,7 +15,7 @@
 #include "fuzz_input.h"
 #include "message_framer.h"
 #include "portmapper_service.h"
-#include "rpc/socket_io.h"
+#include <rxnet/socket_io.h>
 #include "rpc_service.h"
 #include "shared_instrument.h"
 #include "sim/device.h"

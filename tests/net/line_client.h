@@ -3,7 +3,7 @@
 
 // A raw-socket client of rx4160-sim on loopback that reads its replies line by line.
 
-#include "rpc/socket_io.h"
+#include <rxnet/socket_io.h>
 
 #include <gtest/gtest.h>
 

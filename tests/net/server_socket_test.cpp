@@ -4,7 +4,7 @@
 #include "line_client.h"
 #include "sim_server.h"
 
-#include "rpc/socket_io.h"
+#include <rxnet/socket_io.h>
 
 #include <gtest/gtest.h>
 

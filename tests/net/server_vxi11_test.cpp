@@ -3,10 +3,10 @@
 // malformed and oversized calls.
 #include "sim_server.h"
 
-#include "rpc/portmap_protocol.h"
-#include "rpc/record_marking.h"
-#include "rpc/rpc_client.h"
-#include "rpc/vxi11_protocol.h"
+#include <rxnet/portmap_protocol.h>
+#include <rxnet/record_marking.h>
+#include <rxnet/rpc_client.h>
+#include <rxnet/vxi11_protocol.h>
 
 #include <gtest/gtest.h>
 

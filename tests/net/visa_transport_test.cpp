@@ -3,8 +3,8 @@
 // behaviour table over a raw socket and over VXI-11, then what each transport has of its own.
 #include "sim_server.h"
 
-#include "rpc/rpc_client.h"
-#include "rpc/vxi11_protocol.h"
+#include <rxnet/rpc_client.h>
+#include <rxnet/vxi11_protocol.h>
 
 #include <visa.h>
 

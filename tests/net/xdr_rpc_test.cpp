@@ -2,11 +2,11 @@
 // The wire format of the RPC layer, byte for byte: XDR items, RPC call and reply headers,
 // record marking, and VXI-11 structures, checked against encodings worked out by hand from
 // RFC 4506, RFC 5531 and the VXI-11 XDR definitions.
-#include "rpc/portmap_protocol.h"
-#include "rpc/record_marking.h"
-#include "rpc/rpc_message.h"
-#include "rpc/vxi11_protocol.h"
-#include "rpc/xdr.h"
+#include <rxnet/portmap_protocol.h>
+#include <rxnet/record_marking.h>
+#include <rxnet/rpc_message.h>
+#include <rxnet/vxi11_protocol.h>
+#include <rxnet/xdr.h>
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "backends.h"
 #include "text_util.h"
 
-#include "rpc/socket_io.h"
+#include <rxnet/socket_io.h>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>

@@ -9,9 +9,9 @@
 // names (a server that runs its own port mapper without root).
 #include "backends.h"
 
-#include "rpc/portmap_protocol.h"
-#include "rpc/rpc_client.h"
-#include "rpc/vxi11_protocol.h"
+#include <rxnet/portmap_protocol.h>
+#include <rxnet/rpc_client.h>
+#include <rxnet/vxi11_protocol.h>
 
 #include <algorithm>
 #include <atomic>

@@ -6,7 +6,7 @@
 // daemon takes registrations from local programs over its local socket (rpcbind version 4,
 // RPCBPROC_SET); what the server registered it removes again when it stops.
 
-#include "rpc/portmap_protocol.h"
+#include <rxnet/portmap_protocol.h>
 
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
-#include "rpc_client.h"
+#include <rxnet/rpc_client.h>
 
 #include <random>
 

@@ -1,5 +1,5 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
-#include "xdr.h"
+#include <rxnet/xdr.h>
 
 namespace rpc {
 namespace {

@@ -1,5 +1,5 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
-#include "vxi11_protocol.h"
+#include <rxnet/vxi11_protocol.h>
 
 namespace rpc::vxi11 {
 

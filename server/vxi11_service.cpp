@@ -1,7 +1,7 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 #include "vxi11_service.h"
 
-#include "rpc/vxi11_protocol.h"
+#include <rxnet/vxi11_protocol.h>
 
 #include <algorithm>
 #include <thread>

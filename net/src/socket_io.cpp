@@ -1,5 +1,5 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
-#include "socket_io.h"
+#include <rxnet/socket_io.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>

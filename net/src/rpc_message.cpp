@@ -1,5 +1,5 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
-#include "rpc_message.h"
+#include <rxnet/rpc_message.h>
 
 namespace rpc {
 namespace {

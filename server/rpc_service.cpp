@@ -1,7 +1,7 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 #include "rpc_service.h"
 
-#include "rpc/record_marking.h"
+#include <rxnet/record_marking.h>
 
 namespace sim::server {
 namespace {

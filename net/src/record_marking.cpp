@@ -1,5 +1,5 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
-#include "record_marking.h"
+#include <rxnet/record_marking.h>
 
 #include <cstdint>
 

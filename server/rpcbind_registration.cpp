@@ -1,7 +1,7 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 #include "rpcbind_registration.h"
 
-#include "rpc/rpc_client.h"
+#include <rxnet/rpc_client.h>
 
 #include <chrono>
 

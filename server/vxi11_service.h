@@ -14,7 +14,7 @@
 #include "rpc_service.h"
 #include "shared_instrument.h"
 
-#include "rpc/socket_io.h"
+#include <rxnet/socket_io.h>
 
 #include <atomic>
 #include <cstdint>

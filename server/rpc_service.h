@@ -8,9 +8,9 @@
 
 #include "connection_log.h"
 
-#include "rpc/rpc_message.h"
-#include "rpc/socket_io.h"
-#include "rpc/xdr.h"
+#include <rxnet/rpc_message.h>
+#include <rxnet/socket_io.h>
+#include <rxnet/xdr.h>
 
 #include <chrono>
 #include <cstdint>

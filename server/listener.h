@@ -5,7 +5,7 @@
 // Connections beyond the server's budget are accepted and closed at once. stop() ends
 // everything: no new connection, every open one shut down, every thread joined.
 
-#include "rpc/socket_io.h"
+#include <rxnet/socket_io.h>
 
 #include <atomic>
 #include <cstdint>

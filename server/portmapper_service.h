@@ -9,8 +9,8 @@
 #include "connection_log.h"
 #include "rpc_service.h"
 
-#include "rpc/portmap_protocol.h"
-#include "rpc/socket_io.h"
+#include <rxnet/portmap_protocol.h>
+#include <rxnet/socket_io.h>
 
 #include <cstdint>
 #include <string>

@@ -12,7 +12,7 @@
 #include "connection_log.h"
 #include "shared_instrument.h"
 
-#include "rpc/socket_io.h"
+#include <rxnet/socket_io.h>
 
 #include <chrono>
 #include <string>

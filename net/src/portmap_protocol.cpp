@@ -1,5 +1,5 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
-#include "portmap_protocol.h"
+#include <rxnet/portmap_protocol.h>
 
 namespace rpc::portmap {
 namespace {

@@ -3,6 +3,8 @@
 // make viOpenDefaultRM fail with a message naming the file and the line.
 #include "visa_test_support.h"
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -63,6 +65,34 @@ TEST_F(VisaTest, OverlongLinesAndMissingFilesAreReported) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(rxvisa::resetSimulatedSystem(), VI_ERROR_INV_SETUP);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find(missing.path()), std::string::npos);
+}
+
+// What is not a regular text file of bounded size is refused at once, before anything is read:
+// a FIFO nobody writes to would block the open, a device never ends.
+TEST_F(VisaTest, AFifoADeviceAndAnOversizedFileAreRefusedAtOnce) {
+    TempFile fifo("fifo-system");
+    ASSERT_EQ(::mkfifo(fifo.path().c_str(), 0600), 0);
+    TempFile huge("huge-system.txt", std::string((1 << 20) + 1, '#'));
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {fifo.path(), "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {huge.path(), "larger than 1048576 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ::setenv("RXVISA_SYSTEM", c.path.c_str(), 1);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(rxvisa::resetSimulatedSystem(), VI_ERROR_INV_SETUP);
+        ViSession other = 77;
+        EXPECT_EQ(viOpenDefaultRM(&other), VI_ERROR_INV_SETUP);
+        std::string message = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(message.find(c.path + ": "), std::string::npos) << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    }
 }
 
 TEST_F(VisaTest, AFixedDescriptionIsReadOnTheNextOpen) {

@@ -2,10 +2,10 @@
 #include "registry.h"
 
 #include "backends.h"
-#include "system_description.h"
 
 #include <rxvisa/testdevice.h>
 #include <sim/device.h>
+#include <sim/system_description.h>
 
 #include <cstdio>
 
@@ -19,14 +19,17 @@ Registry& Registry::instance() {
 }
 
 ViStatus Registry::loadLocked() {
-    std::vector<std::shared_ptr<Resource>> resources;
+    std::vector<sim::system::Resource> described;
     std::string error;
-    if (!loadSystem(resources, error)) {
+    if (!sim::system::loadSystem(described, error)) {
         std::fprintf(stderr, "rxvisa: bad system description: %s\n", error.c_str());
         loaded_ = false;
         system_.clear();
         return VI_ERROR_INV_SETUP;
     }
+    std::vector<std::shared_ptr<Resource>> resources;
+    for (auto& r : described)
+        resources.push_back(makeSimulatedResource(std::move(r.name), std::move(r.device)));
     system_ = std::move(resources);
     loaded_ = true;
     return VI_SUCCESS;

@@ -9,6 +9,8 @@
 #include "resource_name.h"
 #include "transport.h"
 
+#include <sim/device.h>
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -17,14 +19,8 @@
 
 namespace visa {
 
-struct DeviceIdentity {
-    std::uint16_t manufacturerId = 0;
-    std::uint16_t modelCode = 0;
-    std::string manufacturerName;
-    std::string modelName;
-    std::int16_t slot = -1;
-    std::int16_t logicalAddress = -1;
-};
+// Simulated, test and network devices all describe themselves with the simulator's identity.
+using DeviceIdentity = sim::VxiIdentity;
 
 // What a session does when its device raises a service request.
 class ServiceRequestListener {

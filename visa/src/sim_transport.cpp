@@ -58,16 +58,10 @@ class SimTransport final : public Transport {
     std::shared_ptr<sim::Device> device_;
 };
 
-DeviceIdentity identityOf(const sim::Device& device) {
-    const sim::VxiIdentity& id = device.identity();
-    return DeviceIdentity{id.manufacturerId, id.modelCode, id.manufacturerName,
-                          id.modelName,      id.slot,      id.logicalAddress};
-}
-
 class SimResource final : public Resource {
   public:
     SimResource(ResourceName name, std::shared_ptr<sim::Device> device)
-        : Resource(std::move(name), identityOf(*device)), device_(std::move(device)) {}
+        : Resource(std::move(name), device->identity()), device_(std::move(device)) {}
 
     ViStatus connect(std::unique_ptr<Transport>& out) override {
         out = std::make_unique<SimTransport>(device_);

@@ -38,16 +38,10 @@ class TestTransport final : public Transport {
     std::shared_ptr<TestDevice> device_;
 };
 
-DeviceIdentity identityOf(const TestDevice& device) {
-    const auto& id = device.identity();
-    return DeviceIdentity{id.manufacturerId, id.modelCode, id.manufacturerName,
-                          id.modelName,      id.slot,      id.logicalAddress};
-}
-
 class TestResource final : public Resource {
   public:
     TestResource(ResourceName name, std::shared_ptr<TestDevice> device)
-        : Resource(std::move(name), identityOf(*device)), device_(std::move(device)) {}
+        : Resource(std::move(name), device->identity()), device_(std::move(device)) {}
 
     ViStatus connect(std::unique_ptr<Transport>& out) override {
         out = std::make_unique<TestTransport>(device_);

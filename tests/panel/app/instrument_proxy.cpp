@@ -11,24 +11,12 @@ namespace {
 
 constexpr auto kReplyWait = std::chrono::seconds(3);
 
-rxvisa::TestDeviceIdentity identityOf(const sim::Device& device) {
-    const sim::VxiIdentity& id = device.identity();
-    rxvisa::TestDeviceIdentity identity;
-    identity.manufacturerId = id.manufacturerId;
-    identity.modelCode = id.modelCode;
-    identity.manufacturerName = id.manufacturerName;
-    identity.modelName = id.modelName;
-    identity.slot = id.slot;
-    identity.logicalAddress = id.logicalAddress;
-    return identity;
-}
-
 }  // namespace
 
 InstrumentProxy::InstrumentProxy(std::string resourceName) : name_(std::move(resourceName)) {
     instrument_ = rxvisa::simulatedDevice(name_);
     if (instrument_ == nullptr) throw std::runtime_error("no simulated device " + name_);
-    device_ = std::make_shared<rxvisa::TestDevice>(identityOf(*instrument_));
+    device_ = std::make_shared<rxvisa::TestDevice>(instrument_->identity());
     device_->setReplyFunction([this](const std::string& message) { return forward(message); });
     rxvisa::registerTestDevice(name_, device_);
 }

@@ -24,6 +24,7 @@
 // Every member is thread-safe. Reads wait on a condition variable, never by polling: a read with
 // nothing to answer blocks until a reply is queued or the session's time-out passes.
 
+#include <sim/device.h>
 #include <visatype.h>
 
 #include <cstddef>
@@ -35,22 +36,12 @@
 #include <utility>
 #include <vector>
 
-namespace sim {
-class Device;
-}
-
 namespace rxvisa {
 
-// What the device reports to the resource manager and in its VXI configuration registers.
-// A logical address of -1 takes the one in the resource name.
-struct TestDeviceIdentity {
-    std::uint16_t manufacturerId = 0;  // full 16-bit ID register word, upper 4 bits included
-    std::uint16_t modelCode = 0;       // full 16-bit device type register word
-    std::string manufacturerName;
-    std::string modelName;
-    std::int16_t slot = -1;
-    std::int16_t logicalAddress = -1;
-};
+// What the device reports to the resource manager and in its VXI configuration registers, as a
+// simulated device does (full 16-bit ID and device type words, upper 4 bits included). A logical
+// address of -1 takes the one in the resource name.
+using TestDeviceIdentity = sim::VxiIdentity;
 
 // One operation of a device that a fault can be injected into.
 enum class TestOperation { Write, Read, ReadStatusByte, Clear, Trigger };

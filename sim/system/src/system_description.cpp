@@ -1,18 +1,18 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
-#include "system_description.h"
+#include <rx/ascii.h>
+#include <sim/system_description.h>
 
-#include "backends.h"
-#include "text_util.h"
-
-#include <sim/device.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 
-namespace visa {
+namespace sim::system {
 
 const char* const kBuiltInSystem =
     "VXI0::0::INSTR controller slot=0\n"
@@ -20,28 +20,27 @@ const char* const kBuiltInSystem =
 
 namespace {
 
-// Bounds on what is read from outside.
-constexpr std::size_t kMaxFileSize = 1 << 20;
+// Bound on what is read from outside, with kMaxFileSize.
 constexpr std::size_t kMaxLineLength = 4096;
 
 std::vector<std::string_view> splitWords(std::string_view line) {
     std::vector<std::string_view> words;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && isWhite(line[i])) ++i;
+        while (i < line.size() && rx::isWhite(line[i])) ++i;
         std::size_t start = i;
-        while (i < line.size() && !isWhite(line[i])) ++i;
+        while (i < line.size() && !rx::isWhite(line[i])) ++i;
         if (i > start) words.push_back(line.substr(start, i - start));
     }
     return words;
 }
 
 // Parses one non-empty line into a device; false with `what` on a bad line.
-bool buildLine(std::string_view line, std::set<std::string>& seen,
-               std::vector<std::shared_ptr<Resource>>& resources, std::string& what) {
+bool buildLine(std::string_view line, std::set<std::string>& seen, std::vector<Resource>& resources,
+               std::string& what) {
     std::vector<std::string_view> words = splitWords(line);
-    ResourceName name;
-    if (!parseResourceName(words[0], name)) {
+    rx::ResourceName name;
+    if (!rx::parseResourceName(words[0], name)) {
         what = "\"" + std::string(words[0]) + "\" is not a valid resource name";
         return false;
     }
@@ -51,7 +50,7 @@ bool buildLine(std::string_view line, std::set<std::string>& seen,
                "resources";
         return false;
     }
-    if (!seen.insert(resourceKey(name)).second) {
+    if (!seen.insert(rx::resourceKey(name)).second) {
         what = "resource " + name.canonical() + " is described twice";
         return false;
     }
@@ -59,7 +58,7 @@ bool buildLine(std::string_view line, std::set<std::string>& seen,
         what = "no device kind after " + name.canonical();
         return false;
     }
-    sim::DeviceConfig config;
+    DeviceConfig config;
     config.kind = std::string(words[1]);
     config.logicalAddress =
         name.isVxi() ? static_cast<std::int16_t>(name.logicalAddress) : std::int16_t(-1);
@@ -77,20 +76,20 @@ bool buildLine(std::string_view line, std::set<std::string>& seen,
         }
     }
     std::string simError;
-    std::shared_ptr<sim::Device> device = sim::createDevice(config, simError);
+    std::shared_ptr<Device> device = createDevice(config, simError);
     if (!device) {
         what = simError.empty() ? "the simulator refused the device" : simError;
         return false;
     }
-    resources.push_back(makeSimulatedResource(std::move(name), std::move(device)));
+    resources.push_back(Resource{std::move(name), std::move(device)});
     return true;
 }
 
 }  // namespace
 
-bool buildSystem(std::string_view text, const std::string& source,
-                 std::vector<std::shared_ptr<Resource>>& resources, std::string& error) {
-    std::vector<std::shared_ptr<Resource>> built;
+bool buildSystem(std::string_view text, const std::string& source, std::vector<Resource>& resources,
+                 std::string& error) {
+    std::vector<Resource> built;
     std::set<std::string> seen;
     std::size_t lineNumber = 0;
     while (!text.empty()) {
@@ -114,38 +113,57 @@ bool buildSystem(std::string_view text, const std::string& source,
     return true;
 }
 
-bool loadSystem(std::vector<std::shared_ptr<Resource>>& resources, std::string& error) {
-    const char* path = std::getenv("RXVISA_SYSTEM");
-    if (!path || !*path) return buildSystem(kBuiltInSystem, "<built-in system>", resources, error);
-
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        error = std::string(path) + ": cannot open the system description: " + std::strerror(errno);
+bool loadSystemFile(const std::string& path, std::vector<Resource>& resources, std::string& error) {
+    // Opened without blocking, so that a FIFO without a writer is refused rather than waited on.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = path + ": cannot open the system description: " + std::strerror(errno);
         return false;
     }
+    struct stat info {};
     std::string text;
-    char chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        text.append(chunk, n);
-        if (text.size() > kMaxFileSize) break;
+    bool readError = false;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        error = path + ": the system description is not a regular file";
+        return false;
     }
-    bool readError = std::ferror(f) != 0;
-    std::fclose(f);
+    if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileSize) {
+        ::close(fd);
+        error = path + ": the system description is larger than " + std::to_string(kMaxFileSize) +
+                " bytes";
+        return false;
+    }
+    // The file may grow while it is read: never more than the bound is taken.
+    char chunk[4096];
+    while (text.size() <= kMaxFileSize) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) readError = true;
+        if (n <= 0) break;
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
     if (readError) {
-        error = std::string(path) + ": cannot read the system description";
+        error = path + ": cannot read the system description";
         return false;
     }
     if (text.size() > kMaxFileSize) {
-        error = std::string(path) + ": the system description is larger than " +
-                std::to_string(kMaxFileSize) + " bytes";
+        error = path + ": the system description is larger than " + std::to_string(kMaxFileSize) +
+                " bytes";
         return false;
     }
     if (text.find('\0') != std::string::npos) {
-        error = std::string(path) + ": the system description is not a text file";
+        error = path + ": the system description is not a text file";
         return false;
     }
     return buildSystem(text, path, resources, error);
 }
 
-}  // namespace visa
+bool loadSystem(std::vector<Resource>& resources, std::string& error) {
+    const char* path = std::getenv(kSystemVariable);
+    if (!path || !*path) return buildSystem(kBuiltInSystem, "<built-in system>", resources, error);
+    return loadSystemFile(path, resources, error);
+}
+
+}  // namespace sim::system

@@ -1,12 +1,11 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
-#include "resource_name.h"
-
-#include "text_util.h"
+#include <rx/ascii.h>
+#include <rx/resource_name.h>
 
 #include <array>
 #include <vector>
 
-namespace visa {
+namespace rx {
 namespace {
 
 enum class FieldKind { Number, Host, DeviceName };
@@ -22,7 +21,7 @@ struct Field {
 };
 
 struct Descriptor {
-    ViUInt16 interfaceType;
+    std::uint16_t interfaceType;
     const char* prefix;
     const char* resourceClass;
     bool classOptional;  // "::INSTR" may be left out
@@ -35,23 +34,23 @@ constexpr Field kLogicalAddress{
 
 // Longer prefixes first, so that "GPIB-VXI" is never taken for "GPIB".
 const Descriptor kDescriptors[] = {
-    {VI_INTF_GPIB_VXI, "GPIB-VXI", "INSTR", true, {kLogicalAddress}, 1},
-    {VI_INTF_VXI, "VXI", "INSTR", true, {kLogicalAddress}, 1},
-    {VI_INTF_GPIB,
+    {kInterfaceGpibVxi, "GPIB-VXI", "INSTR", true, {kLogicalAddress}, 1},
+    {kInterfaceVxi, "VXI", "INSTR", true, {kLogicalAddress}, 1},
+    {kInterfaceGpib,
      "GPIB",
      "INSTR",
      true,
      {Field{FieldKind::Number, &ResourceName::primaryAddress, nullptr, 0, 30, false, nullptr},
       Field{FieldKind::Number, &ResourceName::secondaryAddress, nullptr, 0, 30, true, nullptr}},
      2},
-    {VI_INTF_TCPIP,
+    {kInterfaceTcpip,
      "TCPIP",
      "INSTR",
      true,
      {Field{FieldKind::Host, nullptr, &ResourceName::host, 0, 0, false, nullptr},
       Field{FieldKind::DeviceName, nullptr, &ResourceName::deviceName, 0, 0, true, "inst0"}},
      2},
-    {VI_INTF_TCPIP,
+    {kInterfaceTcpip,
      "TCPIP",
      "SOCKET",
      false,
@@ -119,7 +118,7 @@ bool splitTokens(std::string_view text, std::vector<std::string_view>& tokens) {
     return depth == 0;
 }
 
-bool parseBoard(std::string_view token, const char* prefix, ViUInt16& board) {
+bool parseBoard(std::string_view token, const char* prefix, std::uint16_t& board) {
     std::string_view p(prefix);
     if (token.size() < p.size() || !equalsIgnoreCase(token.substr(0, p.size()), p)) return false;
     std::string_view digits = token.substr(p.size());
@@ -129,7 +128,7 @@ bool parseBoard(std::string_view token, const char* prefix, ViUInt16& board) {
     }
     std::int32_t value = 0;
     if (!parseNumber(digits, 0, 65535, value)) return false;
-    board = static_cast<ViUInt16>(value);
+    board = static_cast<std::uint16_t>(value);
     return true;
 }
 
@@ -183,7 +182,7 @@ const Descriptor* descriptorOf(const ResourceName& name) {
 
 bool parseResourceName(std::string_view text, ResourceName& out) {
     std::vector<std::string_view> tokens;
-    if (text.empty() || text.size() >= VI_FIND_BUFLEN || !splitTokens(text, tokens) ||
+    if (text.empty() || text.size() >= kResourceNameCapacity || !splitTokens(text, tokens) ||
         tokens.size() < 2)
         return false;
     for (const auto& d : kDescriptors) {
@@ -227,4 +226,4 @@ std::string ResourceName::canonical() const {
 
 std::string resourceKey(const ResourceName& name) { return toLower(name.canonical()); }
 
-}  // namespace visa
+}  // namespace rx

@@ -1,12 +1,13 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 /* Routines under the exported API: the command channel every operation is built from, the
- * argument validators, the identification check, and capacity-bounded forms of the reading-list
- * queries. Not part of the library's public interface; the front panel, which has the driver's
- * sources built in, calls them directly. */
+ * argument validators, the identification check, and (kprx4160_bounded_reads.h, which the front
+ * panel includes) capacity-bounded forms of the reading-list queries. Not part of the library's
+ * public interface. */
 #ifndef KPRX4160_INTERNAL_HEADER
 #define KPRX4160_INTERNAL_HEADER
 
 #include "kprx4160.h"
+#include "kprx4160_bounded_reads.h"
 
 #if defined(__cplusplus)
 extern "C" {
@@ -44,16 +45,6 @@ ViStatus kprx4160_writeSCPILog(const ViChar line[]);
 /* Compares the session's VXI manufacturer identification and model code with the served
  * instrument's. */
 ViStatus kprx4160_checkInstrId(ViSession instrHndl);
-
-/* The reading-list queries with the capacity of `readings`: they store at most `capacity`
- * readings, set `count` to the number stored, and read and drop whatever the reply holds beyond
- * that. Otherwise they behave as kprx4160_read_Q, kprx4160_fetc_Q and kprx4160_timedFetch_Q. */
-ViStatus kprx4160_readUpTo_Q(ViSession instrHndl, ViReal64 readings[], ViInt32 capacity,
-                             ViPInt32 count);
-ViStatus kprx4160_fetcUpTo_Q(ViSession instrHndl, ViReal64 readings[], ViInt32 capacity,
-                             ViPInt32 count);
-ViStatus kprx4160_timedFetchUpTo_Q(ViSession instrHndl, ViInt32 timeout, ViReal64 readings[],
-                                   ViInt32 capacity, ViPInt32 count);
 
 #if defined(__cplusplus)
 }

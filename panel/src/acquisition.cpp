@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include <Rxpanel.h>
-#include <kprx4160_internal.h>
+#include <kprx4160_bounded_reads.h>
 #include <userint.h>
 
 #include "error_channel.h"

@@ -2,7 +2,7 @@
 #include "linear_calibration_panel.h"
 
 #include <Rxpanel.h>
-#include <kprx4160_internal.h>
+#include <kprx4160_bounded_reads.h>
 #include <userint.h>
 
 #include "acquisition.h"

@@ -9,21 +9,35 @@ constexpr std::size_t kMaxNetid = 64;
 constexpr std::size_t kMaxAddress = 128;
 constexpr std::size_t kMaxOwner = 256;
 
+// The fields of each structure in their order on the wire, for XdrEncoder and XdrDecoder.
+template <class Io, class M>
+void mappingFields(Io& io, M& m) {
+    io(m.program);
+    io(m.version);
+    io(m.protocol);
+    io(m.port);
+}
+
+template <class Io, class B>
+void bindingFields(Io& io, B& b) {
+    io(b.program);
+    io(b.version);
+    io.opaque(b.netid, kMaxNetid);
+    io.opaque(b.address, kMaxAddress);
+    io.opaque(b.owner, kMaxOwner);
+}
+
 }  // namespace
 
 void putMapping(XdrWriter& w, const Mapping& m) {
-    w.putUint32(m.program);
-    w.putUint32(m.version);
-    w.putUint32(m.protocol);
-    w.putUint32(m.port);
+    XdrEncoder io(w);
+    mappingFields(io, m);
 }
 
 Mapping getMapping(XdrReader& r) {
     Mapping m;
-    m.program = r.getUint32();
-    m.version = r.getUint32();
-    m.protocol = r.getUint32();
-    m.port = r.getUint32();
+    XdrDecoder io(r);
+    mappingFields(io, m);
     return m;
 }
 
@@ -50,20 +64,14 @@ std::vector<Mapping> getMappingList(XdrReader& r, std::size_t maxEntries) {
 namespace rpcbind {
 
 void putBinding(XdrWriter& w, const Binding& b) {
-    w.putUint32(b.program);
-    w.putUint32(b.version);
-    w.putString(b.netid);
-    w.putString(b.address);
-    w.putString(b.owner);
+    XdrEncoder io(w);
+    bindingFields(io, b);
 }
 
 Binding getBinding(XdrReader& r) {
     Binding b;
-    b.program = r.getUint32();
-    b.version = r.getUint32();
-    b.netid = r.getString(kMaxNetid);
-    b.address = r.getString(kMaxAddress);
-    b.owner = r.getString(kMaxOwner);
+    XdrDecoder io(r);
+    bindingFields(io, b);
     return b;
 }
 

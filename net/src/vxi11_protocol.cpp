@@ -1,150 +1,133 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 #include <rxnet/vxi11_protocol.h>
 
+#include <concepts>
+#include <type_traits>
+
 namespace rpc::vxi11 {
+namespace {
 
-void put(XdrWriter& w, const CreateLinkParms& p) {
-    w.putInt32(p.clientId);
-    w.putBool(p.lockDevice);
-    w.putUint32(p.lockTimeout);
-    w.putString(p.device);
+// The fields of each structure in their order on the wire, for XdrEncoder and XdrDecoder.
+// `maxData` bounds the data of a write or a read reply as it is read.
+
+template <class S, class T>
+concept Of = std::same_as<std::remove_const_t<S>, T>;
+
+template <class Io, Of<CreateLinkParms> S>
+void fields(Io& io, S& p) {
+    io(p.clientId);
+    io(p.lockDevice);
+    io(p.lockTimeout);
+    io.opaque(p.device, kMaxDeviceName);
 }
 
-void put(XdrWriter& w, const CreateLinkResp& p) {
-    w.putInt32(p.error);
-    w.putInt32(p.link);
-    w.putUint32(p.abortPort);
-    w.putUint32(p.maxRecvSize);
+template <class Io, Of<CreateLinkResp> S>
+void fields(Io& io, S& p) {
+    io(p.error);
+    io(p.link);
+    io(p.abortPort);
+    io(p.maxRecvSize);
 }
 
-void put(XdrWriter& w, const WriteParms& p) {
-    w.putInt32(p.link);
-    w.putUint32(p.ioTimeout);
-    w.putUint32(p.lockTimeout);
-    w.putInt32(p.flags);
-    w.putOpaque(p.data);
+template <class Io, Of<WriteParms> S>
+void fields(Io& io, S& p, std::size_t maxData = 0) {
+    io(p.link);
+    io(p.ioTimeout);
+    io(p.lockTimeout);
+    io(p.flags);
+    io.opaque(p.data, maxData);
 }
 
-void put(XdrWriter& w, const WriteResp& p) {
-    w.putInt32(p.error);
-    w.putUint32(p.size);
+template <class Io, Of<WriteResp> S>
+void fields(Io& io, S& p) {
+    io(p.error);
+    io(p.size);
 }
 
-void put(XdrWriter& w, const ReadParms& p) {
-    w.putInt32(p.link);
-    w.putUint32(p.requestSize);
-    w.putUint32(p.ioTimeout);
-    w.putUint32(p.lockTimeout);
-    w.putInt32(p.flags);
-    w.putUint32(p.termChar);
+template <class Io, Of<ReadParms> S>
+void fields(Io& io, S& p) {
+    io(p.link);
+    io(p.requestSize);
+    io(p.ioTimeout);
+    io(p.lockTimeout);
+    io(p.flags);
+    io(p.termChar);
 }
 
-void put(XdrWriter& w, const ReadResp& p) {
-    w.putInt32(p.error);
-    w.putInt32(p.reason);
-    w.putOpaque(p.data);
+template <class Io, Of<ReadResp> S>
+void fields(Io& io, S& p, std::size_t maxData = 0) {
+    io(p.error);
+    io(p.reason);
+    io.opaque(p.data, maxData);
 }
 
-void put(XdrWriter& w, const ReadStbResp& p) {
-    w.putInt32(p.error);
-    w.putUint32(p.stb);
+template <class Io, Of<ReadStbResp> S>
+void fields(Io& io, S& p) {
+    io(p.error);
+    io(p.stb);
 }
 
-void put(XdrWriter& w, const GenericParms& p) {
-    w.putInt32(p.link);
-    w.putInt32(p.flags);
-    w.putUint32(p.lockTimeout);
-    w.putUint32(p.ioTimeout);
+template <class Io, Of<GenericParms> S>
+void fields(Io& io, S& p) {
+    io(p.link);
+    io(p.flags);
+    io(p.lockTimeout);
+    io(p.ioTimeout);
 }
 
-void put(XdrWriter& w, const LockParms& p) {
-    w.putInt32(p.link);
-    w.putInt32(p.flags);
-    w.putUint32(p.lockTimeout);
+template <class Io, Of<LockParms> S>
+void fields(Io& io, S& p) {
+    io(p.link);
+    io(p.flags);
+    io(p.lockTimeout);
 }
+
+template <class S>
+void encode(XdrWriter& w, const S& p) {
+    XdrEncoder io(w);
+    fields(io, p);
+}
+
+template <class S, class... Bound>
+S decode(XdrReader& r, Bound... bound) {
+    S p;
+    XdrDecoder io(r);
+    fields(io, p, bound...);
+    return p;
+}
+
+}  // namespace
+
+void put(XdrWriter& w, const CreateLinkParms& p) { encode(w, p); }
+void put(XdrWriter& w, const CreateLinkResp& p) { encode(w, p); }
+void put(XdrWriter& w, const WriteParms& p) { encode(w, p); }
+void put(XdrWriter& w, const WriteResp& p) { encode(w, p); }
+void put(XdrWriter& w, const ReadParms& p) { encode(w, p); }
+void put(XdrWriter& w, const ReadResp& p) { encode(w, p); }
+void put(XdrWriter& w, const ReadStbResp& p) { encode(w, p); }
+void put(XdrWriter& w, const GenericParms& p) { encode(w, p); }
+void put(XdrWriter& w, const LockParms& p) { encode(w, p); }
 
 void putLink(XdrWriter& w, std::int32_t link) { w.putInt32(link); }
 void putError(XdrWriter& w, std::int32_t error) { w.putInt32(error); }
 
-CreateLinkParms getCreateLinkParms(XdrReader& r) {
-    CreateLinkParms p;
-    p.clientId = r.getInt32();
-    p.lockDevice = r.getBool();
-    p.lockTimeout = r.getUint32();
-    p.device = r.getString(kMaxDeviceName);
-    return p;
-}
+CreateLinkParms getCreateLinkParms(XdrReader& r) { return decode<CreateLinkParms>(r); }
 
 CreateLinkResp getCreateLinkResp(XdrReader& r) {
-    CreateLinkResp p;
-    p.error = r.getInt32();
-    p.link = r.getInt32();
-    p.abortPort = r.getUint32();
-    p.maxRecvSize = r.getUint32();
-    if (p.abortPort > 0xFFFF) r.fail();
+    CreateLinkResp p = decode<CreateLinkResp>(r);
+    if (p.abortPort > 0xFFFF) r.fail();  // an unsigned short on the wire
     return p;
 }
 
 WriteParms getWriteParms(XdrReader& r, std::size_t maxData) {
-    WriteParms p;
-    p.link = r.getInt32();
-    p.ioTimeout = r.getUint32();
-    p.lockTimeout = r.getUint32();
-    p.flags = r.getInt32();
-    p.data = r.getOpaque(maxData);
-    return p;
+    return decode<WriteParms>(r, maxData);
 }
-
-WriteResp getWriteResp(XdrReader& r) {
-    WriteResp p;
-    p.error = r.getInt32();
-    p.size = r.getUint32();
-    return p;
-}
-
-ReadParms getReadParms(XdrReader& r) {
-    ReadParms p;
-    p.link = r.getInt32();
-    p.requestSize = r.getUint32();
-    p.ioTimeout = r.getUint32();
-    p.lockTimeout = r.getUint32();
-    p.flags = r.getInt32();
-    // A char travels as a whole unit; only its low byte means anything.
-    p.termChar = static_cast<std::uint8_t>(r.getUint32());
-    return p;
-}
-
-ReadResp getReadResp(XdrReader& r, std::size_t maxData) {
-    ReadResp p;
-    p.error = r.getInt32();
-    p.reason = r.getInt32();
-    p.data = r.getOpaque(maxData);
-    return p;
-}
-
-ReadStbResp getReadStbResp(XdrReader& r) {
-    ReadStbResp p;
-    p.error = r.getInt32();
-    p.stb = static_cast<std::uint8_t>(r.getUint32());
-    return p;
-}
-
-GenericParms getGenericParms(XdrReader& r) {
-    GenericParms p;
-    p.link = r.getInt32();
-    p.flags = r.getInt32();
-    p.lockTimeout = r.getUint32();
-    p.ioTimeout = r.getUint32();
-    return p;
-}
-
-LockParms getLockParms(XdrReader& r) {
-    LockParms p;
-    p.link = r.getInt32();
-    p.flags = r.getInt32();
-    p.lockTimeout = r.getUint32();
-    return p;
-}
+WriteResp getWriteResp(XdrReader& r) { return decode<WriteResp>(r); }
+ReadParms getReadParms(XdrReader& r) { return decode<ReadParms>(r); }
+ReadResp getReadResp(XdrReader& r, std::size_t maxData) { return decode<ReadResp>(r, maxData); }
+ReadStbResp getReadStbResp(XdrReader& r) { return decode<ReadStbResp>(r); }
+GenericParms getGenericParms(XdrReader& r) { return decode<GenericParms>(r); }
+LockParms getLockParms(XdrReader& r) { return decode<LockParms>(r); }
 
 std::int32_t getLink(XdrReader& r) { return r.getInt32(); }
 std::int32_t getError(XdrReader& r) { return r.getInt32(); }

@@ -59,4 +59,38 @@ class XdrReader {
     bool ok_ = true;
 };
 
+// One list of a structure's fields serves both directions. A structure's fields are written
+// once, as a function template over the direction,
+//
+//     template <class Io, class S> void fields(Io& io, S& s) { io(s.link); io.opaque(s.data, max);
+//     }
+//
+// and XdrEncoder (S const) or XdrDecoder runs it. Integers and booleans are one unit each; a
+// uint8_t (an XDR char) is a whole unit of which a decoder keeps the low byte.
+class XdrEncoder {
+  public:
+    explicit XdrEncoder(XdrWriter& w) : w_(w) {}
+    void operator()(std::uint32_t v) { w_.putUint32(v); }
+    void operator()(std::int32_t v) { w_.putInt32(v); }
+    void operator()(bool v) { w_.putBool(v); }
+    void operator()(std::uint8_t v) { w_.putUint32(v); }
+    void opaque(const std::string& bytes, std::size_t /*max*/) { w_.putOpaque(bytes); }
+
+  private:
+    XdrWriter& w_;
+};
+
+class XdrDecoder {
+  public:
+    explicit XdrDecoder(XdrReader& r) : r_(r) {}
+    void operator()(std::uint32_t& v) { v = r_.getUint32(); }
+    void operator()(std::int32_t& v) { v = r_.getInt32(); }
+    void operator()(bool& v) { v = r_.getBool(); }
+    void operator()(std::uint8_t& v) { v = static_cast<std::uint8_t>(r_.getUint32()); }
+    void opaque(std::string& bytes, std::size_t max) { bytes = r_.getOpaque(max); }
+
+  private:
+    XdrReader& r_;
+};
+
 }  // namespace rpc

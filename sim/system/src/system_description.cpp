@@ -35,6 +35,11 @@ std::vector<std::string_view> splitWords(std::string_view line) {
     return words;
 }
 
+std::string tooLarge(const std::string& path) {
+    return path + ": the system description is larger than " + std::to_string(kMaxFileSize) +
+           " bytes";
+}
+
 // Parses one non-empty line into a device; false with `what` on a bad line.
 bool buildLine(std::string_view line, std::set<std::string>& seen, std::vector<Resource>& resources,
                std::string& what) {
@@ -121,8 +126,6 @@ bool loadSystemFile(const std::string& path, std::vector<Resource>& resources, s
         return false;
     }
     struct stat info {};
-    std::string text;
-    bool readError = false;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         error = path + ": the system description is not a regular file";
@@ -130,11 +133,12 @@ bool loadSystemFile(const std::string& path, std::vector<Resource>& resources, s
     }
     if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileSize) {
         ::close(fd);
-        error = path + ": the system description is larger than " + std::to_string(kMaxFileSize) +
-                " bytes";
+        error = tooLarge(path);
         return false;
     }
     // The file may grow while it is read: never more than the bound is taken.
+    std::string text;
+    bool readError = false;
     char chunk[4096];
     while (text.size() <= kMaxFileSize) {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -149,8 +153,7 @@ bool loadSystemFile(const std::string& path, std::vector<Resource>& resources, s
         return false;
     }
     if (text.size() > kMaxFileSize) {
-        error = path + ": the system description is larger than " + std::to_string(kMaxFileSize) +
-                " bytes";
+        error = tooLarge(path);
         return false;
     }
     if (text.find('\0') != std::string::npos) {

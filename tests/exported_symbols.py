@@ -7,7 +7,8 @@
 
 driver: exactly the functions and tables of kprx4160.h. visa: exactly the C functions of visa.h
 under the version RXVISA_1, and under RXVISA_TESTING_1 exactly the free functions and the
-out-of-line members of TestDevice that rxvisa/testdevice.h declares."""
+out-of-line members of TestDevice that rxvisa/testdevice.h declares (its inline members may be
+exported too, as a build without optimisation does)."""
 import re
 import subprocess
 import sys
@@ -73,6 +74,10 @@ def check_visa(nm, library, visa_header, testing_header):
                           declaration.strip())
         if match:
             members.add("TestDevice::" + match.group(1))
+    # Members defined in the class are inline: an optimised build emits none of them, a debug
+    # build may export them (as weak symbols); they are declared either way.
+    inline = {"rxvisa::TestDevice::" + n
+              for n in re.findall(r"(~?\w+)\s*\([^()]*\)\s*(?:const)?\s*\{", body)}
     outside = code.replace(body, "")
     free = set(re.findall(r"^(?:ViStatus|void|std::shared_ptr<sim::Device>)\s+(\w+)\(", outside,
                           flags=re.M))
@@ -81,7 +86,7 @@ def check_visa(nm, library, visa_header, testing_header):
     for name, version in symbols.items():
         if version == "RXVISA_TESTING_1":
             found.add(re.sub(r"\[abi:\w+\]", "", name.split("(")[0]))
-    return compare("libvisa test devices", declared, found) and ok
+    return compare("libvisa test devices", declared, found - (inline - declared)) and ok
 
 
 def main(argv):

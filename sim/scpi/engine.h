@@ -52,6 +52,8 @@ class Engine {
     explicit Engine(Instrument& instrument);
 
     void add(Command command);
+    // The header patterns of the command table, in the order units are matched against them.
+    std::vector<std::string> patterns() const;
     StatusModel& status() { return status_; }
     Instrument& instrument() { return instrument_; }
 

@@ -187,9 +187,9 @@ struct FunctionSwitch {
     bool presentFunction = false;
 };
 
-// The integration time in use on the given line frequency: the first of `times` not shorter
-// than `wanted`, or the longest. A time written with six significant digits (0.166667 for
-// 0.1666667) is that time, not the next.
+// The integration time for an aperture of `wanted` seconds: the first whose aperture at the
+// present line frequency is not shorter, or the longest. An aperture written with six
+// significant digits (0.166667 for 0.1666667) is that aperture, not the next.
 std::size_t apertureIndex(const Model& model, double wanted) {
     const int line = model.calibration.lineFrequency();
     std::size_t i = 0;
@@ -292,6 +292,29 @@ void addFunctionSettings(scpi::Engine& engine, Model& model, Function function) 
     }
 }
 
+// The detector bandwidth, kept as sent, under either of its two headers.
+const NumericRow kInputNumbers[] = {
+    {"[SENSe:]BANDwidth:DETector", NumericSpec::between(1, 1510000).withDefault(20).withUnit("HZ"),
+     [](const Model& m) { return m.settings.bandwidth; },
+     [](Model& m, double hertz) { m.settings.bandwidth = hertz; }},
+    {"[SENSe:]DETector:BANDwidth", NumericSpec::between(1, 1510000).withDefault(20).withUnit("HZ"),
+     [](const Model& m) { return m.settings.bandwidth; },
+     [](Model& m, double hertz) { m.settings.bandwidth = hertz; }},
+};
+
+const ChoiceRow kInputChoices[] = {
+    {"INPut:SOURce",
+     {{"A", static_cast<int>(Channel::A)}, {"B", static_cast<int>(Channel::B)}},
+     [](const Model& m) { return static_cast<int>(m.settings.input); },
+     [](Model& m, int channel) { m.settings.input = static_cast<Channel>(channel); }},
+    {"FORMat:OVERflow",
+     {{"NONE", static_cast<int>(OverflowFormat::None)},
+      {"BIPolar", static_cast<int>(OverflowFormat::Bipolar)},
+      {"UNIPolar", static_cast<int>(OverflowFormat::Unipolar)}},
+     [](const Model& m) { return static_cast<int>(m.settings.overflow); },
+     [](Model& m, int format) { m.settings.overflow = static_cast<OverflowFormat>(format); }},
+};
+
 void addInputCommands(scpi::Engine& engine, Model& model) {
     const auto present = [&model] { return model.settings.function; };
     addAutoRange(engine, "[SENSe:]RANGe:AUTO", model, present);
@@ -307,25 +330,8 @@ void addInputCommands(scpi::Engine& engine, Model& model) {
         if (row.presentFunction)
             addFunctionSwitch(engine, model, row, presentPattern(row.pattern), present);
     }
-    for (const char* pattern : {"[SENSe:]BANDwidth:DETector", "[SENSe:]DETector:BANDwidth"}) {
-        scpi::addNumericSetting(
-            engine, {pattern, NumericSpec::between(1, 1510000).withDefault(20).withUnit("HZ"),
-                     [&model](Call&) { return model.settings.bandwidth; },
-                     [&model](Call&, double hertz) { model.settings.bandwidth = hertz; }});
-    }
-    scpi::addChoiceSetting(
-        engine, "INPut:SOURce", {{"A", 0}, {"B", 1}},
-        [&model](Call&) { return static_cast<int>(model.settings.input); },
-        [&model](Call&, int channel) { model.settings.input = static_cast<Channel>(channel); });
-    scpi::addChoiceSetting(
-        engine, "FORMat:OVERflow",
-        {{"NONE", static_cast<int>(OverflowFormat::None)},
-         {"BIPolar", static_cast<int>(OverflowFormat::Bipolar)},
-         {"UNIPolar", static_cast<int>(OverflowFormat::Unipolar)}},
-        [&model](Call&) { return static_cast<int>(model.settings.overflow); },
-        [&model](Call&, int format) {
-            model.settings.overflow = static_cast<OverflowFormat>(format);
-        });
+    addSettings(engine, model, kInputNumbers);
+    addSettings(engine, model, kInputChoices);
 }
 
 }  // namespace

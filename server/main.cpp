@@ -2,6 +2,7 @@
 // rx4160-sim: the simulated VXI system as a LAN instrument server.
 #include "server.h"
 #include "server_options.h"
+#include "sim/command_list.h"
 
 #include <csignal>
 #include <cstdio>
@@ -20,6 +21,10 @@ int main(int argc, char** argv) {
     }
     if (options->help) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (options->listCommands) {
+        std::fputs(sim::commandList().c_str(), stdout);
         return 0;
     }
     if (!options->systemFile.empty()) ::setenv("RXVISA_SYSTEM", options->systemFile.c_str(), 1);

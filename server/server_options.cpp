@@ -24,6 +24,7 @@ const char* const kUsage =
     "  --system FILE           the system description (default: RXVISA_SYSTEM, else built-in)\n"
     "  --log FILE              append the connection log to FILE (default: standard error)\n"
     "  --list                  print the instruments and their ports, then exit\n"
+    "  --list-commands         print the command patterns of every simulated device, then exit\n"
     "  --help                  print this text\n";
 
 namespace {
@@ -76,6 +77,8 @@ std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args,
             o.help = true;
         } else if (arg == "--list") {
             o.listOnly = true;
+        } else if (arg == "--list-commands") {
+            o.listCommands = true;
         } else if (arg == "--address") {
             if (!next(o.address)) return std::nullopt;
         } else if (arg == "--socket-port") {

@@ -22,6 +22,7 @@ struct ServerOptions {
     std::string systemFile;  // empty: RXVISA_SYSTEM or the built-in system
     std::string logFile;     // empty: standard error
     bool listOnly = false;
+    bool listCommands = false;  // print the simulated devices' command patterns
     bool help = false;
 };
 

@@ -26,7 +26,7 @@ class ControllerDevice final : public MessageDevice, private scpi::Instrument {
                serial_ + "," + identity::kControllerFirmware;
     }
     void reset() override {}
-    int selfTest() override { return 0; }
+    std::optional<int> selfTest(bool) override { return 0; }
 
     std::string serial_;
     scpi::Engine engine_;

@@ -25,7 +25,6 @@ class DeviceClock {
     // real time brings it there (a manual clock).
     Clock::time_point realTimeOf(Duration deviceTime) const;
 
-    bool isManual() const { return manual_; }
     // Moves a manual clock forward; a running clock ignores it.
     void advance(Duration step);
 

@@ -21,6 +21,11 @@ void MessageDevice::attachEngine(scpi::Engine& engine) {
     });
 }
 
+std::vector<std::string> MessageDevice::commandPatterns() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return engine_->patterns();
+}
+
 void MessageDevice::shutdown() {
     {
         std::lock_guard<std::mutex> lock(mutex_);

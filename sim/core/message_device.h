@@ -45,6 +45,9 @@ class MessageDevice : public Device {
     std::vector<std::string> received() const;
     static constexpr std::size_t kRecordedBytes = 4096;
 
+    // The header patterns the device's command table answers.
+    std::vector<std::string> commandPatterns() const;
+
     // The VXI status register (offset 4): Passed and Ready set.
     static constexpr std::uint16_t kStatusRegister = 0x000C;
 

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scpi/settings.h"
+
 namespace sim::rx4160 {
 namespace {
 
@@ -36,6 +38,33 @@ scpi::NumericSpec rangeSpec(Function function) {
     spec.unit = unitOf(function);
     spec.steps = std::move(ranges);
     return spec;
+}
+
+void addSettings(scpi::Engine& engine, Model& model, std::span<const NumericRow> rows) {
+    for (const NumericRow& row : rows) {
+        scpi::addNumericSetting(
+            engine, {std::string(row.pattern), row.spec,
+                     [&model, &row](scpi::Call&) { return row.get(model); },
+                     [&model, &row](scpi::Call&, double value) { row.set(model, value); }});
+    }
+}
+
+void addSettings(scpi::Engine& engine, Model& model, std::span<const SwitchRow> rows) {
+    for (const SwitchRow& row : rows) {
+        scpi::addBooleanSetting(
+            engine, std::string(row.pattern),
+            [&model, &row](scpi::Call&) { return row.get(model); },
+            [&model, &row](scpi::Call&, bool on) { row.set(model, on); });
+    }
+}
+
+void addSettings(scpi::Engine& engine, Model& model, std::span<const ChoiceRow> rows) {
+    for (const ChoiceRow& row : rows) {
+        scpi::addChoiceSetting(
+            engine, std::string(row.pattern), row.choices,
+            [&model, &row](scpi::Call&) { return row.get(model); },
+            [&model, &row](scpi::Call&, int value) { row.set(model, value); });
+    }
 }
 
 }  // namespace sim::rx4160

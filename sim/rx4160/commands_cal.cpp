@@ -41,14 +41,41 @@ double zeroReading(Model& model, std::size_t range) {
     return model.inputs.of(model.settings.input, Function::VoltageDc) * c.gain + c.offset;
 }
 
+// A zero value larger than this share of its range is no zero: the input is not shorted.
+constexpr double kLargestZero = 0.01;
+
+// Refuses a zero calibration of `range` unless the input is shorted: a reading beyond the
+// range's overload limit or far from zero would become the zero of every later reading.
+bool checkZeroInput(Call& call, Model& model, std::size_t range) {
+    const RangeInfo& info = functionInfo(Function::VoltageDc).ranges[range];
+    const double reading = zeroReading(model, range);
+    if (std::fabs(reading) > info.overloadLimit) {
+        call.fail(Error::ExecutionError, "zero calibration: input overloaded, short the input");
+        return false;
+    }
+    if (std::fabs(reading) > kLargestZero * info.range) {
+        call.fail(Error::ExecutionError, "zero calibration: input not near zero, short the input");
+        return false;
+    }
+    return true;
+}
+
 void addConstantCommands(scpi::Engine& engine, Model& model) {
     Calibration& calibration = model.calibration;
     engine.add({"CALibration:DEFault",
                 protect(model, [&calibration](Call&) { calibration.loadDefaults(); })});
     engine.add({"CALibration:RESet",
                 protect(model, [&calibration](Call&) { calibration.restoreStored(); })});
-    engine.add(
-        {"CALibration:STORe", protect(model, [&calibration](Call&) { calibration.store(); })});
+    // Writing the non-volatile memory takes its time; what follows waits for it.
+    engine.add({"CALibration:STORe", protect(model, [&model](Call& call) {
+                    if (call.step == 0) model.beginBusy(kCalibrationStoreTime);
+                    call.step = 1;
+                    if (model.busy()) {
+                        call.hold();
+                        return;
+                    }
+                    model.calibration.store();
+                })});
     engine.add({"CALibration:NUMBer?", [&calibration](Call& call) {
                     call.reply(scpi::formatInteger(calibration.count()));
                 }});
@@ -107,7 +134,8 @@ void addZeroCommands(scpi::Engine& engine, Model& model) {
     Calibration& calibration = model.calibration;
     engine.add({"CALibration:ZERO",
                 [&model](Call& call) {
-                    if (const auto range = dcVoltageRange(call, 0))
+                    const auto range = dcVoltageRange(call, 0);
+                    if (range && checkZeroInput(call, model, *range))
                         model.calibration.setZero(*range, zeroReading(model, *range));
                 },
                 1, 1});
@@ -117,8 +145,12 @@ void addZeroCommands(scpi::Engine& engine, Model& model) {
                         call.reply(scpi::formatReal(calibration.zero(*range)));
                 },
                 1, 1});
-    engine.add({"CALibration:ZERO:UPDate", [&model](Call&) {
+    engine.add({"CALibration:ZERO:UPDate", [&model](Call& call) {
+                    // Every range or none: a refused range leaves all zero values as they were.
                     const std::size_t ranges = functionInfo(Function::VoltageDc).ranges.size();
+                    for (std::size_t r = 0; r < ranges; ++r) {
+                        if (!checkZeroInput(call, model, r)) return;
+                    }
                     for (std::size_t r = 0; r < ranges; ++r)
                         model.calibration.setZero(r, zeroReading(model, r));
                 }});

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "rx4160/command_helpers.h"
 #include "rx4160/commands.h"
 #include "scpi/format.h"
 #include "scpi/settings.h"
@@ -66,25 +67,35 @@ void addLimitLine(scpi::Engine& engine, const std::string& pattern, std::functio
                 }});
 }
 
+// A change of the calculate state or function starts the statistics afresh.
+const SwitchRow kCalculateSwitches[] = {
+    {"CALCulate:STATe", [](const Model& m) { return m.settings.calcState; },
+     [](Model& m, bool on) {
+         if (on != m.settings.calcState) m.processor.calculateChanged();
+         m.settings.calcState = on;
+     }},
+    {"CALCulate:NORead", [](const Model& m) { return m.settings.noRead; },
+     [](Model& m, bool on) { m.settings.noRead = on; }},
+    {"MATH[:STATe]", [](const Model& m) { return m.settings.mathState; },
+     [](Model& m, bool on) { m.settings.mathState = on; }},
+};
+
+const ChoiceRow kCalculateChoices[] = {
+    {"CALCulate:FUNCtion",
+     {{"AVERage", static_cast<int>(CalcFunction::Average)},
+      {"LIMit", static_cast<int>(CalcFunction::Limit)},
+      {"NULL", static_cast<int>(CalcFunction::Null)}},
+     [](const Model& m) { return static_cast<int>(m.settings.calcFunction); },
+     [](Model& m, int function) {
+         if (static_cast<CalcFunction>(function) != m.settings.calcFunction)
+             m.processor.calculateChanged();
+         m.settings.calcFunction = static_cast<CalcFunction>(function);
+     }},
+};
+
 void addCalculateSettings(scpi::Engine& engine, Model& model) {
     Settings& s = model.settings;
     ReadingProcessor& processor = model.processor;
-    scpi::addBooleanSetting(
-        engine, "CALCulate:STATe", [&s](Call&) { return s.calcState; },
-        [&s, &processor](Call&, bool on) {
-            if (on != s.calcState) processor.calculateChanged();
-            s.calcState = on;
-        });
-    scpi::addChoiceSetting(
-        engine, "CALCulate:FUNCtion",
-        {{"AVERage", static_cast<int>(CalcFunction::Average)},
-         {"LIMit", static_cast<int>(CalcFunction::Limit)},
-         {"NULL", static_cast<int>(CalcFunction::Null)}},
-        [&s](Call&) { return static_cast<int>(s.calcFunction); },
-        [&s, &processor](Call&, int function) {
-            if (static_cast<CalcFunction>(function) != s.calcFunction) processor.calculateChanged();
-            s.calcFunction = static_cast<CalcFunction>(function);
-        });
     const auto lastCalcInput = [&processor] { return processor.lastCalcInput(); };
     addValueOrLast(
         engine, "CALCulate:LIMit:LOWer[:DATA]", kValueSpec,
@@ -99,9 +110,6 @@ void addCalculateSettings(scpi::Engine& engine, Model& model) {
                  [&s]() -> int& { return s.lowerLimitTtl; });
     addLimitLine(engine, "CALCulate:LIMit:UPPer:TTLTrg",
                  [&s]() -> int& { return s.upperLimitTtl; });
-    scpi::addBooleanSetting(
-        engine, "CALCulate:NORead", [&s](Call&) { return s.noRead; },
-        [&s](Call&, bool on) { s.noRead = on; });
 
     engine.add({"CALCulate:AVERage:COUNt?", [&processor](Call& call) {
                     call.reply(scpi::formatInteger(processor.averageCount()));
@@ -117,9 +125,6 @@ void addCalculateSettings(scpi::Engine& engine, Model& model) {
 void addMathSettings(scpi::Engine& engine, Model& model) {
     Settings& s = model.settings;
     ReadingProcessor& processor = model.processor;
-    scpi::addBooleanSetting(
-        engine, "MATH[:STATe]", [&s](Call&) { return s.mathState; },
-        [&s](Call&, bool on) { s.mathState = on; });
     const auto lastMathInput = [&processor] { return processor.lastMathInput(); };
     NumericSpec factor = kValueSpec;
     factor.def = 1;
@@ -133,6 +138,8 @@ void addMathSettings(scpi::Engine& engine, Model& model) {
 }  // namespace
 
 void addCalculateCommands(scpi::Engine& engine, Model& model) {
+    addSettings(engine, model, kCalculateSwitches);
+    addSettings(engine, model, kCalculateChoices);
     addCalculateSettings(engine, model);
     addMathSettings(engine, model);
 }

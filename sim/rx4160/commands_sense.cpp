@@ -19,10 +19,6 @@ using scpi::Command;
 using scpi::Error;
 using scpi::NumericSpec;
 
-std::string path(Function function) { return functionPath(function); }
-
-std::size_t rangeIndex(Function function, double range) { return rangeIndexFor(function, range); }
-
 // The fastest integration time that gives `resolution` or better on `range`.
 std::size_t integrationFor(double resolution, double range) {
     for (std::size_t i = 0; i < kIntegrationCount; ++i) {
@@ -72,7 +68,7 @@ std::optional<Function> functionFromText(std::string_view text) {
 void addFunctionCommands(scpi::Engine& engine, Model& model) {
     for (std::size_t f = 0; f < kFunctionCount; ++f) {
         const auto function = static_cast<Function>(f);
-        engine.add({"[SENSe:]FUNCtion:" + path(function),
+        engine.add({"[SENSe:]FUNCtion:" + functionPath(function),
                     [&model, function](Call&) { model.settings.function = function; }});
     }
     engine.add({"[SENSe:]FUNCtion",
@@ -102,7 +98,7 @@ bool configure(Call& call, Model& model, Function function) {
         const std::optional<double> value = call.number(0, rangeSpec(function));
         if (!value) return false;
         autoRange = false;
-        range = rangeIndex(function, *value);
+        range = rangeIndexFor(function, *value);
     }
     Settings& settings = model.settings;
     const std::size_t rangeUsed =
@@ -133,9 +129,9 @@ bool configure(Call& call, Model& model, Function function) {
 void addConfigureCommands(scpi::Engine& engine, Model& model) {
     for (std::size_t f = 0; f < kFunctionCount; ++f) {
         const auto function = static_cast<Function>(f);
-        engine.add({"CONFigure:" + path(function),
+        engine.add({"CONFigure:" + functionPath(function),
                     [&model, function](Call& call) { configure(call, model, function); }, 0, 2});
-        engine.add({"MEASure:" + path(function) + "?",
+        engine.add({"MEASure:" + functionPath(function) + "?",
                     [&model, function](Call& call) {
                         if (call.step == 0 && !configure(call, model, function)) return;
                         readMeasurement(call, model);
@@ -172,54 +168,97 @@ void addAutoRange(scpi::Engine& engine, const std::string& pattern, Model& model
                 }});
 }
 
-// The range-change delay of a function's quantity and its automatic choice.
-void addRangeDelay(scpi::Engine& engine, const std::string& prefix, Model& model,
-                   std::function<Function()> function) {
-    scpi::addNumericSetting(
-        engine,
-        {prefix + "DELay", NumericSpec::between(1e-6, 2000).withDefault(0.0005).withUnit("S"),
-         [&model, function](Call&) { return model.rangeDelay(function()); },
-         [&model, function](Call&, double seconds) {
-             QuantitySettings& quantity = model.settings.of(function());
-             quantity.rangeDelay = seconds;
-             quantity.rangeDelayAuto = false;
-         }});
-    scpi::addBooleanSetting(
-        engine, prefix + "DELay:AUTO",
-        [&model, function](Call&) { return model.settings.of(function()).rangeDelayAuto; },
-        [&model, function](Call&, bool on) { model.settings.of(function()).rangeDelayAuto = on; });
+// A numeric setting of each measurement function, "[SENSe:]<function><pattern>" and its query;
+// with `presentFunction` also "[SENSe:]<pattern without its colon>" for the function in use
+// (only for a setting whose spec is the same for every function).
+struct FunctionSetting {
+    std::string_view pattern;
+    NumericSpec (*spec)(Function);
+    double (*get)(const Model&, Function);
+    void (*set)(Model&, Function, double);
+    bool presentFunction = false;
+};
+
+// The same for an ON|OFF setting.
+struct FunctionSwitch {
+    std::string_view pattern;
+    bool (*get)(const Model&, Function);
+    void (*set)(Model&, Function, bool);
+    bool presentFunction = false;
+};
+
+// The integration time for an aperture of `wanted` seconds: the first whose aperture at the
+// present line frequency is not shorter, or the longest. An aperture written with six
+// significant digits (0.166667 for 0.1666667) is that aperture, not the next.
+std::size_t apertureIndex(const Model& model, double wanted) {
+    const int line = model.calibration.lineFrequency();
+    std::size_t i = 0;
+    while (i + 1 < kIntegrationCount && apertureOf(i, line) < wanted * (1 - 4e-6)) ++i;
+    return i;
 }
 
-void addIntegration(scpi::Engine& engine, const std::string& prefix, Model& model,
-                    Function function) {
-    scpi::addNumericSetting(engine, {prefix + ":NPLCycles",
-                                     NumericSpec::between(kNplc.front(), kNplc.back())
-                                         .withDefault(kNplc[kDefaultIntegration])
-                                         .withSteps({kNplc.begin(), kNplc.end()}),
-                                     [&model, function](Call&) {
-                                         return kNplc[model.settings.of(function).integration];
-                                     },
-                                     [&model, function](Call&, double nplc) {
-                                         std::size_t i = 0;
-                                         while (kNplc[i] < nplc) ++i;
-                                         model.settings.of(function).integration = i;
-                                     }});
+const FunctionSetting kFunctionSettings[] = {
+    // A fixed range ends auto ranging.
+    {":RANGe[:UPPer]", rangeSpec, [](const Model& m, Function f) { return m.range(f); },
+     [](Model& m, Function f, double range) {
+         m.settings.range[rangeSlot(f)] = rangeIndexFor(f, range);
+         m.settings.of(f).autoRange = false;
+     }},
+    // The range-change delay, shared by the functions of a quantity.
+    {":RANGe:DELay",
+     [](Function) { return NumericSpec::between(1e-6, 2000).withDefault(0.0005).withUnit("S"); },
+     [](const Model& m, Function f) { return m.rangeDelay(f); },
+     [](Model& m, Function f, double seconds) {
+         m.settings.of(f).rangeDelay = seconds;
+         m.settings.of(f).rangeDelayAuto = false;
+     },
+     true},
+    // Integration time in power line cycles, taken up to the next the converter offers.
+    {":NPLCycles",
+     [](Function) {
+         return NumericSpec::between(kNplc.front(), kNplc.back())
+             .withDefault(kNplc[kDefaultIntegration])
+             .withSteps({kNplc.begin(), kNplc.end()});
+     },
+     [](const Model& m, Function f) { return kNplc[m.settings.of(f).integration]; },
+     [](Model& m, Function f, double nplc) {
+         std::size_t i = 0;
+         while (kNplc[i] < nplc) ++i;
+         m.settings.of(f).integration = i;
+     }},
+    // Integration time in seconds, taken up to the next the line frequency allows.
+    {":APERture",
+     [](Function) {
+         return NumericSpec::between(kAperture60Hz.front(), kAperture50Hz.back())
+             .withDefault(kAperture60Hz[kDefaultIntegration])
+             .withUnit("S");
+     },
+     [](const Model& m, Function f) { return m.aperture(f); },
+     [](Model& m, Function f, double seconds) {
+         m.settings.of(f).integration = apertureIndex(m, seconds);
+     }},
+};
+
+const FunctionSwitch kFunctionSwitches[] = {
+    {":RANGe:DELay:AUTO",
+     [](const Model& m, Function f) { return m.settings.of(f).rangeDelayAuto; },
+     [](Model& m, Function f, bool on) { m.settings.of(f).rangeDelayAuto = on; }, true},
+};
+
+// Adds a row for the function `which` names when the command runs.
+void addFunctionSetting(scpi::Engine& engine, Model& model, const FunctionSetting& row,
+                        const std::string& pattern, std::function<Function()> which) {
     scpi::addNumericSetting(
-        engine, {prefix + ":APERture",
-                 NumericSpec::between(kAperture60Hz.front(), kAperture50Hz.back())
-                     .withDefault(kAperture60Hz[kDefaultIntegration])
-                     .withUnit("S"),
-                 [&model, function](Call&) { return model.aperture(function); },
-                 [&model, function](Call&, double seconds) {
-                     // Taken up to the next aperture the line frequency allows, or the longest. An
-                     // aperture written with six significant digits (0.166667 for 0.1666667) is
-                     // that aperture, not the next.
-                     const int line = model.calibration.lineFrequency();
-                     std::size_t i = 0;
-                     while (i + 1 < kIntegrationCount && apertureOf(i, line) < seconds * (1 - 4e-6))
-                         ++i;
-                     model.settings.of(function).integration = i;
-                 }});
+        engine, {pattern, row.spec(which()),
+                 [&model, &row, which](Call&) { return row.get(model, which()); },
+                 [&model, &row, which](Call&, double value) { row.set(model, which(), value); }});
+}
+
+void addFunctionSwitch(scpi::Engine& engine, Model& model, const FunctionSwitch& row,
+                       const std::string& pattern, std::function<Function()> which) {
+    scpi::addBooleanSetting(
+        engine, pattern, [&model, &row, which](Call&) { return row.get(model, which()); },
+        [&model, &row, which](Call&, bool on) { row.set(model, which(), on); });
 }
 
 void addResolution(scpi::Engine& engine, const std::string& pattern, Model& model,
@@ -238,18 +277,13 @@ void addResolution(scpi::Engine& engine, const std::string& pattern, Model& mode
 }
 
 void addFunctionSettings(scpi::Engine& engine, Model& model, Function function) {
-    const std::string prefix = "[SENSe:]" + path(function);
+    const std::string prefix = "[SENSe:]" + functionPath(function);
     const auto fixed = [function] { return function; };
-    scpi::addNumericSetting(engine, {prefix + ":RANGe[:UPPer]", rangeSpec(function),
-                                     [&model, function](Call&) { return model.range(function); },
-                                     [&model, function](Call&, double range) {
-                                         model.settings.range[rangeSlot(function)] =
-                                             rangeIndex(function, range);
-                                         model.settings.of(function).autoRange = false;
-                                     }});
+    for (const FunctionSetting& row : kFunctionSettings)
+        addFunctionSetting(engine, model, row, prefix + std::string(row.pattern), fixed);
+    for (const FunctionSwitch& row : kFunctionSwitches)
+        addFunctionSwitch(engine, model, row, prefix + std::string(row.pattern), fixed);
     addAutoRange(engine, prefix + ":RANGe:AUTO", model, fixed);
-    addRangeDelay(engine, prefix + ":RANGe:", model, fixed);
-    addIntegration(engine, prefix, model, function);
     addResolution(engine, prefix + ":RESolution", model, function);
     if (functionInfo(function).ac) {
         // AC resolution is also addressed with AC after the keyword ("VOLT:RES:AC").
@@ -258,29 +292,46 @@ void addFunctionSettings(scpi::Engine& engine, Model& model, Function function) 
     }
 }
 
+// The detector bandwidth, kept as sent, under either of its two headers.
+const NumericRow kInputNumbers[] = {
+    {"[SENSe:]BANDwidth:DETector", NumericSpec::between(1, 1510000).withDefault(20).withUnit("HZ"),
+     [](const Model& m) { return m.settings.bandwidth; },
+     [](Model& m, double hertz) { m.settings.bandwidth = hertz; }},
+    {"[SENSe:]DETector:BANDwidth", NumericSpec::between(1, 1510000).withDefault(20).withUnit("HZ"),
+     [](const Model& m) { return m.settings.bandwidth; },
+     [](Model& m, double hertz) { m.settings.bandwidth = hertz; }},
+};
+
+const ChoiceRow kInputChoices[] = {
+    {"INPut:SOURce",
+     {{"A", static_cast<int>(Channel::A)}, {"B", static_cast<int>(Channel::B)}},
+     [](const Model& m) { return static_cast<int>(m.settings.input); },
+     [](Model& m, int channel) { m.settings.input = static_cast<Channel>(channel); }},
+    {"FORMat:OVERflow",
+     {{"NONE", static_cast<int>(OverflowFormat::None)},
+      {"BIPolar", static_cast<int>(OverflowFormat::Bipolar)},
+      {"UNIPolar", static_cast<int>(OverflowFormat::Unipolar)}},
+     [](const Model& m) { return static_cast<int>(m.settings.overflow); },
+     [](Model& m, int format) { m.settings.overflow = static_cast<OverflowFormat>(format); }},
+};
+
 void addInputCommands(scpi::Engine& engine, Model& model) {
     const auto present = [&model] { return model.settings.function; };
     addAutoRange(engine, "[SENSe:]RANGe:AUTO", model, present);
-    addRangeDelay(engine, "[SENSe:]RANGe:", model, present);
-    for (const char* pattern : {"[SENSe:]BANDwidth:DETector", "[SENSe:]DETector:BANDwidth"}) {
-        scpi::addNumericSetting(
-            engine, {pattern, NumericSpec::between(1, 1510000).withDefault(20).withUnit("HZ"),
-                     [&model](Call&) { return model.settings.bandwidth; },
-                     [&model](Call&, double hertz) { model.settings.bandwidth = hertz; }});
+    // The settings that also address the function in use, without a function in the header.
+    const auto presentPattern = [](std::string_view row) {
+        return "[SENSe:]" + std::string(row.substr(1));
+    };
+    for (const FunctionSetting& row : kFunctionSettings) {
+        if (row.presentFunction)
+            addFunctionSetting(engine, model, row, presentPattern(row.pattern), present);
     }
-    scpi::addChoiceSetting(
-        engine, "INPut:SOURce", {{"A", 0}, {"B", 1}},
-        [&model](Call&) { return static_cast<int>(model.settings.input); },
-        [&model](Call&, int channel) { model.settings.input = static_cast<Channel>(channel); });
-    scpi::addChoiceSetting(
-        engine, "FORMat:OVERflow",
-        {{"NONE", static_cast<int>(OverflowFormat::None)},
-         {"BIPolar", static_cast<int>(OverflowFormat::Bipolar)},
-         {"UNIPolar", static_cast<int>(OverflowFormat::Unipolar)}},
-        [&model](Call&) { return static_cast<int>(model.settings.overflow); },
-        [&model](Call&, int format) {
-            model.settings.overflow = static_cast<OverflowFormat>(format);
-        });
+    for (const FunctionSwitch& row : kFunctionSwitches) {
+        if (row.presentFunction)
+            addFunctionSwitch(engine, model, row, presentPattern(row.pattern), present);
+    }
+    addSettings(engine, model, kInputNumbers);
+    addSettings(engine, model, kInputChoices);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 #include <string>
 
+#include "rx4160/command_helpers.h"
 #include "rx4160/commands.h"
 #include "scpi/format.h"
 #include "scpi/settings.h"
@@ -14,6 +15,8 @@ using scpi::Error;
 using scpi::NumericSpec;
 
 constexpr long long kMaxCount = 16777215;
+// The shortest trigger delay and sample timer the instrument takes: one microsecond.
+constexpr double kShortestTime = 1e-6;
 const NumericSpec kCountSpec = NumericSpec::between(1, kMaxCount).withDefault(1).whole();
 
 std::vector<Choice> triggerSources() {
@@ -55,73 +58,66 @@ void addMeasurementControl(scpi::Engine& engine, Model& model) {
     engine.add({"READ?", [&model](Call& call) { readMeasurement(call, model); }});
 }
 
-void addTriggerSettings(scpi::Engine& engine, Model& model) {
-    Settings& s = model.settings;
-    scpi::addChoiceSetting(
-        engine, "TRIGger[:SEQuence]:SOURce", triggerSources(),
-        [&s](Call&) { return static_cast<int>(s.triggerSource); },
-        [&s](Call&, int source) { s.triggerSource = static_cast<TriggerSource>(source); });
-    scpi::addNumericSetting(
-        engine, {"TRIGger[:SEQuence]:COUNt", kCountSpec,
-                 [&s](Call&) { return static_cast<double>(s.triggerCount); },
-                 [&s](Call&, double count) { s.triggerCount = static_cast<long long>(count); }});
-    scpi::addNumericSetting(engine, {"TRIGger[:SEQuence]:DELay",
-                                     NumericSpec::between(0, 2100).withDefault(0).withUnit("S"),
-                                     [&model](Call&) { return model.triggerDelay(); },
-                                     [&s](Call&, double seconds) {
-                                         s.triggerDelay = seconds;
-                                         s.triggerDelayAuto = false;
-                                     }});
-    scpi::addBooleanSetting(
-        engine, "TRIGger[:SEQuence]:DELay:AUTO", [&s](Call&) { return s.triggerDelayAuto; },
-        [&s](Call&, bool on) { s.triggerDelayAuto = on; });
-    scpi::addChoiceSetting(
-        engine, "TRIGger[:SEQuence]:SLOPe", kSlopes,
-        [&s](Call&) { return static_cast<int>(s.triggerSlope); },
-        [&s](Call&, int slope) { s.triggerSlope = static_cast<Slope>(slope); });
-    scpi::addBooleanSetting(
-        engine, "TRIGger[:SEQuence]:BUFFered", [&s](Call&) { return s.triggerBuffer; },
-        [&s](Call&, bool on) { s.triggerBuffer = on; });
-}
+const NumericRow kTriggerNumbers[] = {
+    {"TRIGger[:SEQuence]:COUNt", kCountSpec,
+     [](const Model& m) { return static_cast<double>(m.settings.triggerCount); },
+     [](Model& m, double count) { m.settings.triggerCount = static_cast<long long>(count); }},
+    // The query answers the delay in use, the automatic one while that is on.
+    {"TRIGger[:SEQuence]:DELay",
+     NumericSpec::between(kShortestTime, 2100).withDefault(kShortestTime).withUnit("S"),
+     [](const Model& m) { return m.triggerDelay(); },
+     [](Model& m, double seconds) {
+         m.settings.triggerDelay = seconds;
+         m.settings.triggerDelayAuto = false;
+     }},
+    {"SAMPle:COUNt", kCountSpec,
+     [](const Model& m) { return static_cast<double>(m.settings.sampleCount); },
+     [](Model& m, double count) { m.settings.sampleCount = static_cast<long long>(count); }},
+    {"SAMPle:TIMer", NumericSpec::between(kShortestTime, 2100).withDefault(0.001).withUnit("S"),
+     [](const Model& m) { return m.settings.sampleTimer; },
+     [](Model& m, double seconds) { m.settings.sampleTimer = seconds; }},
+};
 
-void addSampleSettings(scpi::Engine& engine, Model& model) {
-    Settings& s = model.settings;
-    scpi::addNumericSetting(
-        engine,
-        {"SAMPle:COUNt", kCountSpec, [&s](Call&) { return static_cast<double>(s.sampleCount); },
-         [&s](Call&, double count) { s.sampleCount = static_cast<long long>(count); }});
-    scpi::addChoiceSetting(
-        engine, "SAMPle:SOURce",
-        {{"IMMediate", static_cast<int>(SampleSource::Immediate)},
-         {"TIMer", static_cast<int>(SampleSource::Timer)}},
-        [&s](Call&) { return static_cast<int>(s.sampleSource); },
-        [&s](Call&, int source) { s.sampleSource = static_cast<SampleSource>(source); });
-    scpi::addNumericSetting(
-        engine, {"SAMPle:TIMer", NumericSpec::between(0, 2100).withDefault(0.001).withUnit("S"),
-                 [&s](Call&) { return s.sampleTimer; },
-                 [&s](Call&, double seconds) { s.sampleTimer = seconds; }});
-}
+const SwitchRow kTriggerSwitches[] = {
+    {"TRIGger[:SEQuence]:DELay:AUTO", [](const Model& m) { return m.settings.triggerDelayAuto; },
+     [](Model& m, bool on) { m.settings.triggerDelayAuto = on; }},
+    {"TRIGger[:SEQuence]:BUFFered", [](const Model& m) { return m.settings.triggerBuffer; },
+     [](Model& m, bool on) { m.settings.triggerBuffer = on; }},
+};
 
-void addOutputSettings(scpi::Engine& engine, Model& model) {
+const ChoiceRow kTriggerChoices[] = {
+    {"TRIGger[:SEQuence]:SOURce", triggerSources(),
+     [](const Model& m) { return static_cast<int>(m.settings.triggerSource); },
+     [](Model& m, int source) { m.settings.triggerSource = static_cast<TriggerSource>(source); }},
+    {"TRIGger[:SEQuence]:SLOPe", kSlopes,
+     [](const Model& m) { return static_cast<int>(m.settings.triggerSlope); },
+     [](Model& m, int slope) { m.settings.triggerSlope = static_cast<Slope>(slope); }},
+    {"SAMPle:SOURce",
+     {{"IMMediate", static_cast<int>(SampleSource::Immediate)},
+      {"TIMer", static_cast<int>(SampleSource::Timer)}},
+     [](const Model& m) { return static_cast<int>(m.settings.sampleSource); },
+     [](Model& m, int source) { m.settings.sampleSource = static_cast<SampleSource>(source); }},
+    {"OUTPut:TTLTrg:POLarity", kSlopes,
+     [](const Model& m) { return static_cast<int>(m.settings.outputPolarity); },
+     [](Model& m, int polarity) { m.settings.outputPolarity = static_cast<Slope>(polarity); }},
+    // A change of the feed empties the FIFO.
+    {"TRACe:FEED",
+     {{"OFF", static_cast<int>(TraceFeed::Off)},
+      {"REGister", static_cast<int>(TraceFeed::Register)}},
+     [](const Model& m) { return static_cast<int>(m.settings.traceFeed); },
+     [](Model& m, int feed) {
+         if (static_cast<TraceFeed>(feed) != m.settings.traceFeed) m.processor.fifo().clear();
+         m.settings.traceFeed = static_cast<TraceFeed>(feed);
+     }},
+};
+
+// OUTPut:TTLTrg<n>: whether each reading pulses TTL trigger line n.
+void addTtlOutputs(scpi::Engine& engine, Model& model) {
     Settings& s = model.settings;
     scpi::addBooleanSetting(
         engine, "OUTPut:TTLTrg<0-7>[:STATe]",
         [&s](Call& call) { return s.ttlOutput[static_cast<std::size_t>(call.suffix())]; },
         [&s](Call& call, bool on) { s.ttlOutput[static_cast<std::size_t>(call.suffix())] = on; });
-    scpi::addChoiceSetting(
-        engine, "OUTPut:TTLTrg:POLarity", kSlopes,
-        [&s](Call&) { return static_cast<int>(s.outputPolarity); },
-        [&s](Call&, int polarity) { s.outputPolarity = static_cast<Slope>(polarity); });
-    scpi::addChoiceSetting(
-        engine, "TRACe:FEED",
-        {{"OFF", static_cast<int>(TraceFeed::Off)},
-         {"REGister", static_cast<int>(TraceFeed::Register)}},
-        [&s](Call&) { return static_cast<int>(s.traceFeed); },
-        [&model](Call&, int feed) {
-            if (static_cast<TraceFeed>(feed) != model.settings.traceFeed)
-                model.processor.fifo().clear();
-            model.settings.traceFeed = static_cast<TraceFeed>(feed);
-        });
 }
 
 }  // namespace
@@ -143,9 +139,10 @@ void readMeasurement(Call& call, Model& model) {
 
 void addTriggerCommands(scpi::Engine& engine, Model& model) {
     addMeasurementControl(engine, model);
-    addTriggerSettings(engine, model);
-    addSampleSettings(engine, model);
-    addOutputSettings(engine, model);
+    addSettings(engine, model, kTriggerChoices);
+    addSettings(engine, model, kTriggerNumbers);
+    addSettings(engine, model, kTriggerSwitches);
+    addTtlOutputs(engine, model);
 }
 
 }  // namespace sim::rx4160

@@ -26,6 +26,12 @@ Model::Model(const ModelConfig& config, scpi::StatusModel& status)
     memory.mfg[31] = 6.95;
 }
 
+std::optional<Duration> Model::nextEvent() const {
+    std::optional<Duration> event = trigger_.nextEvent();
+    if (busy() && (!event || busyUntil_ < *event)) event = busyUntil_;
+    return event;
+}
+
 void Model::advanceTo(Duration time) {
     if (time < now_) return;
     trigger_.advanceTo(time);

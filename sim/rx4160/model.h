@@ -20,6 +20,11 @@
 
 namespace sim::rx4160 {
 
+// What the self-test and storing the calibration constants take in device time: long enough
+// that a program sees them wait, well within the usual 5 s time-out.
+inline constexpr Duration kSelfTestTime = std::chrono::seconds(2);
+inline constexpr Duration kCalibrationStoreTime = std::chrono::seconds(1);
+
 // How a simulated RX4160A is built; see the device options.
 struct ModelConfig {
     std::uint64_t seed = 0;
@@ -46,9 +51,14 @@ class Model {
     int selfTestResult() const { return selfTestResult_; }
 
     Duration now() const { return now_; }
-    std::optional<Duration> nextEvent() const { return trigger_.nextEvent(); }
+    std::optional<Duration> nextEvent() const;
     // Moves to `time` (never backwards), taking the readings that fall due on the way.
     void advanceTo(Duration time);
+
+    // An operation that occupies the instrument for `length` from now (the self-test, storing
+    // the calibration constants): the command waits for it, holding what follows.
+    void beginBusy(Duration length) { busyUntil_ = now_ + length; }
+    bool busy() const { return now_ < busyUntil_; }
 
     // *RST: volatile settings to their reset values, the trigger system idle, readings gone.
     void reset();
@@ -92,6 +102,7 @@ class Model {
     Converter converter_;
     TriggerSystem trigger_;
     Duration now_{0};
+    Duration busyUntil_{0};
     std::array<std::uint64_t, kTtlLines> ttlPulses_{};
 };
 

@@ -35,7 +35,6 @@ class ReadingProcessor {
     void start();
     Outcome process(const Reading& reading, const Settings& settings);
 
-    bool hasReadings() const { return !memory_.empty(); }
     // The readings, comma separated, overloads as `format` says.
     std::string formatReadings(OverflowFormat format) const;
 

@@ -98,7 +98,11 @@ class Rx4160Device final : public MessageDevice, public Rx4160Controls, private 
                model_.serial() + "," + identity::kMultimeterFirmware;
     }
     void reset() override { model_.reset(); }
-    int selfTest() override { return model_.selfTestResult(); }
+    std::optional<int> selfTest(bool begin) override {
+        if (begin) model_.beginBusy(rx4160::kSelfTestTime);
+        if (model_.busy()) return std::nullopt;
+        return model_.selfTestResult();
+    }
     bool operationPending() override { return model_.initiated(); }
     void busTrigger(scpi::Call& call) override {
         if (!model_.trigger(rx4160::TriggerEvent::Bus)) call.fail(scpi::Error::TriggerIgnored);

@@ -68,7 +68,7 @@ struct Settings {
     TriggerSource triggerSource = TriggerSource::Immediate;
     long long triggerCount = 1;
     bool triggerDelayAuto = true;
-    double triggerDelay = 0;  // seconds, used while triggerDelayAuto is off
+    double triggerDelay = 1e-6;  // seconds, used while triggerDelayAuto is off
     Slope triggerSlope = Slope::Negative;
     bool triggerBuffer = false;
     long long sampleCount = 1;

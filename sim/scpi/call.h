@@ -91,7 +91,6 @@ class Call {
   public:
     Call(Engine& engine, const Unit& unit, const std::vector<int>& suffixes, int& step);
 
-    bool isQuery() const { return unit_.header.query; }
     // The numeric suffix of the pattern's i-th suffix node ("OUTP:TTLT3" gives 3).
     int suffix(std::size_t i = 0) const { return suffixes_.at(i); }
 

@@ -56,9 +56,14 @@ void addDeviceCommands(Engine& engine) {
                     engine.instrument().reset();
                 }});
     engine.add({"*TST?", [&engine](Call& call) {
-                    const int result = engine.instrument().selfTest();
-                    if (result != 0) call.fail(Error::SelfTestFailed);
-                    call.reply(formatInteger(result));
+                    const std::optional<int> result = engine.instrument().selfTest(call.step == 0);
+                    call.step = 1;
+                    if (!result) {
+                        call.hold();
+                        return;
+                    }
+                    if (*result != 0) call.fail(Error::SelfTestFailed);
+                    call.reply(formatInteger(*result));
                 }});
     engine.add({"*TRG", [&engine](Call& call) { engine.instrument().busTrigger(call); }});
 }

@@ -12,6 +12,13 @@ void Engine::add(Command command) {
     commands_.push_back(CompiledCommand{std::move(pattern), std::move(command)});
 }
 
+std::vector<std::string> Engine::patterns() const {
+    std::vector<std::string> texts;
+    texts.reserve(commands_.size());
+    for (const CompiledCommand& command : commands_) texts.push_back(command.command.pattern);
+    return texts;
+}
+
 void Engine::receive(std::string_view bytes, bool end) {
     if (discardingInput_) {
         // The rest of a message that overran the input buffer.

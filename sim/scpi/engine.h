@@ -32,8 +32,9 @@ class Instrument {
     virtual std::string identification() = 0;
     // *RST: the device's settings to their reset state.
     virtual void reset() = 0;
-    // *TST?: 0 when the self-test passes.
-    virtual int selfTest() = 0;
+    // *TST?: the result, 0 when the self-test passes. `begin` is set on the query's first call;
+    // while the test still runs the answer is empty and the query waits to be asked again.
+    virtual std::optional<int> selfTest(bool begin) = 0;
     // An operation is pending (IEEE 488.2, 12.5): *OPC, *OPC? and *WAI wait for it.
     virtual bool operationPending() { return false; }
     // *TRG, the bus trigger command in a program message.
@@ -52,6 +53,8 @@ class Engine {
     explicit Engine(Instrument& instrument);
 
     void add(Command command);
+    // The header patterns of the command table, in the order units are matched against them.
+    std::vector<std::string> patterns() const;
     StatusModel& status() { return status_; }
     Instrument& instrument() { return instrument_; }
 

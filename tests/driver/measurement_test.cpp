@@ -45,7 +45,7 @@ class Measurement : public SimulatedInstrument {
         ASSERT_EQ(kprx4160_trigger(vi, 0, triggers, 1, 0.0, kprx4160_TRIG_SLOP_POS,
                                    kprx4160_TRIG_SOUR_BUS),
                   VI_SUCCESS);
-        ASSERT_EQ(kprx4160_sample(vi, samples, kprx4160_SAMP_SOUR_IMM, 0.0), VI_SUCCESS);
+        ASSERT_EQ(kprx4160_sample(vi, samples, kprx4160_SAMP_SOUR_IMM, 0.001), VI_SUCCESS);
     }
 
     // Initiates, fires every bus trigger while the instrument waits for it, and waits until idle.

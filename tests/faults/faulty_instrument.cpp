@@ -14,9 +14,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Fast enough that a measurement costs nothing next to a time-out; exact readings.
+// Fast enough that a measurement costs nothing next to a time-out; exact readings; a shorted DC
+// input, so that a zero calibration is taken.
 const sim::DeviceConfig kInstrumentConfig{
-    "rx4160", 24, {{"time_scale", "1000"}, {"noise", "0"}, {"seed", "1"}, {"record", "0"}}};
+    "rx4160",
+    24,
+    {{"time_scale", "1000"}, {"noise", "0"}, {"seed", "1"}, {"record", "0"}, {"volt_dc", "0"}}};
 
 // The longest the simulated instrument may take to answer a query of the tests.
 constexpr auto kAnswerTime = 2s;

@@ -28,6 +28,67 @@ TEST(CalibrationSecurity, ReceivedMessagesNeverHoldACodeInTheClear) {
     EXPECT_EQ(query(*dmm, "CAL:SEC:STAT?"), "0");  // the codes themselves were taken as sent
 }
 
+// The same as a string in either quote, in any case, after ';' and a relative path. These rows
+// pass once the shared masking helper masks string parameters as well as blocks.
+TEST(CalibrationSecurity, ReceivedMessagesMaskACodeGivenAsAString) {
+    auto dmm = simtest::makeMultimeter();
+    const char* messages[] = {
+        "CAL:SEC:STAT OFF,\"TQ8053\"",
+        "cal:sec:stat off, 'TQ8053'",
+        "*CLS;:CALibration:SECure:STATe 0,\"TQ8053\"",
+        "CAL:SEC:CODE \"SECRET\"",
+        "CAL:SEC:STAT ON;CODE 'HIDDEN'",
+        "CAL:SEC:STAT ON;STAT OFF,\"WRONG9\"",
+    };
+    for (const char* message : messages) send(*dmm, message);
+    const std::vector<std::string> received = sim::rx4160Controls(dmm)->receivedMessages();
+    ASSERT_EQ(received.size(), std::size(messages));
+    for (std::size_t i = 0; i < received.size(); ++i) {
+        SCOPED_TRACE(received[i]);
+        for (const char* code : {"TQ8053", "SECRET", "HIDDEN", "WRONG9"})
+            EXPECT_EQ(received[i].find(code), std::string::npos);
+        EXPECT_EQ(received[i].size(), std::string(messages[i]).size() + 1);
+    }
+}
+
+// Every spelling of the security commands the instrument takes: long and short forms in any
+// case, the code as a string in either quote or as a definite or indefinite block, after ';'
+// with the path continued or from the root.
+TEST(CalibrationSecurity, EverySpellingOfTheCodeIsTaken) {
+    struct Row {
+        const char* message;
+        const char* reply;  // the message's own response; empty: none
+        const char* state;  // CAL:SEC:STAT? afterwards
+    };
+    const Row rows[] = {
+        {"CAL:SEC:STAT OFF,\"TQ8053\"", "", "0"},
+        {"CAL:SEC:STAT OFF,'TQ8053'", "", "0"},
+        {"cal:sec:stat 0, \"TQ8053\"", "", "0"},
+        {"CALibration:SECure:STATe OFF,#16TQ8053", "", "0"},
+        {"Calibration:Secure:State 0,#0TQ8053", "", "0"},
+        {"*CLS;:CAL:SEC:STAT OFF,'TQ8053'", "", "0"},
+        {"CAL:SEC:STAT ON;STAT OFF,\"TQ8053\"", "", "0"},
+        {"CAL:SEC:STAT?;STAT OFF,#16TQ8053", "1", "0"},
+        {"CAL:SEC:STAT OFF,\"tq8053\"", "", "1"},  // the code is compared exactly
+        {"CAL:SEC:STAT OFF,\"TQ8053\";CODE \"NEW\";STAT ON;STAT OFF,'NEW'", "", "0"},
+        {"CAL:SEC:STAT OFF,'TQ8053';CODE #13ABC;:CAL:SEC:STAT ON;STAT OFF,\"ABC\"", "", "0"},
+        {"CAL:SEC:STAT OFF,'TQ8053';:CAL:SEC:CODE 'X';STAT ON;STAT OFF,#11X", "", "0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.message);
+        auto dmm = simtest::makeMultimeter();
+        send(*dmm, row.message);
+        if (*row.reply) {
+            EXPECT_EQ(simtest::readResponse(*dmm), row.reply);
+        }
+        EXPECT_EQ(query(*dmm, "CAL:SEC:STAT?"), row.state);
+        const bool refused = std::string(row.state) == "1";
+        EXPECT_EQ(query(*dmm, "SYST:ERR?"),
+                  refused ? "-224,\"Illegal parameter value;incorrect security code\""
+                          : "+0,\"No error\"");
+    }
+}
+
 TEST(CalibrationSecurity, OnlyTheCurrentCodeUnsecures) {
     auto dmm = simtest::makeMultimeter({{"security_code", "OLD"}});
     send(*dmm, "CAL:SEC:STAT 0,#16TQ8053");

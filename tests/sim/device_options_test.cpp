@@ -55,7 +55,9 @@ TEST(DeviceOptions, DeviceOptionsReachTheInstrument) {
                                      {"noise", "0"}});
     EXPECT_EQ(simtest::query(*dmm, "*IDN?"), "RX Project,RX4160A,SN42,A.02.03");
     EXPECT_EQ(simtest::query(*dmm, "CAL:LFR?;NUMB?"), "50;7");
-    EXPECT_EQ(simtest::query(*dmm, "*TST?"), "3");
+    simtest::send(*dmm, "*TST?");
+    sim::rx4160Controls(dmm)->advanceClock(std::chrono::seconds(2));
+    EXPECT_EQ(simtest::readResponse(*dmm), "3");
     EXPECT_EQ(simtest::query(*dmm, "SYST:ERR?"), "-330,\"Self-test failed\"");
     simtest::send(*dmm, "CAL:SEC:STAT 0,#16TQ8053");
     simtest::send(*dmm, "CAL:SEC:STAT 0,#13ABC");

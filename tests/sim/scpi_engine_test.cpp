@@ -33,7 +33,7 @@ class TestInstrument : public sim::scpi::Instrument {
     }
     std::string identification() override { return "Test,Engine,0,0"; }
     void reset() override { value = 0; }
-    int selfTest() override { return 0; }
+    std::optional<int> selfTest(bool) override { return 0; }
     bool operationPending() override { return pending; }
 
     void send(std::string_view text) { engine.receive(text, true); }

@@ -134,6 +134,8 @@ class Runner {
             const auto step = parseDuration(w[1]);
             if (step.count() < 0 || !controls_) return fail("bad advance: " + line);
             controls_->advanceClock(step);
+        } else if (w[0] == "input" && w.size() == 3 && controls_) {
+            setInput(w[1], w[2]);
         } else if (w[0] == "trigger") {
             device_->trigger();
         } else if (w[0] == "clear") {
@@ -161,6 +163,26 @@ class Runner {
         } else {
             fail("unknown step: " + line);
         }
+    }
+
+    // "input volt_dc 0.05": the signal at an input, named as the device options name it.
+    void setInput(const std::string& name, const std::string& text) {
+        using Function = sim::Rx4160Controls::Function;
+        static const std::pair<const char*, Function> kNames[] = {
+            {"volt_dc", Function::VoltageDc}, {"volt_ac", Function::VoltageAc},
+            {"curr_dc", Function::CurrentDc}, {"curr_ac", Function::CurrentAc},
+            {"res", Function::Resistance},    {"fres", Function::FourWireResistance}};
+        double value = 0;
+        if (!parseNumber(text, value)) return fail("bad input value " + text);
+        for (const auto& [prefix, function] : kNames) {
+            for (const auto channel :
+                 {sim::Rx4160Controls::Channel::A, sim::Rx4160Controls::Channel::B}) {
+                const std::string key =
+                    std::string(prefix) + (channel == sim::Rx4160Controls::Channel::B ? "_b" : "");
+                if (key == name) return controls_->setInput(channel, function, value);
+            }
+        }
+        fail("unknown input " + name);
     }
 
     void makeDevice(const std::string& line) {

@@ -11,6 +11,7 @@
 //   </ ^RX Project,RX4160A,                     a regular expression the response matches
 //   <!                                          no response comes (the read times out)
 //   advance 20ms                                moves a manual clock (ns, us, ms, s)
+//   input volt_dc 0.05                          the signal at an input (named as the options)
 //   trigger                                     a bus trigger (word-serial trigger)
 //   external rising|falling                     an edge at the external trigger input
 //   ttl 3                                       a pulse on TTL trigger line 3

@@ -26,6 +26,8 @@ std::string textBoxLine(int panel, int control, int index) {
 }  // namespace
 
 TEST_F(UtilityCommandsTest, ResetAndSelfTestRereadTheInstrument) {
+    // The self-test takes the instrument 2 s; a faster clock keeps the test short.
+    useSystem("VXI0::24::INSTR rx4160 slot=2 time_scale=10\n");
     InstrumentProxy& dmm = watch("VXI0::24::INSTR");
     startPanel();
     dmm.sendToInstrument("SAMP:COUN 7\n");

@@ -6,6 +6,8 @@
 
 #include <Rxpanel.h>
 #include <popup_hook.h>
+#include <rxvisa/testdevice.h>
+#include <sim/rx4160.h>
 #include <userint.h>
 
 #include "cal_security_code.h"
@@ -201,6 +203,9 @@ TEST_F(CalibrationPanelTest, ZeroCalibrationIsForDcVoltsOnly) {
 
     op::chooseItem(panelHandle, PANEL_FUNCTION, kprx4160_FUNC_VOLT_DC);
     op::chooseItem(panelHandle, PANEL_RANGE, 2);  // 10 V
+    // The instrument takes a zero only from a shorted input.
+    sim::rx4160Controls(rxvisa::simulatedDevice(kDmm))
+        ->setInput(sim::Rx4160Controls::Channel::A, sim::Rx4160Controls::Function::VoltageDc, 0.0);
     dmm->clearMessages();
     op::click(panelHandle, PANEL_CAL_ZERO);
     EXPECT_TRUE(popups().empty());

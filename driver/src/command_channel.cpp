@@ -4,6 +4,7 @@
 
 #include "operation.h"
 #include "scpi_log.h"
+#include "visa_text.h"
 
 namespace {
 
@@ -72,11 +73,11 @@ ViStatus kprx4160_sendWSCmd(ViSession instrHndl, const ViChar cmd[], ViUInt32 le
     }
     ViUInt32 written = 0;
     KPRX4160_TRY(
-        viWrite(instrHndl, reinterpret_cast<ViConstBuf>(message), messageLength, &written));
+        viWrite(instrHndl, kprx4160::visaArgument<1>(viWrite, message), messageLength, &written));
     if (written != messageLength) return kprx4160_WRITE_ERROR;
     if (needsLineFeed && message == cmd) {
         // Longer than any command the driver builds: the line feed follows on its own.
-        KPRX4160_TRY(viWrite(instrHndl, reinterpret_cast<ViConstBuf>("\n"), 1, &written));
+        KPRX4160_TRY(viWrite(instrHndl, kprx4160::visaArgument<1>(viWrite, "\n"), 1, &written));
         if (written != 1) return kprx4160_WRITE_ERROR;
     }
     kprx4160::logCommand(cmd, len);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "operation.h"
+#include "visa_text.h"
 
 extern "C" {
 const ViChar* const rx4160_formatOverflow_a[] = {"NONE", "BIP", "UNIP"};
@@ -38,7 +39,7 @@ ViStatus collectReadings(ViSession vi, const char* query, ViReal64 readings[], V
     for (;;) {
         ViChar separator = '\0';
         const ViStatus status =
-            viScanf(vi, const_cast<ViChar*>("%lg%c"), &readings[n - 1], &separator);
+            viScanf(vi, kprx4160::visaArgument<1>(viScanf, "%lg%c"), &readings[n - 1], &separator);
         if (status < VI_SUCCESS) {
             --n;
             return status;
@@ -47,12 +48,12 @@ ViStatus collectReadings(ViSession vi, const char* query, ViReal64 readings[], V
         // A NUL stands for nothing read: the reply ended on the padding.
         while (separator != '\0' && isPadding(separator)) {
             separator = '\0';
-            KPRX4160_TRY(viScanf(vi, const_cast<ViChar*>("%c"), &separator));
+            KPRX4160_TRY(viScanf(vi, kprx4160::visaArgument<1>(viScanf, "%c"), &separator));
         }
         if (separator != ',') return finish(viFlush(vi, VI_READ_BUF_DISCARD));
         // No room for the rest: read it through the end of the reply and drop it. After a comma
         // the end has not come yet, whatever the formatted-read buffer still holds.
-        if (n == capacity) return finish(viScanf(vi, const_cast<ViChar*>("%*t")));
+        if (n == capacity) return finish(viScanf(vi, kprx4160::visaArgument<1>(viScanf, "%*t")));
         ++n;
     }
 }

@@ -8,6 +8,7 @@
 
 #include "instrument_identity.h"
 #include "operation.h"
+#include "visa_text.h"
 
 namespace {
 
@@ -128,7 +129,8 @@ ViStatus _VI_FUNC kprx4160_init(const ViChar resourceName[], ViBoolean idQuery,
     ViSession rm = VI_NULL;
     KPRX4160_TRY(viOpenDefaultRM(&rm));
     ViSession vi = VI_NULL;
-    ViStatus status = viOpen(rm, resourceName, VI_NULL, VI_NULL, &vi);
+    ViStatus status =
+        viOpen(rm, kprx4160::visaArgument<1>(viOpen, resourceName), VI_NULL, VI_NULL, &vi);
     if (status < VI_SUCCESS) return closeAndReturn(status, rm);
     // Closing the resource manager closes the new session too.
     status = viSetAttribute(vi, VI_ATTR_TMO_VALUE, kprx4160_INIT_TIMEOUT_MS);
@@ -180,7 +182,8 @@ ViStatus scanChassis(ViInt16 logicalAddress[], ViInt16 slot[], ViInt16 interface
     ViFindList list = VI_NULL;
     ViUInt32 remaining = 0;
     ViChar resource[VI_FIND_BUFLEN] = "";
-    ViStatus status = viFindRsrc(rm, kScanExpression, &list, &remaining, resource);
+    ViStatus status = viFindRsrc(rm, kprx4160::visaArgument<1>(viFindRsrc, kScanExpression), &list,
+                                 &remaining, resource);
     if (status < VI_SUCCESS) return closeAndReturn(status, rm);
 
     while (remaining > 0 && *numFound < kprx4160_SCAN_MAX_ENTRIES) {

@@ -1,10 +1,12 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 // Reals reach the simulated instrument as the very doubles the caller gave.
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "log_file.h"
+#include "real_text.h"
 #include "simulated_instrument.h"
 
 namespace driver_test {
@@ -40,6 +42,31 @@ const RealWrite kRealWrites[] = {
 double lastNumber(const std::string& command) {
     const std::size_t blank = command.find_last_of(" ");
     return std::strtod(command.c_str() + blank + 1, nullptr);
+}
+
+TEST(RealText, KeepsTheGFormUnlessItLosesDigits) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {10.0, "10"},
+        {0.0005, "0.0005"},
+        {1510000.0, "1.51e+06"},
+        {2e7, "2e+07"},
+        {1.234567, "1.234567"},
+        {9.999995, "9.999995"},
+        {4e-07, "4e-07"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {-2100.5, "-2100.5"},
+        {1234567.0, "1234567"},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(kprx4160::realText(c.value).text, c.text);
+    for (double v : {1e-308, 5e-324, 1.7976931348623157e308, -0.1, 1.0 / 3.0}) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(std::strtod(kprx4160::realText(v).text, nullptr), v);
+        EXPECT_EQ(std::strtod(kprx4160::realText(std::nextafter(v, 0.0)).text, nullptr),
+                  std::nextafter(v, 0.0));
+    }
 }
 
 using RealValues = SimulatedInstrument;

@@ -63,12 +63,6 @@ ViStatus takeLogFailure() {
 
 extern "C" {
 
-ViStatus kprx4160_writeSCPILog(const ViChar line[]) {
-    if (line == nullptr || line[0] == '\0') return VI_ERROR_PARAMETER1;
-    std::lock_guard<std::mutex> lock(logMutex);
-    return appendEntry(scpiLogPath, line);
-}
-
 ViStatus _VI_FUNC kprx4160_enableDisableSCPILog(ViInt16 disable, const ViChar path[]) {
     const ViStatus invalid = kprx4160_invalidIntegerRange(disable, 0, 1, VI_ERROR_PARAMETER1);
     if (invalid < VI_SUCCESS) return invalid;

@@ -185,9 +185,5 @@ TEST_F(ScpiLog, APathThatCannotBeCreatedLeavesTheLogAsItWas) {
     EXPECT_EQ(kprx4160_enableDisableSCPILog(1, nullptr), VI_SUCCESS);
 }
 
-TEST_F(ScpiLog, WriteLogRefusesAnEmptyLine) {
-    EXPECT_EQ(kprx4160_writeSCPILog(""), VI_ERROR_PARAMETER1);
-}
-
 }  // namespace
 }  // namespace driver_test

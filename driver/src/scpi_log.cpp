@@ -59,6 +59,15 @@ ViStatus takeLogFailure() {
     return status;
 }
 
+bool isLogFailure(ViStatus status) {
+    return status == kprx4160_LOG_OPEN_ERROR || status == kprx4160_LOG_WRITE_ERROR ||
+           status == kprx4160_LOG_CLOSE_ERROR || status == kprx4160_ALLOCATION_ERROR;
+}
+
+void deferLogFailure(ViStatus status) {
+    if (pendingLogFailure == VI_SUCCESS) pendingLogFailure = status;
+}
+
 }  // namespace kprx4160
 
 extern "C" {

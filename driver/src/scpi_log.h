@@ -14,4 +14,10 @@ void logCommand(const ViChar* command, ViUInt32 length);
 // none), which is forgotten then: an operation reports it once, when its exchange is done.
 ViStatus takeLogFailure();
 
+// Whether `status` is one a log failure is reported with.
+bool isLogFailure(ViStatus status);
+
+// Keeps a log failure taken by an operation that cannot report it for the next one to report.
+void deferLogFailure(ViStatus status);
+
 }  // namespace kprx4160

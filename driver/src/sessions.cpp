@@ -8,6 +8,7 @@
 
 #include "instrument_identity.h"
 #include "operation.h"
+#include "scpi_log.h"
 #include "visa_text.h"
 
 namespace {
@@ -138,8 +139,12 @@ ViStatus _VI_FUNC kprx4160_init(const ViChar resourceName[], ViBoolean idQuery,
     if ((status = prepareSocketSession(vi)) < VI_SUCCESS) return closeAndReturn(status, rm);
     if (idQuery == 1 && (status = kprx4160_checkInstrId(vi)) < VI_SUCCESS)
         return closeAndReturn(status, rm);
-    if (resetDevice == 1 && (status = kprx4160_reset(vi)) < VI_SUCCESS)
-        return closeAndReturn(status, rm);
+    if (resetDevice == 1 && (status = kprx4160_reset(vi)) < VI_SUCCESS) {
+        // A reset that reached the instrument but not the log leaves a good session, which a
+        // failure could not return: the next operation reports the log instead.
+        if (!kprx4160::isLogFailure(status)) return closeAndReturn(status, rm);
+        kprx4160::deferLogFailure(status);
+    }
     // The clear comes after the reset, so the session starts with empty queues whatever "*RST"
     // left.
     status = viClear(vi);

@@ -69,5 +69,19 @@ TEST_F(LogFailure, TheExchangeCompletesAndTheOperationReportsTheLogAfterwards) {
     }
 }
 
+TEST(LogFailureAtInit, TheSessionOpensAndItsFirstOperationReportsTheLog) {
+    ASSERT_EQ(rxvisa::resetSimulatedSystem(), VI_SUCCESS);
+    ASSERT_EQ(kprx4160_enableDisableSCPILog(0, "/dev/full"), VI_SUCCESS);
+    ViSession vi = VI_NULL;
+    EXPECT_EQ(kprx4160_init("VXI0::24::INSTR", VI_TRUE, VI_TRUE, &vi), VI_SUCCESS);
+    ASSERT_NE(vi, VI_NULL);
+    EXPECT_EQ(kprx4160_enableDisableSCPILog(1, nullptr), VI_SUCCESS);
+    ViInt32 count = 0;
+    EXPECT_PRED1(isLogFailure, kprx4160_trigCoun_Q(vi, &count)) << "the reset's log, once";
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(kprx4160_trigCoun_Q(vi, &count), VI_SUCCESS);
+    kprx4160_close(vi);
+}
+
 }  // namespace
 }  // namespace driver_test

@@ -127,12 +127,14 @@ const CountMember kCountMembers[] = {
      kprx4160_SAMP_COUN_MAX},
 };
 
-// Named settings are driven through every entry of their table.
+// Named settings are driven through every entry of their table, TTL line settings through every
+// line and "off".
 struct NamedMember {
     const char* name;
     NamedSetter set;
     NamedGetter get;
     ViInt16 last;
+    ViInt16 first = 0;
 };
 
 const NamedMember kNamedMembers[] = {
@@ -143,6 +145,11 @@ const NamedMember kNamedMembers[] = {
     {"traceMode", kprx4160_traceMode, kprx4160_traceMode_Q, kprx4160_TRAC_FEED_LAST},
     {"calcFunc", kprx4160_calcFunc, kprx4160_calcFunc_Q, kprx4160_CALC_FUNC_LAST},
     {"formatOverflow", kprx4160_formatOverflow, kprx4160_formatOverflow_Q, kprx4160_FORM_OVER_LAST},
+    {"inputSour", kprx4160_inputSour, kprx4160_inputSour_Q, kprx4160_INP_SOUR_LAST},
+    {"calcLowerLimitTtlt", kprx4160_calcLowerLimitTtlt, kprx4160_calcLowerLimitTtlt_Q,
+     kprx4160_TTLT_LINE_MAX, kprx4160_CALC_LIMIT_LINE_OFF},
+    {"calcUpperLimitTtlt", kprx4160_calcUpperLimitTtlt, kprx4160_calcUpperLimitTtlt_Q,
+     kprx4160_TTLT_LINE_MAX, kprx4160_CALC_LIMIT_LINE_OFF},
 };
 
 double below(double value) { return std::nextafter(value, -INFINITY); }
@@ -226,9 +233,9 @@ TEST_F(FamilyLimits, CountMembersTakeTheirLimits) {
     }
 }
 
-TEST_F(FamilyLimits, NamedMembersTakeEveryEntryOfTheirTable) {
+TEST_F(FamilyLimits, NamedMembersTakeEveryIndex) {
     for (const NamedMember& m : kNamedMembers) {
-        for (ViInt16 index = 0; index <= m.last; ++index) {
+        for (ViInt16 index = m.first; index <= m.last; ++index) {
             SCOPED_TRACE(std::string(m.name) + " " + std::to_string(index));
             ASSERT_EQ(m.set(vi, index), VI_SUCCESS);
             ViInt16 readBack = -1;
@@ -265,7 +272,7 @@ TEST_F(FamilyLimits, ValuesJustOutsideTheLimitsAreParameterErrors) {
     }
     for (const NamedMember& m : kNamedMembers) {
         SCOPED_TRACE(m.name);
-        EXPECT_EQ(m.set(vi, -1), VI_ERROR_PARAMETER2);
+        EXPECT_EQ(m.set(vi, static_cast<ViInt16>(m.first - 1)), VI_ERROR_PARAMETER2);
         EXPECT_EQ(m.set(vi, static_cast<ViInt16>(m.last + 1)), VI_ERROR_PARAMETER2);
     }
     EXPECT_EQ(controls->receivedMessages().size(), before);

@@ -20,7 +20,7 @@ using kprx4160::Setting;
 // A value that the instrument's keyword "LAST" (its last reading) can stand in for.
 struct LastOrValue {
     const char* lastCommand;
-    const char* valueCommand;  // "%s": the value in its shortest round-trip form
+    const char* valueCommand;  // "%s", the value's realText
 };
 
 // The TTL trigger line assigned to a limit, or none.

@@ -1,13 +1,13 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 #include "operation.h"
 
-#include "real_text.h"
-
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+
+#include "real_text.h"
 
 namespace kprx4160 {
 namespace {

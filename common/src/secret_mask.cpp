@@ -9,7 +9,9 @@ namespace {
 
 using Path = std::vector<std::string_view>;
 
-bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+// As the instrument reads a message: every control character and the blank separate a header
+// from its parameters (IEEE 488.2 white space, and the line feed that ends a message).
+bool isSpace(char c) { return static_cast<unsigned char>(c) <= ' '; }
 bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
 // Keyword match in SCPI style: exactly the short form or exactly the long form, any case.
@@ -51,11 +53,33 @@ std::size_t skipBlock(std::string_view text, std::size_t hash, std::size_t& data
     return length > text.size() - pos ? text.size() : pos + length;
 }
 
-// Walks the program units of a message, keeping the SCPI header path rule. Block data is opaque:
-// a ';' inside a code must not end the unit early, so blocks are skipped by their lengths.
-// `onUnit(path, query)` is called once per unit; `onBlock(path, begin, end)` per block.
-template <typename OnUnit, typename OnBlock>
-void walkUnits(std::string_view text, OnUnit onUnit, OnBlock onBlock) {
+// Finds the end of the string whose opening quote stands at `quote`; returns one past the
+// closing quote and sets `dataEnd` to the closing quote (both the end of the text when the string
+// is not closed). A doubled quote is part of the string.
+std::size_t skipString(std::string_view text, std::size_t quote, std::size_t& dataEnd) {
+    const char mark = text[quote];
+    std::size_t pos = quote + 1;
+    while (pos < text.size()) {
+        if (text[pos] == mark) {
+            if (pos + 1 < text.size() && text[pos + 1] == mark) {
+                pos += 2;
+                continue;
+            }
+            dataEnd = pos;
+            return pos + 1;
+        }
+        ++pos;
+    }
+    dataEnd = text.size();
+    return text.size();
+}
+
+// Walks the program units of a message, keeping the SCPI header path rule. Data is opaque: a ';'
+// inside a code must not end the unit early, so blocks are skipped by their lengths and strings
+// to their closing quotes. `onUnit(path, query)` is called once per unit; `onData(path, begin,
+// end)` per block or string, with the bytes of its data.
+template <typename OnUnit, typename OnData>
+void walkUnits(std::string_view text, OnUnit onUnit, OnData onData) {
     Path previous;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -83,12 +107,13 @@ void walkUnits(std::string_view text, OnUnit onUnit, OnBlock onBlock) {
             if (text[pos] == '#') {
                 std::size_t dataBegin;
                 std::size_t after = skipBlock(text, pos, dataBegin);
-                if (dataBegin != std::string_view::npos) onBlock(path, dataBegin, after);
+                if (dataBegin != std::string_view::npos) onData(path, dataBegin, after);
                 pos = after;
             } else if (text[pos] == '"' || text[pos] == '\'') {
-                char quote = text[pos++];
-                while (pos < text.size() && text[pos] != quote) ++pos;
-                if (pos < text.size()) ++pos;
+                std::size_t dataEnd;
+                std::size_t after = skipString(text, pos, dataEnd);
+                onData(path, pos + 1, dataEnd);
+                pos = after;
             } else {
                 ++pos;
             }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "operation.h"
+#include "real_text.h"
 
 extern "C" {
 const ViChar* const rx4160_calcFunc_a[] = {"AVER", "LIM", "NULL"};
@@ -19,7 +20,7 @@ using kprx4160::Setting;
 // A value that the instrument's keyword "LAST" (its last reading) can stand in for.
 struct LastOrValue {
     const char* lastCommand;
-    const char* valueCommand;  // "%lg"
+    const char* valueCommand;  // "%s", the value's realText
 };
 
 // The TTL trigger line assigned to a limit, or none.
@@ -29,11 +30,11 @@ struct LimitLine {
     const char* query;
 };
 
-constexpr LastOrValue kLowerLimit{"CALC:LIM:LOW LAST\n", "CALC:LIM:LOW %lg\n"};
-constexpr LastOrValue kUpperLimit{"CALC:LIM:UPP LAST\n", "CALC:LIM:UPP %lg\n"};
-constexpr LastOrValue kNullOffset{"CALC:NULL:OFFS LAST\n", "CALC:NULL:OFFS %lg\n"};
-constexpr LastOrValue kMathFactor{"MATH:FACT LAST\n", "MATH:FACT %lg\n"};
-constexpr LastOrValue kMathOffset{"MATH:OFFS LAST\n", "MATH:OFFS %lg\n"};
+constexpr LastOrValue kLowerLimit{"CALC:LIM:LOW LAST\n", "CALC:LIM:LOW %s\n"};
+constexpr LastOrValue kUpperLimit{"CALC:LIM:UPP LAST\n", "CALC:LIM:UPP %s\n"};
+constexpr LastOrValue kNullOffset{"CALC:NULL:OFFS LAST\n", "CALC:NULL:OFFS %s\n"};
+constexpr LastOrValue kMathFactor{"MATH:FACT LAST\n", "MATH:FACT %s\n"};
+constexpr LastOrValue kMathOffset{"MATH:OFFS LAST\n", "MATH:OFFS %s\n"};
 constexpr RealQuery kLowerLimitQuery{"CALC:LIM:LOW?\n"};
 constexpr RealQuery kUpperLimitQuery{"CALC:LIM:UPP?\n"};
 constexpr RealQuery kNullOffsetQuery{"CALC:NULL:OFFS?\n"};
@@ -51,7 +52,7 @@ constexpr Setting<ViBoolean> kMathState{"MATH %d\n", "MATH?\n", 0, 1};
 ViStatus set(ViSession vi, const LastOrValue& setting, ViBoolean useLast, ViReal64 value) {
     KPRX4160_TRY(kprx4160::validate(useLast, ViBoolean{0}, ViBoolean{1}, 2));
     if (useLast == 1) return kprx4160::sendAndCheck(vi, "%s", setting.lastCommand);
-    return kprx4160::sendAndCheck(vi, setting.valueCommand, value);
+    return kprx4160::sendAndCheck(vi, setting.valueCommand, kprx4160::realText(value).text);
 }
 
 ViStatus set(ViSession vi, const LimitLine& setting, ViInt16 line) {

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "operation.h"
+#include "real_text.h"
 
 namespace {
 
@@ -70,13 +71,13 @@ ViStatus _VI_FUNC kprx4160_calNumb_Q(ViSession instrHndl, ViPInt16 calCount) {
 
 ViStatus _VI_FUNC kprx4160_calZero(ViSession instrHndl, ViReal64 range) {
     KPRX4160_TRY(kprx4160::validate(range, kZeroRangeMin, kZeroRangeMax, 2));
-    return kprx4160::sendAndCheck(instrHndl, "CAL:ZERO %lg\n", range);
+    return kprx4160::sendAndCheck(instrHndl, "CAL:ZERO %s\n", kprx4160::realText(range).text);
 }
 
 ViStatus _VI_FUNC kprx4160_calZero_Q(ViSession instrHndl, ViReal64 range, ViPReal64 zeroValue) {
     KPRX4160_TRY(kprx4160::validate(range, kZeroRangeMin, kZeroRangeMax, 2));
     if (zeroValue == nullptr) return VI_ERROR_PARAMETER3;
-    KPRX4160_TRY(kprx4160::sendf(instrHndl, "CAL:ZERO? %lg\n", range));
+    KPRX4160_TRY(kprx4160::sendf(instrHndl, "CAL:ZERO? %s\n", kprx4160::realText(range).text));
     KPRX4160_TRY(kprx4160::readReal(instrHndl, zeroValue));
     return kprx4160_checkInstrError(instrHndl);
 }
@@ -98,9 +99,11 @@ ViStatus _VI_FUNC kprx4160_calGainOffset_Q(ViSession instrHndl, ViBoolean curren
         KPRX4160_TRY(kprx4160::queryReal(instrHndl, "CAL:CONV:OFFS?\n", offset));
     } else {
         const char* name = rx4160_func_a[function];
-        KPRX4160_TRY(kprx4160::sendf(instrHndl, "CAL:CONV:GAIN:%s? %lg\n", name, range));
+        KPRX4160_TRY(kprx4160::sendf(instrHndl, "CAL:CONV:GAIN:%s? %s\n", name,
+                                     kprx4160::realText(range).text));
         KPRX4160_TRY(kprx4160::readReal(instrHndl, gain));
-        KPRX4160_TRY(kprx4160::sendf(instrHndl, "CAL:CONV:OFFS:%s? %lg\n", name, range));
+        KPRX4160_TRY(kprx4160::sendf(instrHndl, "CAL:CONV:OFFS:%s? %s\n", name,
+                                     kprx4160::realText(range).text));
         KPRX4160_TRY(kprx4160::readReal(instrHndl, offset));
     }
     return kprx4160_checkInstrError(instrHndl);

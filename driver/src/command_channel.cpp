@@ -4,6 +4,7 @@
 
 #include "operation.h"
 #include "scpi_log.h"
+#include "visa_text.h"
 
 namespace {
 
@@ -72,14 +73,15 @@ ViStatus kprx4160_sendWSCmd(ViSession instrHndl, const ViChar cmd[], ViUInt32 le
     }
     ViUInt32 written = 0;
     KPRX4160_TRY(
-        viWrite(instrHndl, reinterpret_cast<ViConstBuf>(message), messageLength, &written));
+        viWrite(instrHndl, kprx4160::visaArgument<1>(viWrite, message), messageLength, &written));
     if (written != messageLength) return kprx4160_WRITE_ERROR;
     if (needsLineFeed && message == cmd) {
         // Longer than any command the driver builds: the line feed follows on its own.
-        KPRX4160_TRY(viWrite(instrHndl, reinterpret_cast<ViConstBuf>("\n"), 1, &written));
+        KPRX4160_TRY(viWrite(instrHndl, kprx4160::visaArgument<1>(viWrite, "\n"), 1, &written));
         if (written != 1) return kprx4160_WRITE_ERROR;
     }
-    return kprx4160::logCommand(cmd, len);
+    kprx4160::logCommand(cmd, len);
+    return VI_SUCCESS;
 }
 
 ViStatus kprx4160_readInstrBuff(ViSession instrHndl, ViChar buf[], ViUInt32 count) {
@@ -103,8 +105,11 @@ ViStatus kprx4160_checkInstrError(ViSession instrHndl) {
     long long reply = 0;
     KPRX4160_TRY(kprx4160::toInteger(readBuf, &reply));
     const unsigned eventStatus = static_cast<unsigned>(reply) & 0xFFu;
+    // Every operation that writes ends here, its exchange done: the place to report a command
+    // that reached the instrument but not the log. A failed command is the worse news.
+    const ViStatus logFailure = kprx4160::takeLogFailure();
     if ((eventStatus & kFailingEventBits) != 0) return kprx4160_INSTRUMENT_ERROR;
-    return VI_SUCCESS;
+    return logFailure;
 }
 
 ViStatus kprx4160_findIndex(const ViChar* const table[], ViInt16 last, const ViChar reply[],

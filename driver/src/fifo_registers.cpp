@@ -58,6 +58,7 @@ ViStatus _VI_FUNC kprx4160_reg_read(ViSession instrHndl, ViReal64 readings[],
     if (readings == nullptr) return VI_ERROR_PARAMETER2;
     if (readingFlags == nullptr) return VI_ERROR_PARAMETER3;
     if (numReadings == nullptr) return VI_ERROR_PARAMETER4;
+    if (maxReadings < 0) return VI_ERROR_PARAMETER5;
     *numReadings = 0;
     const ViInt32 limit = maxReadings == 0 ? kprx4160_FIFO_DEFAULT_READINGS : maxReadings;
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "operation.h"
+#include "visa_text.h"
 
 extern "C" {
 const ViChar* const rx4160_func_a[] = {"FRES", "RES", "VOLT:AC", "VOLT:DC", "CURR:AC", "CURR:DC"};
@@ -108,7 +109,7 @@ ViStatus _VI_FUNC kprx4160_conf_Q(ViSession instrHndl, ViPInt16 function, ViPBoo
 
     // The reply: a quote, the function name, a blank, the range, a comma, the resolution, a quote.
     ViChar token[kConfScanSize] = "";
-    KPRX4160_TRY(viScanf(instrHndl, const_cast<ViChar*>("%63s"), token));
+    KPRX4160_TRY(viScanf(instrHndl, kprx4160::visaArgument<1>(viScanf, "%63s"), token));
     const std::size_t length = std::strlen(token);
     ViInt16 replyIndex = 0;
     const ViStatus found = length > kConfTokenMax
@@ -123,7 +124,8 @@ ViStatus _VI_FUNC kprx4160_conf_Q(ViSession instrHndl, ViPInt16 function, ViPBoo
 
     *range = -1.0;
     *resolution = -1.0;
-    KPRX4160_TRY(viScanf(instrHndl, const_cast<ViChar*>("%lg, %lg%*t"), range, resolution));
+    KPRX4160_TRY(
+        viScanf(instrHndl, kprx4160::visaArgument<1>(viScanf, "%lg, %lg%*t"), range, resolution));
     KPRX4160_TRY(kprx4160::queryInteger(instrHndl, autoRangeQuery(*function), autoRange));
     return kprx4160_checkInstrError(instrHndl);
 }

@@ -39,9 +39,6 @@ ViStatus kprx4160_checkInstrError(ViSession instrHndl);
 ViStatus kprx4160_findIndex(const ViChar* const table[], ViInt16 last, const ViChar reply[],
                             ViPInt16 index);
 
-/* Appends `line` and a line feed to the log file, with calibration security codes masked. */
-ViStatus kprx4160_writeSCPILog(const ViChar line[]);
-
 /* Compares the session's VXI manufacturer identification and model code with the served
  * instrument's. */
 ViStatus kprx4160_checkInstrId(ViSession instrHndl);

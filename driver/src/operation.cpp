@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "real_text.h"
+
 namespace kprx4160 {
 namespace {
 
@@ -41,11 +43,17 @@ ViStatus queryConverted(ViSession vi, const char* query, T* result) {
     return convert(readBuf, result);
 }
 
-// printf promotes ViBoolean and ViInt16 to int; "%ld" takes a long, wider than ViInt32.
+// printf promotes ViBoolean and ViInt16 to int; "%ld" takes a long, wider than ViInt32; a real
+// goes in as its text ("%s").
 int formatArgument(ViBoolean value) { return value; }
 int formatArgument(ViInt16 value) { return value; }
 long formatArgument(ViInt32 value) { return value; }
-double formatArgument(ViReal64 value) { return value; }
+RealText formatArgument(ViReal64 value) { return realText(value); }
+const char* printed(const RealText& real) { return real.text; }
+template <typename T>
+T printed(T value) {
+    return value;
+}
 
 }  // namespace
 
@@ -182,7 +190,7 @@ template <typename T>
 ViStatus set(ViSession vi, const Setting<T>& setting, T value) {
     KPRX4160_TRY(checkSessionFirst(setting.setCheck, vi));
     KPRX4160_TRY(validate(value, setting.min, setting.max, 2));
-    return sendAndCheck(vi, setting.command, formatArgument(value));
+    return sendAndCheck(vi, setting.command, printed(formatArgument(value)));
 }
 
 template <typename T>
@@ -220,7 +228,7 @@ ViStatus set(ViSession vi, const AutoOrValue& setting, ViBoolean automatic, ViRe
     KPRX4160_TRY(validate(automatic, ViBoolean{0}, ViBoolean{1}, 2));
     if (automatic == 1) return sendAndCheck(vi, "%s", setting.autoOn);
     KPRX4160_TRY(validate(value, setting.min, setting.max, 3));
-    return sendAndCheck(vi, setting.valueCommand, value);
+    return sendAndCheck(vi, setting.valueCommand, realText(value).text);
 }
 
 ViStatus get(ViSession vi, const AutoOrValue& setting, ViBoolean* automatic, ViReal64* value) {

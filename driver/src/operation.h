@@ -76,7 +76,8 @@ struct RealQuery {
 ViStatus query(ViSession vi, const RealQuery& query, ViReal64* result);
 
 // One setting of a scalar type T with a set command (a printf format with one conversion of T:
-// "%d" for ViBoolean and ViInt16, "%ld" for ViInt32, "%lg" or "%lf" for ViReal64) and a query.
+// "%d" for ViBoolean and ViInt16, "%ld" for ViInt32, "%s" for ViReal64, which goes in as
+// realText writes it) and a query.
 template <typename T>
 struct Setting {
     const char* command;
@@ -105,8 +106,9 @@ ViStatus get(ViSession vi, const NamedSetting& setting, ViInt16* index);
 
 // A setting that is either automatic or a value: the ranges, the range-change delay and the
 // trigger delay. The setter sends `autoOn` when `automatic` is 1 and ignores the value, else it
-// validates the value (as parameter 3) and sends `valueCommand` ("%lg"). The query asks the value
-// first and the automatic state second; the results stand the other way round.
+// validates the value (as parameter 3) and sends `valueCommand` ("%s", the value's realText).
+// The query asks the value first and the automatic state second; the results stand the other
+// way round.
 struct AutoOrValue {
     SessionCheck check;
     ViReal64 min;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "operation.h"
+#include "visa_text.h"
 
 extern "C" {
 const ViChar* const rx4160_formatOverflow_a[] = {"NONE", "BIP", "UNIP"};
@@ -24,6 +25,10 @@ ViStatus validateTimeout(ViInt32 timeout) {
 // Errors pass; a warning of the last step does not.
 ViStatus finish(ViStatus status) { return status < VI_SUCCESS ? status : VI_SUCCESS; }
 
+// IEEE 488.2 white space, which may pad a separator: control characters and the blank, but not
+// the line feed that ends the list.
+bool isPadding(ViChar c) { return c != '\n' && static_cast<unsigned char>(c) <= ' '; }
+
 // Writes `query` and stores the readings of its reply from readings[0] on, at most `capacity`.
 // `n` counts them: 1 once the query is written, then the readings stored. A reading or separator
 // that cannot be read ends the list with that status and `n` at the readings already stored.
@@ -34,15 +39,21 @@ ViStatus collectReadings(ViSession vi, const char* query, ViReal64 readings[], V
     for (;;) {
         ViChar separator = '\0';
         const ViStatus status =
-            viScanf(vi, const_cast<ViChar*>("%lg%c"), &readings[n - 1], &separator);
+            viScanf(vi, kprx4160::visaArgument<1>(viScanf, "%lg%c"), &readings[n - 1], &separator);
         if (status < VI_SUCCESS) {
             --n;
             return status;
         }
+        // The reading itself is stored: a failure from here on leaves it counted.
+        // A NUL stands for nothing read: the reply ended on the padding.
+        while (separator != '\0' && isPadding(separator)) {
+            separator = '\0';
+            KPRX4160_TRY(viScanf(vi, kprx4160::visaArgument<1>(viScanf, "%c"), &separator));
+        }
         if (separator != ',') return finish(viFlush(vi, VI_READ_BUF_DISCARD));
         // No room for the rest: read it through the end of the reply and drop it. After a comma
         // the end has not come yet, whatever the formatted-read buffer still holds.
-        if (n == capacity) return finish(viScanf(vi, const_cast<ViChar*>("%*t")));
+        if (n == capacity) return finish(viScanf(vi, kprx4160::visaArgument<1>(viScanf, "%*t")));
         ++n;
     }
 }

@@ -20,6 +20,8 @@ namespace {
 // Sessions may write from several threads; the lock keeps the path whole and the entries apart.
 std::mutex logMutex;
 char scpiLogPath[kprx4160_LOG_PATH_SIZE] = "";
+// Each thread's operation reports its own failure, not another session's.
+thread_local ViStatus pendingLogFailure = VI_SUCCESS;
 
 ViStatus appendEntry(const char* path, std::string_view line) {
     std::FILE* file = std::fopen(path, "a");
@@ -44,21 +46,31 @@ ViStatus appendEntry(const char* path, std::string_view line) {
 
 namespace kprx4160 {
 
-ViStatus logCommand(const ViChar* command, ViUInt32 length) {
+void logCommand(const ViChar* command, ViUInt32 length) {
     std::lock_guard<std::mutex> lock(logMutex);
-    if (scpiLogPath[0] == '\0') return VI_SUCCESS;
-    return appendEntry(scpiLogPath, std::string_view(command, length));
+    if (scpiLogPath[0] == '\0') return;
+    const ViStatus status = appendEntry(scpiLogPath, std::string_view(command, length));
+    if (status < VI_SUCCESS && pendingLogFailure == VI_SUCCESS) pendingLogFailure = status;
+}
+
+ViStatus takeLogFailure() {
+    const ViStatus status = pendingLogFailure;
+    pendingLogFailure = VI_SUCCESS;
+    return status;
+}
+
+bool isLogFailure(ViStatus status) {
+    return status == kprx4160_LOG_OPEN_ERROR || status == kprx4160_LOG_WRITE_ERROR ||
+           status == kprx4160_LOG_CLOSE_ERROR || status == kprx4160_ALLOCATION_ERROR;
+}
+
+void deferLogFailure(ViStatus status) {
+    if (pendingLogFailure == VI_SUCCESS) pendingLogFailure = status;
 }
 
 }  // namespace kprx4160
 
 extern "C" {
-
-ViStatus kprx4160_writeSCPILog(const ViChar line[]) {
-    if (line == nullptr || line[0] == '\0') return VI_ERROR_PARAMETER1;
-    std::lock_guard<std::mutex> lock(logMutex);
-    return appendEntry(scpiLogPath, line);
-}
 
 ViStatus _VI_FUNC kprx4160_enableDisableSCPILog(ViInt16 disable, const ViChar path[]) {
     const ViStatus invalid = kprx4160_invalidIntegerRange(disable, 0, 1, VI_ERROR_PARAMETER1);
@@ -72,10 +84,11 @@ ViStatus _VI_FUNC kprx4160_enableDisableSCPILog(ViInt16 disable, const ViChar pa
     // A path that does not fit is refused whole: a cut path would name some other file.
     const std::size_t length = strnlen(path, sizeof scpiLogPath);
     if (length >= sizeof scpiLogPath) return VI_ERROR_PARAMETER2;
-    std::memcpy(scpiLogPath, path, length + 1);
-    std::FILE* file = std::fopen(scpiLogPath, "w");
+    // A file that cannot be created leaves the log as it was, on its old file or off.
+    std::FILE* file = length == 0 ? nullptr : std::fopen(path, "w");
     if (file == nullptr) return kprx4160_LOG_OPEN_ERROR;
     if (std::fclose(file) == EOF) return kprx4160_LOG_CLOSE_ERROR;
+    std::memcpy(scpiLogPath, path, length + 1);
     return VI_SUCCESS;
 }
 

@@ -3,9 +3,13 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include "instrument_identity.h"
 #include "operation.h"
+#include "scpi_log.h"
+#include "visa_text.h"
 
 namespace {
 
@@ -22,6 +26,30 @@ ViStatus closeAndReturn(ViStatus status, ViSession first, ViSession second = VI_
     if (third != VI_NULL) viClose(third);
     return status;
 }
+
+// The resource managers kprx4160_init opened, each for the one session it returned: only these
+// does kprx4160_close close, never one a caller opened a session of its own through.
+class InitManagers {
+  public:
+    bool add(ViSession rm) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        try {
+            return managers_.insert(rm).second;
+        } catch (...) {
+            return false;
+        }
+    }
+    bool remove(ViSession rm) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return managers_.erase(rm) == 1;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::set<ViSession> managers_;
+};
+
+InitManagers initManagers;
 
 struct ScanEntry {
     ViInt16 logicalAddress;
@@ -97,11 +125,13 @@ ViStatus _VI_FUNC kprx4160_init(const ViChar resourceName[], ViBoolean idQuery,
     KPRX4160_TRY(kprx4160::validate(idQuery, ViBoolean{0}, ViBoolean{1}, 2));
     KPRX4160_TRY(kprx4160::validate(resetDevice, ViBoolean{0}, ViBoolean{1}, 3));
 
-    // The resource-manager session stays open after success: it owns the new session.
+    // The resource-manager session stays open after success: it owns the new session, and
+    // kprx4160_close closes it with the session.
     ViSession rm = VI_NULL;
     KPRX4160_TRY(viOpenDefaultRM(&rm));
     ViSession vi = VI_NULL;
-    ViStatus status = viOpen(rm, resourceName, VI_NULL, VI_NULL, &vi);
+    ViStatus status =
+        viOpen(rm, kprx4160::visaArgument<1>(viOpen, resourceName), VI_NULL, VI_NULL, &vi);
     if (status < VI_SUCCESS) return closeAndReturn(status, rm);
     // Closing the resource manager closes the new session too.
     status = viSetAttribute(vi, VI_ATTR_TMO_VALUE, kprx4160_INIT_TIMEOUT_MS);
@@ -109,24 +139,41 @@ ViStatus _VI_FUNC kprx4160_init(const ViChar resourceName[], ViBoolean idQuery,
     if ((status = prepareSocketSession(vi)) < VI_SUCCESS) return closeAndReturn(status, rm);
     if (idQuery == 1 && (status = kprx4160_checkInstrId(vi)) < VI_SUCCESS)
         return closeAndReturn(status, rm);
-    if (resetDevice == 1 && (status = kprx4160_reset(vi)) < VI_SUCCESS)
-        return closeAndReturn(status, rm);
+    if (resetDevice == 1 && (status = kprx4160_reset(vi)) < VI_SUCCESS) {
+        // A reset that reached the instrument but not the log leaves a good session, which a
+        // failure could not return: the next operation reports the log instead.
+        if (!kprx4160::isLogFailure(status)) return closeAndReturn(status, rm);
+        kprx4160::deferLogFailure(status);
+    }
     // The clear comes after the reset, so the session starts with empty queues whatever "*RST"
     // left.
     status = viClear(vi);
     if (status < VI_SUCCESS) return closeAndReturn(status, rm);
+    if (!initManagers.add(rm)) return closeAndReturn(kprx4160_ALLOCATION_ERROR, rm);
     *instrHndl = vi;
     return VI_SUCCESS;
 }
 
 ViStatus _VI_FUNC kprx4160_close(ViSession instrHndl) {
+    ViSession rm = VI_NULL;
+    const bool hasManager = viGetAttribute(instrHndl, VI_ATTR_RM_SESSION, &rm) >= VI_SUCCESS;
     const ViStatus status = viClose(instrHndl);
-    return status < VI_SUCCESS ? status : VI_SUCCESS;
+    if (status < VI_SUCCESS) return status;
+    if (hasManager && initManagers.remove(rm)) {
+        const ViStatus managerStatus = viClose(rm);
+        if (managerStatus < VI_SUCCESS) return managerStatus;
+    }
+    return VI_SUCCESS;
 }
 
-ViStatus _VI_FUNC kprx4160_scanChassis(ViInt16 logicalAddress[], ViInt16 slot[],
-                                       ViInt16 interfaceNumber[], ViPInt16 numFound,
-                                       ViPInt16 gpibVxi) {
+}  // extern "C"
+
+namespace {
+
+// The scan of kprx4160_scanChassis. `firstGpibVxi` tells the kind of the first entry's
+// resource, which `gpibVxi` (the last entry's) does not.
+ViStatus scanChassis(ViInt16 logicalAddress[], ViInt16 slot[], ViInt16 interfaceNumber[],
+                     ViPInt16 numFound, ViPInt16 gpibVxi, ViInt16& firstGpibVxi) {
     if (logicalAddress == nullptr) return VI_ERROR_PARAMETER1;
     if (slot == nullptr) return VI_ERROR_PARAMETER2;
     if (interfaceNumber == nullptr) return VI_ERROR_PARAMETER3;
@@ -140,7 +187,8 @@ ViStatus _VI_FUNC kprx4160_scanChassis(ViInt16 logicalAddress[], ViInt16 slot[],
     ViFindList list = VI_NULL;
     ViUInt32 remaining = 0;
     ViChar resource[VI_FIND_BUFLEN] = "";
-    ViStatus status = viFindRsrc(rm, kScanExpression, &list, &remaining, resource);
+    ViStatus status = viFindRsrc(rm, kprx4160::visaArgument<1>(viFindRsrc, kScanExpression), &list,
+                                 &remaining, resource);
     if (status < VI_SUCCESS) return closeAndReturn(status, rm);
 
     while (remaining > 0 && *numFound < kprx4160_SCAN_MAX_ENTRIES) {
@@ -153,6 +201,7 @@ ViStatus _VI_FUNC kprx4160_scanChassis(ViInt16 logicalAddress[], ViInt16 slot[],
         // A device that is not this multimeter (or does not say what it is) is skipped.
         if (kprx4160_checkInstrId(vi) == VI_SUCCESS) {
             *gpibVxi = std::toupper(static_cast<unsigned char>(resource[0])) == 'V' ? 0 : 1;
+            if (*numFound == 0) firstGpibVxi = *gpibVxi;
             logicalAddress[*numFound] = entry.logicalAddress;
             slot[*numFound] = entry.slot;
             interfaceNumber[*numFound] = static_cast<ViInt16>(entry.interfaceNumber);
@@ -166,6 +215,17 @@ ViStatus _VI_FUNC kprx4160_scanChassis(ViInt16 logicalAddress[], ViInt16 slot[],
     return closeAndReturn(VI_SUCCESS, list, rm);
 }
 
+}  // namespace
+
+extern "C" {
+
+ViStatus _VI_FUNC kprx4160_scanChassis(ViInt16 logicalAddress[], ViInt16 slot[],
+                                       ViInt16 interfaceNumber[], ViPInt16 numFound,
+                                       ViPInt16 gpibVxi) {
+    ViInt16 firstGpibVxi = 0;
+    return scanChassis(logicalAddress, slot, interfaceNumber, numFound, gpibVxi, firstGpibVxi);
+}
+
 ViStatus _VI_FUNC kprx4160_autoConnectToFirst(ViPSession instrHndl) {
     if (instrHndl == nullptr) return VI_ERROR_PARAMETER1;
     ViInt16 logicalAddress[kprx4160_SCAN_MAX_ENTRIES];
@@ -173,10 +233,14 @@ ViStatus _VI_FUNC kprx4160_autoConnectToFirst(ViPSession instrHndl) {
     ViInt16 interfaceNumber[kprx4160_SCAN_MAX_ENTRIES];
     ViInt16 numFound = 0;
     ViInt16 gpibVxi = 0;
-    KPRX4160_TRY(kprx4160_scanChassis(logicalAddress, slot, interfaceNumber, &numFound, &gpibVxi));
+    ViInt16 firstGpibVxi = 0;
+    KPRX4160_TRY(
+        scanChassis(logicalAddress, slot, interfaceNumber, &numFound, &gpibVxi, firstGpibVxi));
     if (numFound == 0) return VI_ERROR_RSRC_NFOUND;
+    // The first multimeter on its own interface: the scan's gpibVxi describes the last one.
     ViChar name[VI_FIND_BUFLEN];
-    std::snprintf(name, sizeof name, gpibVxi == 1 ? "GPIB-VXI%d::%d::INSTR" : "VXI%d::%d::INSTR",
+    std::snprintf(name, sizeof name,
+                  firstGpibVxi == 1 ? "GPIB-VXI%d::%d::INSTR" : "VXI%d::%d::INSTR",
                   interfaceNumber[0], logicalAddress[0]);
     return kprx4160_init(name, 1, 1, instrHndl);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "operation.h"
+#include "visa_text.h"
 
 namespace {
 
@@ -62,7 +63,8 @@ ViStatus _VI_FUNC kprx4160_error_query(ViSession instrHndl, ViPInt32 errorCode,
     // to the caller's 256 characters: an instrument may queue a longer text than that.
     long number = -1;
     ViChar text[kprx4160_READ_BUFF_SIZE] = "";
-    const ViStatus status = viScanf(instrHndl, const_cast<ViChar*>("%ld, %1023t"), &number, text);
+    const ViStatus status =
+        viScanf(instrHndl, kprx4160::visaArgument<1>(viScanf, "%ld, %1023t"), &number, text);
     if (status < VI_SUCCESS) return status;
     const std::size_t length = std::strlen(text);
     if (length > 0) text[length - 1] = '\0';  // the line feed that ends the reply

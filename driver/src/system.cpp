@@ -24,6 +24,47 @@ void copyBounded(ViChar* target, const char* text, std::size_t size) {
     std::snprintf(target, size, "%s", text);
 }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Where the parameter data at text[pos] ends: a quoted string (either quote; a doubled quote
+// stays inside), a definite-length block (#<n><length><data>), an indefinite block (#0, to the
+// end of the message), or any other character.
+std::size_t skipDatum(const char* text, std::size_t pos) {
+    const char c = text[pos];
+    if (c == '"' || c == '\'') {
+        ++pos;
+        while (text[pos] != '\0' && text[pos] != c) ++pos;
+        return text[pos] == '\0' ? pos : pos + 1;
+    }
+    if (c == '#' && isDigit(text[pos + 1])) {
+        const int digits = text[pos + 1] - '0';
+        pos += 2;
+        if (digits == 0) return std::strlen(text);
+        std::size_t length = 0;
+        for (int i = 0; i < digits && isDigit(text[pos]); ++i, ++pos)
+            length = length * 10 + static_cast<std::size_t>(text[pos] - '0');
+        const std::size_t rest = std::strlen(text + pos);
+        return pos + (length < rest ? length : rest);
+    }
+    return pos + 1;
+}
+
+// Whether the instrument answers `command`: some header of it ends in '?'. A '?' inside a string
+// or a block is data.
+bool isQuery(const char* command) {
+    std::size_t pos = 0;
+    while (command[pos] != '\0') {
+        while (command[pos] == ' ' || command[pos] == '\t' || command[pos] == ';' ||
+               command[pos] == '\n' || command[pos] == '\r')
+            ++pos;
+        while (command[pos] != '\0' && std::strchr(" \t\r\n;?\"'#", command[pos]) == nullptr) ++pos;
+        if (command[pos] == '?') return true;
+        while (command[pos] != '\0' && command[pos] != ';' && command[pos] != '\n')
+            pos = skipDatum(command, pos);
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" {
@@ -89,7 +130,7 @@ ViStatus _VI_FUNC kprx4160_directIO(ViSession instrHndl, const ViChar command[],
     reply[0] = '\0';
     KPRX4160_TRY(
         kprx4160_sendWSCmd(instrHndl, command, static_cast<ViUInt32>(std::strlen(command))));
-    if (std::strchr(command, '?') != nullptr) {
+    if (isQuery(command)) {
         // Read straight into the caller's buffer, which holds kprx4160_READ_BUFF_SIZE characters.
         KPRX4160_TRY(kprx4160_readInstrBuff(instrHndl, reply, kprx4160_READ_BUFF_SIZE));
         // Cut at the first line feed after other text; leading line feeds stay.

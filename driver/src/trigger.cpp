@@ -2,6 +2,7 @@
 // The trigger and sample system, the TTL trigger outputs, the trace feed, and the commands that
 // start, trigger and abort a measurement.
 #include "operation.h"
+#include "real_text.h"
 
 extern "C" {
 const ViChar* const rx4160_trigSour_a[] = {"BUS",   "EXT",   "HOLD",  "IMM",   "TTLT0", "TTLT1",
@@ -27,13 +28,9 @@ constexpr ViInt32 kCountMax = kprx4160_TRIG_COUN_MAX;
 constexpr Setting<ViBoolean> kTriggerBuffer{"TRIG:BUFF %d\n", "TRIG:BUFF?\n", 0, 1, First, First};
 constexpr Setting<ViInt32> kTriggerCount{"TRIG:COUN %ld\n", "TRIG:COUN?\n", kprx4160_TRIG_COUN_MIN,
                                          kCountMax,         First,          First};
-constexpr AutoOrValue kTriggerDelay{First,
-                                    kprx4160_TRIG_DEL_MIN,
-                                    kprx4160_TRIG_DEL_MAX,
-                                    "TRIG:DEL:AUTO ON\n",
-                                    "TRIG:DEL %lg\n",
-                                    "TRIG:DEL?\n",
-                                    "TRIG:DEL:AUTO?\n"};
+constexpr AutoOrValue kTriggerDelay{
+    First,           kprx4160_TRIG_DEL_MIN, kprx4160_TRIG_DEL_MAX, "TRIG:DEL:AUTO ON\n",
+    "TRIG:DEL %s\n", "TRIG:DEL?\n",         "TRIG:DEL:AUTO?\n"};
 constexpr NamedSetting kTriggerSlope{"TRIG:SLOP %s\n",        "TRIG:SLOP?\n", rx4160_trigSlop_a,
                                      kprx4160_TRIG_SLOP_LAST, First,          First};
 constexpr NamedSetting kTriggerSource{"TRIG:SOUR %s\n",        "TRIG:SOUR?\n", rx4160_trigSour_a,
@@ -43,7 +40,7 @@ constexpr Setting<ViInt32> kSampleCount{
     kprx4160_SAMP_COUN_MAX, First,          Later};
 constexpr NamedSetting kSampleSource{"SAMP:SOUR %s\n", "SAMP:SOUR?\n", rx4160_sampSour_a,
                                      kprx4160_SAMP_SOUR_LAST};
-constexpr Setting<ViReal64> kSampleTime{"SAMP:TIM %lg\n", "SAMP:TIM?\n", kprx4160_SAMP_TIM_MIN,
+constexpr Setting<ViReal64> kSampleTime{"SAMP:TIM %s\n", "SAMP:TIM?\n", kprx4160_SAMP_TIM_MIN,
                                         kprx4160_SAMP_TIM_MAX};
 constexpr NamedSetting kOutputPolarity{"OUTP:TTLT:POL %s\n", "OUTP:TTLT:POL?\n", rx4160_outpPol_a,
                                        kprx4160_OUTP_POL_LAST};
@@ -79,10 +76,9 @@ ViStatus _VI_FUNC kprx4160_trigger(ViSession instrHndl, ViBoolean buffer, ViInt3
             static_cast<long>(count), rx4160_trigSlop_a[slope], rx4160_trigSour_a[source]);
     }
     KPRX4160_TRY(validate(delay, kprx4160_TRIG_DEL_MIN, kprx4160_TRIG_DEL_MAX, 5));
-    // "%lf": the delay goes out to the microsecond, in fixed notation.
-    return kprx4160::sendAndCheck(instrHndl, "TRIG:BUFF %d;COUN %ld;SLOP %s;SOUR %s;DEL %lf\n",
+    return kprx4160::sendAndCheck(instrHndl, "TRIG:BUFF %d;COUN %ld;SLOP %s;SOUR %s;DEL %s\n",
                                   buffer, static_cast<long>(count), rx4160_trigSlop_a[slope],
-                                  rx4160_trigSour_a[source], delay);
+                                  rx4160_trigSour_a[source], kprx4160::realText(delay).text);
 }
 
 ViStatus _VI_FUNC kprx4160_trigger_Q(ViSession instrHndl, ViPBoolean buffer, ViPInt32 count,
@@ -110,9 +106,9 @@ ViStatus _VI_FUNC kprx4160_sample(ViSession instrHndl, ViInt32 count, ViInt16 so
     KPRX4160_TRY(validate(count, kSampleCount.min, kSampleCount.max, 2));
     KPRX4160_TRY(validate(source, ViInt16{0}, kSampleSource.last, 3));
     KPRX4160_TRY(validate(sampleTime, kSampleTime.min, kSampleTime.max, 4));
-    // "%lf": the time goes out to the microsecond, in fixed notation.
-    return kprx4160::sendAndCheck(instrHndl, "SAMP:COUN %ld;SOUR %s;TIM %lf\n",
-                                  static_cast<long>(count), rx4160_sampSour_a[source], sampleTime);
+    return kprx4160::sendAndCheck(instrHndl, "SAMP:COUN %ld;SOUR %s;TIM %s\n",
+                                  static_cast<long>(count), rx4160_sampSour_a[source],
+                                  kprx4160::realText(sampleTime).text);
 }
 
 ViStatus _VI_FUNC kprx4160_sample_Q(ViSession instrHndl, ViPInt32 count, ViPInt16 source,

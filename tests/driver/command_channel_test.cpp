@@ -166,24 +166,23 @@ TEST_F(ScpiLog, SwitchArgumentsAndPathsAreChecked) {
     EXPECT_EQ(kprx4160_enableDisableSCPILog(0, tooLong.c_str()), VI_ERROR_PARAMETER2);
     EXPECT_EQ(kprx4160_clearStatusReg(vi), VI_SUCCESS);
     EXPECT_EQ(log.contents(), "*CLS\n*ESR?\n") << "a refused path leaves the log as it was";
-
-    EXPECT_EQ(kprx4160_enableDisableSCPILog(0, ""), kprx4160_LOG_OPEN_ERROR);
-    EXPECT_EQ(kprx4160_clearStatusReg(vi), VI_SUCCESS) << "an empty path switches the log off";
-    EXPECT_EQ(log.contents(), "*CLS\n*ESR?\n");
 }
 
-TEST_F(ScpiLog, APathThatCannotBeCreatedKeepsTheLogOnAndFailsEveryWrite) {
-    EXPECT_EQ(kprx4160_enableDisableSCPILog(0, "/nonexistent-dir/kprx4160.log"),
-              kprx4160_LOG_OPEN_ERROR);
-    EXPECT_EQ(kprx4160_clearStatusReg(vi), kprx4160_LOG_OPEN_ERROR);
-    EXPECT_EQ(written(), (Messages{"*CLS"}))
-        << "the command reached the instrument before the log failed";
-    EXPECT_EQ(kprx4160_enableDisableSCPILog(1, nullptr), VI_SUCCESS);
+TEST_F(ScpiLog, APathThatCannotBeCreatedLeavesTheLogAsItWas) {
+    ScratchFile log("kept");
+    for (const char* path : {"", "/nonexistent-dir/kprx4160.log", "/tmp"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(kprx4160_enableDisableSCPILog(0, path), kprx4160_LOG_OPEN_ERROR);
+        EXPECT_EQ(kprx4160_clearStatusReg(vi), VI_SUCCESS) << "the log stays off";
+    }
+    ASSERT_EQ(kprx4160_enableDisableSCPILog(0, log.path().c_str()), VI_SUCCESS);
+    for (const char* path : {"", "/nonexistent-dir/kprx4160.log", "/tmp"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(kprx4160_enableDisableSCPILog(0, path), kprx4160_LOG_OPEN_ERROR);
+    }
     EXPECT_EQ(kprx4160_clearStatusReg(vi), VI_SUCCESS);
-}
-
-TEST_F(ScpiLog, WriteLogRefusesAnEmptyLine) {
-    EXPECT_EQ(kprx4160_writeSCPILog(""), VI_ERROR_PARAMETER1);
+    EXPECT_EQ(log.contents(), "*CLS\n*ESR?\n") << "the log goes on in its old file";
+    EXPECT_EQ(kprx4160_enableDisableSCPILog(1, nullptr), VI_SUCCESS);
 }
 
 }  // namespace

@@ -77,6 +77,36 @@ TEST_F(Discovery, TwoMultimetersBehindAGpibVxiInterfaceAndANonMultimeter) {
     kprx4160_close(vi);
 }
 
+// A VXI and a GPIB-VXI multimeter, at the same logical address or not: the first one found is
+// opened on its own interface, whichever the last one found is on.
+TEST_F(Discovery, AutoConnectOpensTheFirstMultimeterOnItsOwnInterface) {
+    const struct {
+        const char* name;
+        std::vector<std::string> system;
+        const char* opened;
+    } cases[] = {
+        {"GPIB-VXI first",
+         {"GPIB-VXI0::8::INSTR rx4160 slot=3", "VXI0::24::INSTR rx4160 slot=2"},
+         "GPIB-VXI0::8::INSTR"},
+        {"VXI first, a GPIB-VXI multimeter at the same address",
+         {"VXI0::24::INSTR rx4160 slot=2", "GPIB-VXI0::24::INSTR rx4160 slot=4"},
+         "VXI0::24::INSTR"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useSystem(c.system);
+        ViSession vi = VI_NULL;
+        ASSERT_EQ(kprx4160_autoConnectToFirst(&vi), VI_SUCCESS);
+        EXPECT_EQ(resourceName(vi), c.opened);
+        ViInt16 slotOfOpened = -1;
+        EXPECT_EQ(viGetAttribute(vi, VI_ATTR_SLOT, &slotOfOpened), VI_SUCCESS);
+        ASSERT_EQ(kprx4160_scanChassis(la, slot, intf, &found, &gpibVxi), VI_SUCCESS);
+        ASSERT_EQ(found, 2);
+        EXPECT_EQ(slotOfOpened, slot[0]) << "the first multimeter the scan lists";
+        kprx4160_close(vi);
+    }
+}
+
 TEST_F(Discovery, OnlyTheSecondResourceIsAMultimeter) {
     useSystem({"VXI0::0::INSTR controller slot=0", "VXI0::40::INSTR rx4160 slot=7"});
     ASSERT_EQ(kprx4160_scanChassis(la, slot, intf, &found, &gpibVxi), VI_SUCCESS);

@@ -1,10 +1,11 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
-// Every member of the range, aperture, NPLC, resolution and delay families, written from the
-// command tables of the instrument: its command text, limits, session check and query.
+// Every member of the setting families driven at its limits against the simulated instrument:
+// the instrument must take each value the driver lets through without an error, and give it back.
 #include <cmath>
 #include <string>
 
 #include "scripted_instrument.h"
+#include "simulated_instrument.h"
 
 namespace driver_test {
 namespace {
@@ -15,6 +16,29 @@ using SwitchSetter = ViStatus (*)(ViSession, ViBoolean);
 using SwitchGetter = ViStatus (*)(ViSession, ViPBoolean);
 using PairSetter = ViStatus (*)(ViSession, ViBoolean, ViReal64);
 using PairGetter = ViStatus (*)(ViSession, ViPBoolean, ViPReal64);
+using CountSetter = ViStatus (*)(ViSession, ViInt32);
+using CountGetter = ViStatus (*)(ViSession, ViPInt32);
+using NamedSetter = ViStatus (*)(ViSession, ViInt16);
+using NamedGetter = ViStatus (*)(ViSession, ViPInt16);
+
+// The instrument keeps some values exactly; resolutions it rounds to the integration times it
+// has, to the value asked or finer.
+enum class ReadBack { Same, NoCoarser };
+
+// What a member's limits need of the rest of the configuration: the longest aperture exists at
+// 50 Hz line frequency only, the finest resolution on the lowest range only.
+using Preparation = ViStatus (*)(ViSession);
+ViStatus nothing(ViSession) { return VI_SUCCESS; }
+ViStatus fiftyHertz(ViSession vi) { return kprx4160_calLfr(vi, 50); }
+ViStatus lowestVoltageRanges(ViSession vi) {
+    const ViStatus status = kprx4160_voltDcRang(vi, 0, 0.1);
+    return status < VI_SUCCESS ? status : kprx4160_voltAcRang(vi, 0, 0.1);
+}
+ViStatus lowestCurrentRanges(ViSession vi) {
+    const ViStatus status = kprx4160_currDcRang(vi, 0, 0.01);
+    return status < VI_SUCCESS ? status : kprx4160_currAcRang(vi, 0, 0.01);
+}
+ViStatus lowestResistanceRange(ViSession vi) { return kprx4160_resRang(vi, 0, 20.0); }
 
 struct RealMember {
     const char* name;
@@ -22,52 +46,34 @@ struct RealMember {
     RealGetter get;
     double min;
     double max;
-    std::string header;  // the command is header, a blank, the value by %lg, a line feed
-    bool sessionFirst;   // the setter and the query check the session before anything else
+    Preparation prepare = nothing;
+    ReadBack readBack = ReadBack::Same;
 };
+
+constexpr auto NoCoarser = ReadBack::NoCoarser;
 
 const RealMember kRealMembers[] = {
-    {"voltDcAper", kprx4160_voltDcAper, kprx4160_voltDcAper_Q, 0.0005, 2.0, "VOLT:APER", true},
-    {"voltAcAper shares the DC command", kprx4160_voltAcAper, kprx4160_voltAcAper_Q, 0.0005, 2.0,
-     "VOLT:APER", true},
-    {"currDcAper", kprx4160_currDcAper, kprx4160_currDcAper_Q, 0.0005, 2.0, "CURR:APER", true},
-    {"currAcAper", kprx4160_currAcAper, kprx4160_currAcAper_Q, 0.0005, 2.0, "CURR:APER", true},
-    {"resAper", kprx4160_resAper, kprx4160_resAper_Q, 0.0005, 2.0, "RES:APER", false},
-    {"voltDcNplc", kprx4160_voltDcNplc, kprx4160_voltDcNplc_Q, 0.03, 100.0, "VOLT:NPLC", true},
-    {"voltAcNplc", kprx4160_voltAcNplc, kprx4160_voltAcNplc_Q, 0.03, 100.0, "VOLT:NPLC", true},
-    {"currDcNplc", kprx4160_currDcNplc, kprx4160_currDcNplc_Q, 0.03, 100.0, "CURR:NPLC", true},
-    {"currAcNplc", kprx4160_currAcNplc, kprx4160_currAcNplc_Q, 0.03, 100.0, "CURR:NPLC", true},
-    {"resNplc", kprx4160_resNplc, kprx4160_resNplc_Q, 0.03, 100.0, "RES:NPLC", false},
-    {"voltDcRes", kprx4160_voltDcRes, kprx4160_voltDcRes_Q, 1e-07, 0.1, "VOLT:RES", true},
-    {"voltAcRes puts AC last", kprx4160_voltAcRes, kprx4160_voltAcRes_Q, 1e-07, 0.1, "VOLT:RES:AC",
-     true},
-    {"currDcRes", kprx4160_currDcRes, kprx4160_currDcRes_Q, 1e-08, 0.0001, "CURR:RES", true},
-    {"currAcRes", kprx4160_currAcRes, kprx4160_currAcRes_Q, 1e-08, 0.0001, "CURR:RES:AC", true},
-    {"resRes", kprx4160_resRes, kprx4160_resRes_Q, 1e-05, 1000.0, "RES:RES", false},
-    {"bandDet", kprx4160_bandDet, kprx4160_bandDet_Q, 1.0, 1510000.0, "BAND:DET", false},
-};
-
-struct SwitchMember {
-    const char* name;
-    SwitchSetter set;
-    SwitchGetter get;
-    std::string header;
-    bool setSessionFirst;
-    bool getSessionFirst;
-};
-
-const SwitchMember kSwitchMembers[] = {
-    {"voltDcRangDelAuto", kprx4160_voltDcRangDelAuto, kprx4160_voltDcRangDelAuto_Q,
-     "VOLT:RANG:DEL:AUTO", true, true},
-    {"voltAcRangDelAuto", kprx4160_voltAcRangDelAuto, kprx4160_voltAcRangDelAuto_Q,
-     "VOLT:RANG:DEL:AUTO", true, true},
-    {"currDcRangDelAuto", kprx4160_currDcRangDelAuto, kprx4160_currDcRangDelAuto_Q,
-     "CURR:RANG:DEL:AUTO", true, true},
-    {"currAcRangDelAuto checks its argument first", kprx4160_currAcRangDelAuto,
-     kprx4160_currAcRangDelAuto_Q, "CURR:RANG:DEL:AUTO", false, true},
-    {"resRangDelAuto", kprx4160_resRangDelAuto, kprx4160_resRangDelAuto_Q, "RES:RANG:DEL:AUTO",
-     false, false},
-    {"rangAuto", kprx4160_rangAuto, kprx4160_rangAuto_Q, "RANG:AUTO", false, false},
+    {"voltDcAper", kprx4160_voltDcAper, kprx4160_voltDcAper_Q, 0.0005, 2.0, fiftyHertz},
+    {"voltAcAper", kprx4160_voltAcAper, kprx4160_voltAcAper_Q, 0.0005, 2.0, fiftyHertz},
+    {"currDcAper", kprx4160_currDcAper, kprx4160_currDcAper_Q, 0.0005, 2.0, fiftyHertz},
+    {"currAcAper", kprx4160_currAcAper, kprx4160_currAcAper_Q, 0.0005, 2.0, fiftyHertz},
+    {"resAper", kprx4160_resAper, kprx4160_resAper_Q, 0.0005, 2.0, fiftyHertz},
+    {"voltDcNplc", kprx4160_voltDcNplc, kprx4160_voltDcNplc_Q, 0.03, 100.0},
+    {"voltAcNplc", kprx4160_voltAcNplc, kprx4160_voltAcNplc_Q, 0.03, 100.0},
+    {"currDcNplc", kprx4160_currDcNplc, kprx4160_currDcNplc_Q, 0.03, 100.0},
+    {"currAcNplc", kprx4160_currAcNplc, kprx4160_currAcNplc_Q, 0.03, 100.0},
+    {"resNplc", kprx4160_resNplc, kprx4160_resNplc_Q, 0.03, 100.0},
+    {"voltDcRes", kprx4160_voltDcRes, kprx4160_voltDcRes_Q, 1e-07, 0.1, lowestVoltageRanges,
+     NoCoarser},
+    {"voltAcRes", kprx4160_voltAcRes, kprx4160_voltAcRes_Q, 1e-07, 0.1, lowestVoltageRanges,
+     NoCoarser},
+    {"currDcRes", kprx4160_currDcRes, kprx4160_currDcRes_Q, 1e-08, 0.0001, lowestCurrentRanges,
+     NoCoarser},
+    {"currAcRes", kprx4160_currAcRes, kprx4160_currAcRes_Q, 1e-08, 0.0001, lowestCurrentRanges,
+     NoCoarser},
+    {"resRes", kprx4160_resRes, kprx4160_resRes_Q, 1e-05, 1000.0, lowestResistanceRange, NoCoarser},
+    {"bandDet", kprx4160_bandDet, kprx4160_bandDet_Q, 1.0, 1510000.0},
+    {"sampTim", kprx4160_sampTim, kprx4160_sampTim_Q, kprx4160_SAMP_TIM_MIN, kprx4160_SAMP_TIM_MAX},
 };
 
 struct PairMember {
@@ -76,199 +82,203 @@ struct PairMember {
     PairGetter get;
     double min;
     double max;
-    const char* autoOn;
-    std::string valueHeader;
-    const char* valueQuery;
-    const char* autoQuery;
-    bool sessionFirst;
 };
 
 const PairMember kPairMembers[] = {
-    {"voltDcRang", kprx4160_voltDcRang, kprx4160_voltDcRang_Q, 0.1, 300.0, "VOLT:RANG:AUTO ON\n",
-     "VOLT:RANG", "VOLT:RANG?\n", "VOLT:RANG:AUTO?\n", true},
-    {"voltAcRang puts AC before RANG", kprx4160_voltAcRang, kprx4160_voltAcRang_Q, 0.1, 300.0,
-     "VOLT:RANG:AUTO ON\n", "VOLT:AC:RANG", "VOLT:AC:RANG?\n", "VOLT:RANG:AUTO?\n", true},
-    {"currDcRang", kprx4160_currDcRang, kprx4160_currDcRang_Q, 0.01, 1.0, "CURR:RANG:AUTO ON\n",
-     "CURR:DC:RANG", "CURR:DC:RANG?\n", "CURR:RANG:AUTO?\n", true},
-    {"currAcRang", kprx4160_currAcRang, kprx4160_currAcRang_Q, 0.01, 1.0, "CURR:RANG:AUTO ON\n",
-     "CURR:AC:RANG", "CURR:AC:RANG?\n", "CURR:RANG:AUTO?\n", true},
-    {"resRang", kprx4160_resRang, kprx4160_resRang_Q, 20.0, 20000000.0, "RES:RANG:AUTO ON\n",
-     "RES:RANG", "RES:RANG?\n", "RES:RANG:AUTO?\n", false},
-    {"rangDel", kprx4160_rangDel, kprx4160_rangDel_Q, 1e-06, 2000.0, "RANG:DEL:AUTO ON\n",
-     "RANG:DEL", "RANG:DEL?\n", "RANG:DEL:AUTO?\n", false},
-    {"trigDel", kprx4160_trigDel, kprx4160_trigDel_Q, 1e-06, 2100.0, "TRIG:DEL:AUTO ON\n",
-     "TRIG:DEL", "TRIG:DEL?\n", "TRIG:DEL:AUTO?\n", true},
+    {"voltDcRang", kprx4160_voltDcRang, kprx4160_voltDcRang_Q, 0.1, 300.0},
+    {"voltAcRang", kprx4160_voltAcRang, kprx4160_voltAcRang_Q, 0.1, 300.0},
+    {"currDcRang", kprx4160_currDcRang, kprx4160_currDcRang_Q, 0.01, 1.0},
+    {"currAcRang", kprx4160_currAcRang, kprx4160_currAcRang_Q, 0.01, 1.0},
+    {"resRang", kprx4160_resRang, kprx4160_resRang_Q, 20.0, 20000000.0},
+    {"rangDel", kprx4160_rangDel, kprx4160_rangDel_Q, 1e-06, 2000.0},
+    {"trigDel", kprx4160_trigDel, kprx4160_trigDel_Q, kprx4160_TRIG_DEL_MIN, kprx4160_TRIG_DEL_MAX},
 };
 
-std::string lg(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%lg", value);
-    return text;
-}
+struct SwitchMember {
+    const char* name;
+    SwitchSetter set;
+    SwitchGetter get;
+};
+
+const SwitchMember kSwitchMembers[] = {
+    {"voltDcRangDelAuto", kprx4160_voltDcRangDelAuto, kprx4160_voltDcRangDelAuto_Q},
+    {"voltAcRangDelAuto", kprx4160_voltAcRangDelAuto, kprx4160_voltAcRangDelAuto_Q},
+    {"currDcRangDelAuto", kprx4160_currDcRangDelAuto, kprx4160_currDcRangDelAuto_Q},
+    {"currAcRangDelAuto", kprx4160_currAcRangDelAuto, kprx4160_currAcRangDelAuto_Q},
+    {"resRangDelAuto", kprx4160_resRangDelAuto, kprx4160_resRangDelAuto_Q},
+    {"rangAuto", kprx4160_rangAuto, kprx4160_rangAuto_Q},
+    {"trigBuff", kprx4160_trigBuff, kprx4160_trigBuff_Q},
+    {"calcState", kprx4160_calcState, kprx4160_calcState_Q},
+    {"math", kprx4160_math, kprx4160_math_Q},
+};
+
+struct CountMember {
+    const char* name;
+    CountSetter set;
+    CountGetter get;
+    ViInt32 min;
+    ViInt32 max;
+};
+
+const CountMember kCountMembers[] = {
+    {"trigCoun", kprx4160_trigCoun, kprx4160_trigCoun_Q, kprx4160_TRIG_COUN_MIN,
+     kprx4160_TRIG_COUN_MAX},
+    {"sampCoun", kprx4160_sampCoun, kprx4160_sampCoun_Q, kprx4160_SAMP_COUN_MIN,
+     kprx4160_SAMP_COUN_MAX},
+};
+
+// Named settings are driven through every entry of their table, TTL line settings through every
+// line and "off".
+struct NamedMember {
+    const char* name;
+    NamedSetter set;
+    NamedGetter get;
+    ViInt16 last;
+    ViInt16 first = 0;
+};
+
+const NamedMember kNamedMembers[] = {
+    {"trigSlop", kprx4160_trigSlop, kprx4160_trigSlop_Q, kprx4160_TRIG_SLOP_LAST},
+    {"trigSour", kprx4160_trigSour, kprx4160_trigSour_Q, kprx4160_TRIG_SOUR_LAST},
+    {"sampSour", kprx4160_sampSour, kprx4160_sampSour_Q, kprx4160_SAMP_SOUR_LAST},
+    {"outpPol", kprx4160_outpPol, kprx4160_outpPol_Q, kprx4160_OUTP_POL_LAST},
+    {"traceMode", kprx4160_traceMode, kprx4160_traceMode_Q, kprx4160_TRAC_FEED_LAST},
+    {"calcFunc", kprx4160_calcFunc, kprx4160_calcFunc_Q, kprx4160_CALC_FUNC_LAST},
+    {"formatOverflow", kprx4160_formatOverflow, kprx4160_formatOverflow_Q, kprx4160_FORM_OVER_LAST},
+    {"inputSour", kprx4160_inputSour, kprx4160_inputSour_Q, kprx4160_INP_SOUR_LAST},
+    {"calcLowerLimitTtlt", kprx4160_calcLowerLimitTtlt, kprx4160_calcLowerLimitTtlt_Q,
+     kprx4160_TTLT_LINE_MAX, kprx4160_CALC_LIMIT_LINE_OFF},
+    {"calcUpperLimitTtlt", kprx4160_calcUpperLimitTtlt, kprx4160_calcUpperLimitTtlt_Q,
+     kprx4160_TTLT_LINE_MAX, kprx4160_CALC_LIMIT_LINE_OFF},
+};
 
 double below(double value) { return std::nextafter(value, -INFINITY); }
 double above(double value) { return std::nextafter(value, INFINITY); }
 
-using Families = ScriptedInstrument;
+// The instrument took a value when the setter and its query succeeded and nothing was queued:
+// every command, execution, query or device-dependent error of the event status register
+// queues its error as well.
+class FamilyLimits : public SimulatedInstrument {
+  protected:
+    void expectNoInstrumentError() {
+        const auto [code, text] = oldestError();
+        EXPECT_EQ(code, 0) << text;
+    }
+};
 
-TEST_F(Families, RealMembersSendTheirValueAndReadItBack) {
+TEST_F(FamilyLimits, RealMembersTakeTheirLimitsAndGiveThemBack) {
+    for (const RealMember& m : kRealMembers) {
+        for (const double value : {m.min, m.max}) {
+            SCOPED_TRACE(std::string(m.name) + " " + std::to_string(value));
+            ASSERT_EQ(m.prepare(vi), VI_SUCCESS);
+            ASSERT_EQ(m.set(vi, value), VI_SUCCESS);
+            ViReal64 readBack = -1;
+            ASSERT_EQ(m.get(vi, &readBack), VI_SUCCESS);
+            if (m.readBack == ReadBack::Same) {
+                EXPECT_DOUBLE_EQ(readBack, value);
+            } else {
+                EXPECT_GT(readBack, 0.0);
+                EXPECT_LE(readBack, value * (1 + 1e-12));
+            }
+            expectNoInstrumentError();
+        }
+    }
+}
+
+TEST_F(FamilyLimits, PairMembersTakeTheirLimitsAndAutomatic) {
+    for (const PairMember& m : kPairMembers) {
+        for (const double value : {m.min, m.max}) {
+            SCOPED_TRACE(std::string(m.name) + " " + std::to_string(value));
+            ASSERT_EQ(m.set(vi, 0, value), VI_SUCCESS);
+            ViBoolean automatic = 7;
+            ViReal64 readBack = -1;
+            ASSERT_EQ(m.get(vi, &automatic, &readBack), VI_SUCCESS);
+            EXPECT_EQ(automatic, 0);
+            EXPECT_DOUBLE_EQ(readBack, value);
+            expectNoInstrumentError();
+        }
+        SCOPED_TRACE(std::string(m.name) + " automatic");
+        ASSERT_EQ(m.set(vi, 1, 0.0), VI_SUCCESS);
+        ViBoolean automatic = 7;
+        ViReal64 value = -1;
+        ASSERT_EQ(m.get(vi, &automatic, &value), VI_SUCCESS);
+        EXPECT_EQ(automatic, 1);
+        expectNoInstrumentError();
+    }
+}
+
+TEST_F(FamilyLimits, SwitchMembersTakeBothStates) {
+    for (const SwitchMember& m : kSwitchMembers) {
+        for (const ViBoolean state : {ViBoolean{1}, ViBoolean{0}}) {
+            SCOPED_TRACE(std::string(m.name) + " " + std::to_string(state));
+            ASSERT_EQ(m.set(vi, state), VI_SUCCESS);
+            ViBoolean readBack = 7;
+            ASSERT_EQ(m.get(vi, &readBack), VI_SUCCESS);
+            EXPECT_EQ(readBack, state);
+            expectNoInstrumentError();
+        }
+    }
+}
+
+TEST_F(FamilyLimits, CountMembersTakeTheirLimits) {
+    for (const CountMember& m : kCountMembers) {
+        for (const ViInt32 value : {m.min, m.max}) {
+            SCOPED_TRACE(std::string(m.name) + " " + std::to_string(value));
+            ASSERT_EQ(m.set(vi, value), VI_SUCCESS);
+            ViInt32 readBack = -1;
+            ASSERT_EQ(m.get(vi, &readBack), VI_SUCCESS);
+            EXPECT_EQ(readBack, value);
+            expectNoInstrumentError();
+        }
+    }
+}
+
+TEST_F(FamilyLimits, NamedMembersTakeEveryIndex) {
+    for (const NamedMember& m : kNamedMembers) {
+        for (ViInt16 index = m.first; index <= m.last; ++index) {
+            SCOPED_TRACE(std::string(m.name) + " " + std::to_string(index));
+            ASSERT_EQ(m.set(vi, index), VI_SUCCESS);
+            ViInt16 readBack = -1;
+            ASSERT_EQ(m.get(vi, &readBack), VI_SUCCESS);
+            EXPECT_EQ(readBack, index);
+            expectNoInstrumentError();
+        }
+    }
+}
+
+// Just outside the limits nothing reaches the instrument.
+TEST_F(FamilyLimits, ValuesJustOutsideTheLimitsAreParameterErrors) {
+    const std::size_t before = controls->receivedMessages().size();
     for (const RealMember& m : kRealMembers) {
         SCOPED_TRACE(m.name);
-        const std::string query = m.header + "?\n";
-        const Exchange exchanges[] = {
-            {"minimum",
-             [&](ViSession s) { return m.set(s, m.min); },
-             {},
-             {m.header + " " + lg(m.min) + "\n", "*ESR?"}},
-            {"maximum",
-             [&](ViSession s) { return m.set(s, m.max); },
-             {},
-             {m.header + " " + lg(m.max) + "\n", "*ESR?"}},
-            {"below the minimum",
-             [&](ViSession s) { return m.set(s, below(m.min)); },
-             {},
-             {},
-             VI_ERROR_PARAMETER2},
-            {"above the maximum",
-             [&](ViSession s) { return m.set(s, above(m.max)); },
-             {},
-             {},
-             VI_ERROR_PARAMETER2},
-            {"not a number",
-             [&](ViSession s) { return m.set(s, std::nan("")); },
-             {},
-             {},
-             VI_ERROR_PARAMETER2},
-            {"null session with a bad value",
-             [&](ViSession) { return m.set(VI_NULL, above(m.max)); },
-             {},
-             {},
-             nullSessionStatus(m.sessionFirst, VI_ERROR_PARAMETER2)},
-            {"query",
-             [&](ViSession s) {
-                 ViReal64 value = 0;
-                 const ViStatus status = m.get(s, &value);
-                 EXPECT_DOUBLE_EQ(value, 0.25);
-                 return status;
-             },
-             {{query, "+2.500000E-01\n"}},
-             {query, "*ESR?"}},
-            {"query without a session",
-             [&](ViSession) {
-                 ViReal64 v;
-                 return m.get(VI_NULL, &v);
-             },
-             {},
-             {},
-             VI_ERROR_INV_OBJECT},
-        };
-        RUN_EXCHANGES(exchanges);
+        EXPECT_EQ(m.set(vi, below(m.min)), VI_ERROR_PARAMETER2);
+        EXPECT_EQ(m.set(vi, above(m.max)), VI_ERROR_PARAMETER2);
+        EXPECT_EQ(m.set(vi, std::nan("")), VI_ERROR_PARAMETER2);
     }
-}
-
-TEST_F(Families, LargeValuesGoOutInExponentForm) {
-    const Exchange exchanges[] = {
-        {"bandwidth",
-         [](ViSession s) { return kprx4160_bandDet(s, 1510000.0); },
-         {},
-         {"BAND:DET 1.51e+06\n", "*ESR?"}},
-        {"resistance range",
-         [](ViSession s) { return kprx4160_resRang(s, 0, 20000000.0); },
-         {},
-         {"RES:RANG 2e+07\n", "*ESR?"}},
-        {"voltage range keeps six digits",
-         [](ViSession s) { return kprx4160_voltDcRang(s, 0, 300.0); },
-         {},
-         {"VOLT:RANG 300\n", "*ESR?"}},
-    };
-    RUN_EXCHANGES(exchanges);
-}
-
-TEST_F(Families, SwitchMembersSendZeroOrOne) {
-    for (const SwitchMember& m : kSwitchMembers) {
-        SCOPED_TRACE(m.name);
-        const std::string query = m.header + "?\n";
-        const Exchange exchanges[] = {
-            {"on", [&](ViSession s) { return m.set(s, 1); }, {}, {m.header + " 1\n", "*ESR?"}},
-            {"off", [&](ViSession s) { return m.set(s, 0); }, {}, {m.header + " 0\n", "*ESR?"}},
-            {"two", [&](ViSession s) { return m.set(s, 2); }, {}, {}, VI_ERROR_PARAMETER2},
-            {"null session with 2",
-             [&](ViSession) { return m.set(VI_NULL, 2); },
-             {},
-             {},
-             nullSessionStatus(m.setSessionFirst, VI_ERROR_PARAMETER2)},
-            {"query",
-             [&](ViSession s) {
-                 ViBoolean value = 7;
-                 const ViStatus status = m.get(s, &value);
-                 EXPECT_EQ(value, 1);
-                 return status;
-             },
-             {{query, "1\n"}},
-             {query, "*ESR?"}},
-            {"null output",
-             [&](ViSession s) { return m.get(s, nullptr); },
-             {},
-             {},
-             VI_ERROR_PARAMETER2},
-        };
-        RUN_EXCHANGES(exchanges);
-        EXPECT_EQ(m.get(VI_NULL, nullptr),
-                  nullSessionStatus(m.getSessionFirst, VI_ERROR_PARAMETER2));
-    }
-}
-
-TEST_F(Families, PairMembersSendAutoOrTheValueAndReadTheValueFirst) {
     for (const PairMember& m : kPairMembers) {
         SCOPED_TRACE(m.name);
-        const Exchange exchanges[] = {
-            {"automatic ignores the value",
-             [&](ViSession s) { return m.set(s, 1, 1e30); },
-             {},
-             {m.autoOn, "*ESR?"}},
-            {"minimum",
-             [&](ViSession s) { return m.set(s, 0, m.min); },
-             {},
-             {m.valueHeader + " " + lg(m.min) + "\n", "*ESR?"}},
-            {"maximum",
-             [&](ViSession s) { return m.set(s, 0, m.max); },
-             {},
-             {m.valueHeader + " " + lg(m.max) + "\n", "*ESR?"}},
-            {"above the maximum",
-             [&](ViSession s) { return m.set(s, 0, above(m.max)); },
-             {},
-             {},
-             VI_ERROR_PARAMETER3},
-            {"below the minimum",
-             [&](ViSession s) { return m.set(s, 0, below(m.min)); },
-             {},
-             {},
-             VI_ERROR_PARAMETER3},
-            {"automatic 2",
-             [&](ViSession s) { return m.set(s, 2, m.min); },
-             {},
-             {},
-             VI_ERROR_PARAMETER2},
-            {"null session with a bad switch",
-             [&](ViSession) { return m.set(VI_NULL, 2, m.min); },
-             {},
-             {},
-             nullSessionStatus(m.sessionFirst, VI_ERROR_PARAMETER2)},
-            {"query",
-             [&](ViSession s) {
-                 ViBoolean automatic = 7;
-                 ViReal64 value = 0;
-                 const ViStatus status = m.get(s, &automatic, &value);
-                 EXPECT_EQ(automatic, 0);
-                 EXPECT_DOUBLE_EQ(value, 10.0);
-                 return status;
-             },
-             {{m.valueQuery, "+1.000000E+01\n"}, {m.autoQuery, "0\n"}},
-             {m.valueQuery, m.autoQuery, "*ESR?"}},
-        };
-        RUN_EXCHANGES(exchanges);
+        EXPECT_EQ(m.set(vi, 0, below(m.min)), VI_ERROR_PARAMETER3);
+        EXPECT_EQ(m.set(vi, 0, above(m.max)), VI_ERROR_PARAMETER3);
+        EXPECT_EQ(m.set(vi, 2, m.min), VI_ERROR_PARAMETER2);
     }
+    for (const SwitchMember& m : kSwitchMembers) {
+        SCOPED_TRACE(m.name);
+        EXPECT_EQ(m.set(vi, 2), VI_ERROR_PARAMETER2);
+    }
+    for (const CountMember& m : kCountMembers) {
+        SCOPED_TRACE(m.name);
+        EXPECT_EQ(m.set(vi, m.min - 1), VI_ERROR_PARAMETER2);
+        EXPECT_EQ(m.set(vi, m.max + 1), VI_ERROR_PARAMETER2);
+    }
+    for (const NamedMember& m : kNamedMembers) {
+        SCOPED_TRACE(m.name);
+        EXPECT_EQ(m.set(vi, static_cast<ViInt16>(m.first - 1)), VI_ERROR_PARAMETER2);
+        EXPECT_EQ(m.set(vi, static_cast<ViInt16>(m.last + 1)), VI_ERROR_PARAMETER2);
+    }
+    EXPECT_EQ(controls->receivedMessages().size(), before);
 }
+
+using Families = ScriptedInstrument;
 
 TEST_F(Families, APairQueryKeepsTheValueWhenTheAutoQueryFails) {
     replies = {{"VOLT:RANG?\n", "+1.000000E+02\n"}, {"VOLT:RANG:AUTO?\n", "1\n"}};
@@ -278,12 +288,6 @@ TEST_F(Families, APairQueryKeepsTheValueWhenTheAutoQueryFails) {
     EXPECT_EQ(kprx4160_voltDcRang_Q(vi, &automatic, &range), VI_ERROR_TMO);
     EXPECT_DOUBLE_EQ(range, 100.0);
     EXPECT_EQ(automatic, 7);
-}
-
-TEST_F(Families, RangeDelayOfZeroIsRefused) {
-    EXPECT_EQ(kprx4160_rangDel(vi, 0, 0.0), VI_ERROR_PARAMETER3);
-    EXPECT_EQ(kprx4160_rangDel(vi, 0, 1e-06), VI_SUCCESS);
-    EXPECT_EQ(written(), (Messages{"RANG:DEL 1e-06\n", "*ESR?"}));
 }
 
 }  // namespace

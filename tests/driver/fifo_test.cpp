@@ -115,11 +115,16 @@ TEST_F(FifoRead, ARegisterErrorEndsTheReadWithTheReadingsCounted) {
     EXPECT_DOUBLE_EQ(readings[0], 3e-8);
 }
 
-TEST_F(FifoRead, MissingOutputsAreParameterErrors) {
+TEST_F(FifoRead, MissingOutputsAndANegativeMaximumAreParameterErrors) {
     EXPECT_EQ(kprx4160_reg_read(vi, nullptr, flags.data(), &count, 1), VI_ERROR_PARAMETER2);
     EXPECT_EQ(kprx4160_reg_read(vi, readings.data(), nullptr, &count, 1), VI_ERROR_PARAMETER3);
     EXPECT_EQ(kprx4160_reg_read(vi, readings.data(), flags.data(), nullptr, 1),
               VI_ERROR_PARAMETER4);
+    count = 7;
+    EXPECT_EQ(kprx4160_reg_read(vi, readings.data(), flags.data(), &count, -1),
+              VI_ERROR_PARAMETER5);
+    EXPECT_EQ(count, 7) << "refused before anything is stored or read";
+    EXPECT_TRUE(written().empty());
 }
 
 }  // namespace

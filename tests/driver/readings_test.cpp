@@ -28,6 +28,8 @@ TEST_F(ReadingLists, FetchStoresEachReadingAndTheCount) {
         {"three readings", "+1.0E+00,-2.5E-01,+3.0E+00\n", {1.0, -0.25, 3.0}},
         {"one reading", "+4.2E+00\n", {4.2}},
         {"an overload reading", "+9.9E+37,1\n", {9.9e37, 1.0}},
+        {"blanks around the separators", "1.5 , 2.5\t,3.5 ,  4.5  \n", {1.5, 2.5, 3.5, 4.5}},
+        {"a carriage return before the line feed", "1,2\r\n", {1.0, 2.0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

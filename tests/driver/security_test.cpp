@@ -117,5 +117,43 @@ TEST(SecurityCodes, NeverReachTheLogOrTheTraceInTheClear) {
     }
 }
 
+// Every spelling of a code the instrument accepts, sent as a program would send it directly.
+TEST(SecurityCodes, NoSpellingReachesTheLogInTheClear) {
+    const struct {
+        const char* command;
+        const char* code;
+    } spellings[] = {
+        {"CAL:SEC:STAT OFF,\"TQ8053\"", "TQ8053"},
+        {"CAL:SEC:STAT 1", nullptr},
+        {"cal:sec:stat 0,'TQ8053'\n", "TQ8053"},
+        {"CALibration:SECure:CODE \"Nw1Code\"", "Nw1Code"},
+        {"CAL:SEC:STAT ON;STAT OFF,'Nw1Code'", "Nw1Code"},
+        {"*CLS;:CAL:SEC:CODE 'Nw2''Cd'", "Nw2'Cd"},
+        {"CAL:LFR 60;SEC:CODE #17Nw3Code", "Nw3Code"},
+        {"calibration:secure:state on;:CALIBRATION:SECURE:STATE OFF,\t\"Nw3Code\"", "Nw3Code"},
+        {"CAL:SEC:CODE \"TQ8053\";STAT ON", "TQ8053"},
+    };
+    ScratchFile log("secret_spellings");
+    ASSERT_EQ(rxvisa::resetSimulatedSystem(), VI_SUCCESS);
+    ViSession vi = VI_NULL;
+    ASSERT_EQ(kprx4160_init("VXI0::24::INSTR", VI_TRUE, VI_TRUE, &vi), VI_SUCCESS);
+    ASSERT_EQ(kprx4160_enableDisableSCPILog(0, log.path().c_str()), VI_SUCCESS);
+    for (const auto& s : spellings) {
+        SCOPED_TRACE(s.command);
+        ViChar reply[kprx4160_READ_BUFF_SIZE];
+        EXPECT_EQ(kprx4160_directIO(vi, s.command, reply), VI_SUCCESS)
+            << "the instrument takes this spelling";
+    }
+    kprx4160_close(vi);
+    EXPECT_EQ(kprx4160_enableDisableSCPILog(1, nullptr), VI_SUCCESS);
+    const std::string logText = log.contents();
+    EXPECT_NE(logText.find("CAL:SEC:STAT OFF,\"******\""), std::string::npos) << logText;
+    for (const auto& s : spellings) {
+        if (s.code == nullptr) continue;
+        SCOPED_TRACE(s.command);
+        EXPECT_EQ(logText.find(s.code), std::string::npos) << logText;
+    }
+}
+
 }  // namespace
 }  // namespace driver_test

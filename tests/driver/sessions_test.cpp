@@ -144,5 +144,23 @@ TEST_F(Sessions, CloseSendsNothing) {
     EXPECT_EQ(kprx4160_close(session), VI_ERROR_INV_OBJECT) << "a closed session is gone";
 }
 
+TEST_F(Sessions, CloseEndsTheResourceManagerOfInitButNoneOfTheCallers) {
+    ViSession session = VI_NULL;
+    ASSERT_EQ(kprx4160_init(kResource, 0, 0, &session), VI_SUCCESS);
+    ViSession initManager = VI_NULL;
+    ASSERT_EQ(viGetAttribute(session, VI_ATTR_RM_SESSION, &initManager), VI_SUCCESS);
+    EXPECT_EQ(kprx4160_close(session), VI_SUCCESS);
+    ViUInt32 timeout = 0;
+    EXPECT_EQ(viGetAttribute(initManager, VI_ATTR_TMO_VALUE, &timeout), VI_ERROR_INV_OBJECT);
+
+    // The fixture's session belongs to the fixture's own resource manager.
+    EXPECT_EQ(kprx4160_close(vi), VI_SUCCESS);
+    vi = VI_NULL;
+    ViSession again = VI_NULL;
+    EXPECT_EQ(viOpen(rm, kResource, VI_NULL, VI_NULL, &again), VI_SUCCESS)
+        << "the caller's resource manager is still open";
+    viClose(again);
+}
+
 }  // namespace
 }  // namespace driver_test

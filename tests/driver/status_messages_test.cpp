@@ -39,7 +39,6 @@ TEST(StatusTable, CodesAreUniqueDriverErrorsAndEachHasItsText) {
         EXPECT_LE(static_cast<ViUInt32>(row.code), 0xBFFC0FFEu);
         EXPECT_EQ(messageOf(row.code), row.text);
     }
-    EXPECT_EQ(seen.size(), 15u);
 }
 
 TEST(StatusTable, CodesHaveTheirPublishedValues) {

@@ -171,7 +171,7 @@ TEST_F(SamplePanelTest, WritesTheThreeValuesTogetherAndComparesTheTimerWithinIts
     op::typeAndConfirm(sampPanelHandle, SAMPPANEL_COUNT, "4");
     EXPECT_TRUE(popups().empty());
     ASSERT_FALSE(dmm.messages().empty());
-    EXPECT_EQ(dmm.messages()[0], "SAMP:COUN 4;SOUR IMM;TIM 0.001000\n");
+    EXPECT_EQ(dmm.messages()[0], "SAMP:COUN 4;SOUR IMM;TIM 0.001\n");
     EXPECT_EQ(uutList[0].sampleCount, 4);
 
     setSwitch(sampPanelHandle, SAMPPANEL_SOURCE, true);

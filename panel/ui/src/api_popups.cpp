@@ -71,8 +71,6 @@ void installPopupHook() { hook().installed = true; }
 
 void removePopupHook() { hook() = Hook{}; }
 
-bool popupHookInstalled() { return hook().installed; }
-
 std::vector<RecordedPopup> takePopups() {
     std::vector<RecordedPopup> taken;
     taken.swap(hook().recorded);

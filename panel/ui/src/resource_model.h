@@ -16,8 +16,6 @@ namespace rxui {
 
 enum class ControlKind { Numeric, Ring, List, Switch, Toggle, Button, Led, TextBox, String, Text };
 
-const char* controlKindName(ControlKind kind);
-
 enum class CommitOn { EnterOrLeave, Enter };
 
 struct ItemSpec {

@@ -81,6 +81,7 @@ struct MenuItemSpec {
     std::string callback;
     std::string shortcut;
     bool dimmed = false;
+    bool live = false;  // stays live while its panel is dimmed
 };
 
 struct MenuSpec {

@@ -356,6 +356,7 @@ class Parser {
                 item.callback = callbackOf(iattrs, i);
                 item.shortcut = iattrs.text("shortcut");
                 item.dimmed = iattrs.flag("dimmed").value_or(false);
+                item.live = iattrs.flag("live").value_or(false);
                 iattrs.finish();
                 if (item.label.empty()) fail(i, "a menu item needs label=\"...\"");
                 claim(i, item.id, item.constant);

@@ -11,24 +11,10 @@ namespace {
 
 using namespace rxui_test;
 
-std::string resourcePath(const char* file) {
-    return std::string(RXUI_PANEL_RESOURCES) + "/" + file;
-}
-
-// Binds every callback the file names to a recording callback of its kind.
-void bindAllCallbacks(const rxui::ResourceFile& file) {
-    for (const rxui::PanelSpec& panel : file.panels) {
-        if (!panel.callback.empty()) RegisterCallback(panel.callback.c_str(), testPanelClosed);
-        for (const rxui::ControlSpec& control : panel.controls) {
-            if (!control.callback.empty()) RegisterCallback(control.callback.c_str(), testControl);
-        }
-        if (!panel.menuBar) continue;
-        for (const rxui::MenuSpec& menu : panel.menuBar->menus) {
-            for (const rxui::MenuItemSpec& item : menu.items) {
-                if (!item.callback.empty()) RegisterCallback(item.callback.c_str(), testMenu);
-            }
-        }
-    }
+// The build's directory, or the one the X server run names for its screen size.
+QString screenshotDir() {
+    const QByteArray chosen = qgetenv("RXUI_SCREENSHOT_DIR");
+    return chosen.isEmpty() ? QString(RXUI_SCREENSHOT_DIR) : QString::fromLocal8Bit(chosen);
 }
 
 QRect placeOf(QWidget* window, QWidget* w) {
@@ -42,7 +28,7 @@ class Screenshots : public UiTest {
   protected:
     void SetUp() override {
         UiTest::SetUp();
-        QDir().mkpath(RXUI_SCREENSHOT_DIR);
+        QDir().mkpath(screenshotDir());
         for (const char* file : {"Rxpanel.uir", "Initialize.uir"}) {
             auto parsed = rxui::readResourceFile(resourcePath(file), file);
             ASSERT_TRUE(parsed.file) << parsed.error;
@@ -81,8 +67,7 @@ class Screenshots : public UiTest {
                     << "controls " << placed[i].id << " and " << placed[j].id << " overlap";
             }
         }
-        const QString path =
-            QString(RXUI_SCREENSHOT_DIR) + "/" + QString::fromStdString(name) + ".png";
+        const QString path = screenshotDir() + "/" + QString::fromStdString(name) + ".png";
         EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
     }
 

@@ -1,6 +1,10 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTest>
 #include <QPixmap>
 #include <QWidget>
 
@@ -15,6 +19,10 @@ using namespace rxui_test;
 QString screenshotDir() {
     const QByteArray chosen = qgetenv("RXUI_SCREENSHOT_DIR");
     return chosen.isEmpty() ? QString(RXUI_SCREENSHOT_DIR) : QString::fromLocal8Bit(chosen);
+}
+
+bool save(const QPixmap& shot, const QString& path) {
+    return shot.toImage().convertToFormat(QImage::Format_ARGB32).save(path);
 }
 
 QRect placeOf(QWidget* window, QWidget* w) {
@@ -68,7 +76,15 @@ class Screenshots : public UiTest {
             }
         }
         const QString path = screenshotDir() + "/" + QString::fromStdString(name) + ".png";
-        EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+        EXPECT_TRUE(save(window->grab(), path)) << path.toStdString();
+        // On a real X server the whole screen shows where the window manager put the window.
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+            QTest::qWait(300);
+            const QString screen =
+                screenshotDir() + "/screen-" + QString::fromStdString(name) + ".png";
+            EXPECT_TRUE(save(QGuiApplication::primaryScreen()->grabWindow(0), screen));
+        }
     }
 
     std::vector<rxui::ResourceFile> files;

@@ -74,8 +74,8 @@ bool panelExists(int panel) {
 int Status(int panel, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     statPanelHandle = LoadPanel(panel, kRxpanelResourceFile, STATPANEL);
-    // Done is the way back, since it also undims the main panel: the window offers no close box.
-    SetPanelAttribute(statPanelHandle, ATTR_CLOSE_ITEM_VISIBLE, 0);
+    // Its layout has one size; closing the window is Done (quitStatusPanel).
+    SetPanelAttribute(statPanelHandle, ATTR_SIZABLE, 0);
     SetPanelPos(statPanelHandle, VAL_AUTO_CENTER, VAL_AUTO_CENTER);
     DisplayPanel(statPanelHandle);
     SetPanelAttribute(panelHandle, ATTR_DIMMED, 1);
@@ -165,5 +165,11 @@ int statusDone(int panel, int, int event, void*, int, int) {
     DiscardPanel(panel);
     SetPanelAttribute(panelHandle, ATTR_DIMMED, 0);
     SetCtrlAttribute(panelHandle, PANEL_STATUS, ATTR_DIMMED, 0);
+    return 0;
+}
+
+// Closing the window is Done.
+int quitStatusPanel(int panel, int event, void*, int, int) {
+    if (event == EVENT_CLOSE) statusDone(panel, STATPANEL_DONE, EVENT_COMMIT, nullptr, 0, 0);
     return 0;
 }

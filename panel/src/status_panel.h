@@ -27,3 +27,4 @@ int statusMaskUpdate(int panel, int control, int event, void* callbackData, int 
                      int eventData2);
 int statusDone(int panel, int control, int event, void* callbackData, int eventData1,
                int eventData2);
+int quitStatusPanel(int panel, int event, void* callbackData, int eventData1, int eventData2);

@@ -19,7 +19,6 @@ struct RecordedPopup {
 
 void installPopupHook();
 void removePopupHook();
-bool popupHookInstalled();
 
 // The popups recorded since the last call, oldest first; the record is emptied.
 std::vector<RecordedPopup> takePopups();

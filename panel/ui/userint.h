@@ -118,8 +118,10 @@ inline constexpr int ATTR_CTRL_MODE = 12;  // [int] VAL_HOT or VAL_INDICATOR
 inline constexpr int ATTR_MAX_ENTRY_LENGTH = 13;  // [int, read only] longest text a string takes
 
 // Panel attributes (SetPanelAttribute / GetPanelAttribute).
-// ATTR_DIMMED [int]: greys out every control of the panel and blocks their input; the menu bar and
-// the child panels stay as they are (menu items are dimmed one by one with SetMenuBarAttribute).
+// ATTR_DIMMED [int]: greys out every control of the panel and its menu bar and blocks their input,
+// except the menu items the resource file marks live=1 (and the menus holding them), which keep
+// their own dimmed state; child panels stay as they are. Menu items are also dimmed one by one
+// with SetMenuBarAttribute; GetMenuBarAttribute reports that state of the item's own.
 // ATTR_VISIBLE [int]: shown or hidden, as DisplayPanel and HidePanel.
 inline constexpr int ATTR_TITLE = 20;               // [text] window title
 inline constexpr int ATTR_SIZABLE = 21;             // [int] the operator may resize the window
@@ -159,7 +161,9 @@ int HidePanel(int panel);
 // Destroys the panel, its child panels and its menu bar; their handles become invalid. Safe to
 // call from one of the panel's own callbacks.
 int DiscardPanel(int panel);
-// Moves the panel's window; VAL_AUTO_CENTER for either coordinate centres it that way.
+// Moves the panel's window; VAL_AUTO_CENTER for either coordinate centres it that way. The window
+// is kept on the screen. A panel the program never placed opens centred on its parent, or (a
+// top-level panel) on the oldest panel shown, the application's main window.
 int SetPanelPos(int panel, int top, int left);
 int SetPanelAttribute(int panel, int attribute, int value);
 int SetPanelAttribute(int panel, int attribute, const char* value);

@@ -45,10 +45,48 @@ int withMenuEntry(int menuBar, int item, const char* operation, Action action) {
             UIEBadMenuItemId,
             std::string(operation) + ": the menu bar has no menu or item " + std::to_string(item));
     }
-    const int code = action(*entry->action);
+    const int code = action(*entry);
     if (code < 0) return rxui::fail(code, std::string(operation) + ": " + GetUILErrorString(code));
     rxui::succeed();
     return code;
+}
+
+QRect windowArea(const Panel* panel) {
+    return panel != nullptr && panel->window() != nullptr ? panel->window()->frameGeometry()
+                                                          : QRect();
+}
+
+// The panel's window centred on `area` as far as the window's size allows, then moved into the
+// screen so that its title bar can always be reached.
+void centre(Panel& p, const QRect& area, int top, int left) {
+    QWidget* window = p.window();
+    window->ensurePolished();
+    if (!window->isVisible()) window->adjustSize();
+    QScreen* screen = QGuiApplication::screenAt(area.center());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : area;
+    const QSize size = window->frameGeometry().size();
+    int x = left == VAL_AUTO_CENTER ? area.x() + (area.width() - size.width()) / 2 : left;
+    int y = top == VAL_AUTO_CENTER ? area.y() + (area.height() - size.height()) / 2 : top;
+    x = std::max(std::min(x, available.right() + 1 - size.width()), available.x());
+    y = std::max(std::min(y, available.bottom() + 1 - size.height()), available.y());
+    window->move(x, y);
+}
+
+// Where a panel the program has not placed opens: over its parent, or for a top-level panel over
+// the application's main window (the oldest panel on the screen), so that secondary panels
+// always open in one place and never over the main window's menu bar in a corner.
+QRect defaultArea(Panel& p) {
+    if (Panel* parent = rxui::findPanel(p.parent())) return windowArea(parent);
+    for (int handle : rxui::panelHandles()) {
+        Panel* other = rxui::findPanel(handle);
+        if (other != &p && other != nullptr && other->window() != nullptr &&
+            other->window()->isVisible()) {
+            return windowArea(other);
+        }
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect();
 }
 
 }  // namespace
@@ -77,6 +115,10 @@ int LoadPanel(int parent, const char* fileName, int resourceId) {
 
 int DisplayPanel(int panel) {
     return withPanel(panel, "DisplayPanel", [](Panel& p) {
+        if (!p.positioned() && !p.window()->isVisible()) {
+            centre(p, defaultArea(p), VAL_AUTO_CENTER, VAL_AUTO_CENTER);
+            p.setPositioned();
+        }
         p.window()->show();
         // Windows without a window system (the offscreen platform) have nothing to raise.
         if (QGuiApplication::platformName() != QLatin1String("offscreen")) p.window()->raise();
@@ -98,20 +140,13 @@ int DiscardPanel(int panel) {
 
 int SetPanelPos(int panel, int top, int left) {
     return withPanel(panel, "SetPanelPos", [&](Panel& p) {
-        QWidget* window = p.window();
-        window->ensurePolished();
-        if (!window->isVisible()) window->adjustSize();
-        QRect area;
-        if (Panel* parent = rxui::findPanel(p.parent());
-            parent != nullptr && parent->window() != nullptr) {
-            area = parent->window()->frameGeometry();
-        } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            area = screen->availableGeometry();
+        QRect area = windowArea(rxui::findPanel(p.parent()));
+        if (area.isEmpty()) {
+            QScreen* screen = QGuiApplication::primaryScreen();
+            area = screen != nullptr ? screen->availableGeometry() : QRect();
         }
-        const QSize size = window->frameGeometry().size();
-        const int x = left == VAL_AUTO_CENTER ? area.x() + (area.width() - size.width()) / 2 : left;
-        const int y = top == VAL_AUTO_CENTER ? area.y() + (area.height() - size.height()) / 2 : top;
-        window->move(std::max(x, area.x()), std::max(y, area.y()));
+        centre(p, area, top, left);
+        p.setPositioned();
         return UIENoError;
     });
 }
@@ -176,13 +211,18 @@ int GetPanelMenuBar(int panel) {
 }
 
 int SetMenuBarAttribute(int menuBar, int menuOrItem, int attribute, int value) {
-    return withMenuEntry(menuBar, menuOrItem, "SetMenuBarAttribute", [&](QAction& action) {
+    return withMenuEntry(menuBar, menuOrItem, "SetMenuBarAttribute", [&](MenuBar::Entry& entry) {
         switch (attribute) {
-            case ATTR_DIMMED: action.setEnabled(value == 0); return UIENoError;
+            case ATTR_DIMMED: {
+                entry.dimmed = value != 0;
+                MenuBar* bar = rxui::findMenuBar(menuBar);
+                bar->applyDimming(bar->panel().dimmed());
+                return UIENoError;
+            }
             case ATTR_CHECKED:
-                if (action.menu() != nullptr) return UIEBadAttribute;
-                action.setCheckable(true);
-                action.setChecked(value != 0);
+                if (entry.menu) return UIEBadAttribute;
+                entry.action->setCheckable(true);
+                entry.action->setChecked(value != 0);
                 return UIENoError;
             default: return UIEBadAttribute;
         }
@@ -191,9 +231,9 @@ int SetMenuBarAttribute(int menuBar, int menuOrItem, int attribute, int value) {
 
 int SetMenuBarAttribute(int menuBar, int menuOrItem, int attribute, const char* value) {
     if (value == nullptr) return rxui::fail(UIEBadArgument, "SetMenuBarAttribute: null text");
-    return withMenuEntry(menuBar, menuOrItem, "SetMenuBarAttribute", [&](QAction& action) {
+    return withMenuEntry(menuBar, menuOrItem, "SetMenuBarAttribute", [&](MenuBar::Entry& entry) {
         if (attribute != ATTR_ITEM_NAME) return UIEBadAttribute;
-        action.setText(QString::fromUtf8(value));
+        entry.action->setText(QString::fromUtf8(value));
         return UIENoError;
     });
 }
@@ -201,10 +241,10 @@ int SetMenuBarAttribute(int menuBar, int menuOrItem, int attribute, const char* 
 int GetMenuBarAttribute(int menuBar, int menuOrItem, int attribute, int* value) {
     if (value == nullptr)
         return rxui::fail(UIEBadArgument, "GetMenuBarAttribute: no variable to store into");
-    return withMenuEntry(menuBar, menuOrItem, "GetMenuBarAttribute", [&](QAction& action) {
+    return withMenuEntry(menuBar, menuOrItem, "GetMenuBarAttribute", [&](MenuBar::Entry& entry) {
         switch (attribute) {
-            case ATTR_DIMMED: *value = action.isEnabled() ? 0 : 1; return UIENoError;
-            case ATTR_CHECKED: *value = action.isChecked() ? 1 : 0; return UIENoError;
+            case ATTR_DIMMED: *value = entry.dimmed ? 1 : 0; return UIENoError;
+            case ATTR_CHECKED: *value = entry.action->isChecked() ? 1 : 0; return UIENoError;
             default: return UIEBadAttribute;
         }
     });

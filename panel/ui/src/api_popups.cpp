@@ -1,6 +1,7 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -45,6 +46,15 @@ bool asksForSecret(const QString& title, const QString& message) {
            both.contains(QLatin1String("sec:code"));
 }
 
+// A popup is at least as wide as its title needs in the window's title bar, beside the window
+// manager's icon and buttons, so that a short text never cuts the title.
+int widthForTitle(const QWidget& window, const QString& title) {
+    constexpr int kTitleBarDecorations = 160;
+    QFont font = window.font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + kTitleBarDecorations;
+}
+
 std::optional<QString> askOperator(const QString& title, const QString& message, int maxLength,
                                    bool masked) {
     QDialog dialog;
@@ -61,6 +71,7 @@ std::optional<QString> askOperator(const QString& title, const QString& message,
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
+    dialog.setMinimumWidth(widthForTitle(dialog, title));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return entry->text();
 }
@@ -70,8 +81,6 @@ std::optional<QString> askOperator(const QString& title, const QString& message,
 void installPopupHook() { hook().installed = true; }
 
 void removePopupHook() { hook() = Hook{}; }
-
-bool popupHookInstalled() { return hook().installed; }
 
 std::vector<RecordedPopup> takePopups() {
     std::vector<RecordedPopup> taken;
@@ -96,6 +105,12 @@ int MessagePopup(const char* title, const char* message) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title), QString::fromUtf8(message),
                     QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    // A message box sizes itself to its text; a spacer across its grid holds it wide enough.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(rxui::widthForTitle(box, box.windowTitle()), 0,
+                                      QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.exec();
     return rxui::succeed();
 }

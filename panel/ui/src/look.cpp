@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
+#include <algorithm>
 
 namespace rxui {
 
@@ -93,6 +95,15 @@ void setForeground(QWidget& widget, int rgb) {
         palette.setColor(QPalette::Inactive, role, colorOf(rgb));
     }
     widget.setPalette(palette);
+}
+
+int buttonTextWidth(const QPushButton& button) {
+    // The checked look's horizontal padding and border (kStyleSheet), and a little air.
+    constexpr int kCheckedFrame = 2 * (10 + 1) + 6;
+    const int released = button.minimumSizeHint().width();
+    if (!button.isCheckable()) return released;
+    return std::max(released,
+                    button.fontMetrics().horizontalAdvance(button.text()) + kCheckedFrame);
 }
 
 QFont displayFont() {

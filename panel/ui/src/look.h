@@ -8,6 +8,7 @@
 #include <QFont>
 
 class QApplication;
+class QPushButton;
 class QWidget;
 
 namespace rxui {
@@ -18,5 +19,8 @@ QColor colorOf(int rgb);
 void setForeground(QWidget& widget, int rgb);
 // The font of reading displays: large, fixed-width, like a bench meter's digits.
 QFont displayFont();
+// The least width that shows the button's whole text released (the style's own look) and, for a
+// toggle, pressed (the style sheet's look of a checked button, with its own padding).
+int buttonTextWidth(const QPushButton& button);
 
 }  // namespace rxui

@@ -45,8 +45,23 @@ void Panel::adoptContainer(std::unique_ptr<Container> container) {
     containers_.push_back(std::move(container));
 }
 
+void MenuBar::applyDimming(bool panelDimmed) {
+    std::map<int, bool> menuHasLiveItem;
+    for (auto& [id, e] : entries_) {
+        if (e.menu || !e.action) continue;
+        const bool enabled = !e.dimmed && (!panelDimmed || e.live);
+        e.action->setEnabled(enabled);
+        if (enabled) menuHasLiveItem[e.parentMenu] = true;
+    }
+    for (auto& [id, e] : entries_) {
+        if (!e.menu || !e.action) continue;
+        e.action->setEnabled(!e.dimmed && (!panelDimmed || menuHasLiveItem[id]));
+    }
+}
+
 void Panel::setDimmed(bool dimmed) {
     dimmed_ = dimmed;
+    if (menuBar_) menuBar_->applyDimming(dimmed);
     if (!body_) return;
     body_->setEnabled(!dimmed);
     body_->setProperty("dimmed", dimmed);

@@ -42,6 +42,9 @@ class MenuBar {
         QPointer<QAction> action;
         MenuCallbackPtr callback = nullptr;
         bool menu = false;
+        int parentMenu = 0;   // items: the id of their menu
+        bool dimmed = false;  // as the program or the resource file set it
+        bool live = false;    // items: stays live while the panel is dimmed
     };
 
     MenuBar(int handle, Panel& panel, QMenuBar* bar) : handle_(handle), panel_(panel), bar_(bar) {}
@@ -51,6 +54,9 @@ class MenuBar {
     QMenuBar* widget() const { return bar_; }
     std::map<int, Entry>& entries() { return entries_; }
     Entry* entry(int id);
+    // Enables each menu and item as its own dimmed state and the panel's allow: a dimmed panel
+    // leaves only its live items (and the menus that hold them) to the operator.
+    void applyDimming(bool panelDimmed);
 
   private:
     int handle_;
@@ -93,6 +99,10 @@ class Panel : public QObject {
     CloseAction closeAction() const { return closeAction_; }
 
     bool dimmed() const { return dimmed_; }
+
+    // Set once the program has placed the window; until then DisplayPanel places it.
+    bool positioned() const { return positioned_; }
+    void setPositioned() { positioned_ = true; }
     void setDimmed(bool dimmed);
 
     // What the window lets the operator do; applied to the window's decorations.
@@ -125,6 +135,7 @@ class Panel : public QObject {
     std::vector<int> children_;
     Behaviour behaviour_;
     bool dimmed_ = false;
+    bool positioned_ = false;
     bool discarded_ = false;
 };
 

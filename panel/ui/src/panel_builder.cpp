@@ -111,7 +111,7 @@ class Builder {
                                  ? static_cast<QBoxLayout*>(new QHBoxLayout(widget))
                                  : static_cast<QBoxLayout*>(new QVBoxLayout(widget));
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(kSpacing + 2);
+        layout->setSpacing(kSpacing);
         bool stretched = false;
         for (const LayoutNode& child : node.children) {
             layout->addWidget(build(child, widget), child.stretch);
@@ -175,6 +175,7 @@ class Builder {
         int row = 0;
         int column = 0;
         int lastRow = 0;
+        bool stretched = false;
         for (const LayoutNode& child : node.children) {
             int r = child.row;
             int c = child.column;
@@ -198,8 +199,14 @@ class Builder {
             for (int s = 0; s < child.span; ++s) taken.insert({r, c + s});
             lastRow = std::max(lastRow, r);
             place(child, cells, grid, r, c);
+            // A stretching child's row takes the group's spare height; otherwise a row below
+            // the last one does.
+            if (child.stretch > 0) {
+                cells->setRowStretch(r, std::max(cells->rowStretch(r), child.stretch));
+                stretched = true;
+            }
         }
-        cells->setRowStretch(lastRow + 1, 1);
+        if (!stretched) cells->setRowStretch(lastRow + 1, 1);
         // The cells keep their natural widths and the spare room goes to the right; what a child
         // spanning a cell needs beyond them widens the field columns, not the captions.
         for (int c = 0; c < node.columns; ++c) cells->setColumnStretch(2 * c + 1, 1);
@@ -265,7 +272,8 @@ void buildMenuBar(Panel& panel, const MenuBarSpec& spec, QVBoxLayout* layout, Pa
     for (const MenuSpec& menuSpec : spec.menus) {
         QMenu* menu = widget->addMenu(QString::fromStdString(menuSpec.label));
         menu->menuAction()->setEnabled(!menuSpec.dimmed);
-        raw->entries()[menuSpec.id] = {menu->menuAction(), nullptr, true};
+        raw->entries()[menuSpec.id] = {menu->menuAction(), nullptr, true, 0,
+                                       menuSpec.dimmed,    false};
         for (const MenuItemSpec& item : menuSpec.items) {
             if (item.separator) {
                 menu->addSeparator();
@@ -275,7 +283,9 @@ void buildMenuBar(Panel& panel, const MenuBarSpec& spec, QVBoxLayout* layout, Pa
             if (!item.shortcut.empty())
                 action->setShortcut(QKeySequence(QString::fromStdString(item.shortcut)));
             action->setEnabled(!item.dimmed);
-            raw->entries()[item.id] = {action, findMenuCallback(item.callback), false};
+            raw->entries()[item.id] = {action,      findMenuCallback(item.callback),
+                                       false,       menuSpec.id,
+                                       item.dimmed, item.live};
             const int id = item.id;
             QObject::connect(action, &QAction::triggered, &panel,
                              [raw, id] { raiseMenuEvent(*raw, id); });
@@ -312,7 +322,7 @@ int buildPanel(const ResourceFile& file, const PanelSpec& spec, int parent) {
     body->setObjectName("rxuiBody");
     body->setAttribute(Qt::WA_StyledBackground, true);
     auto* bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(10, 8, 10, 10);
+    bodyLayout->setContentsMargins(6, 6, 6, 8);
     panel->setWindow(window, body);
     if (spec.menuBar) buildMenuBar(*panel, *spec.menuBar, layout, window);
 

@@ -7,14 +7,17 @@
 
 namespace rxui {
 
+// The program names its installed data directory when it adds its resource files to the build;
+// without one only the executable's own directory is searched.
 std::vector<std::string> resourceDirectories() {
     const QString executable = QCoreApplication::applicationDirPath();
-    std::vector<std::string> directories = {
-        executable.toStdString(),
+    std::vector<std::string> directories = {executable.toStdString()};
+#if defined(RXUI_BIN_TO_DATA) && defined(RXUI_INSTALLED_DATA)
+    directories.push_back(
         QDir::cleanPath(executable + QStringLiteral("/") + QStringLiteral(RXUI_BIN_TO_DATA))
-            .toStdString(),
-        QDir::cleanPath(QStringLiteral(RXUI_INSTALLED_DATA)).toStdString(),
-    };
+            .toStdString());
+    directories.push_back(QDir::cleanPath(QStringLiteral(RXUI_INSTALLED_DATA)).toStdString());
+#endif
     return directories;
 }
 

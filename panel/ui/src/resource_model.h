@@ -16,8 +16,6 @@ namespace rxui {
 
 enum class ControlKind { Numeric, Ring, List, Switch, Toggle, Button, Led, TextBox, String, Text };
 
-const char* controlKindName(ControlKind kind);
-
 enum class CommitOn { EnterOrLeave, Enter };
 
 struct ItemSpec {
@@ -83,6 +81,7 @@ struct MenuItemSpec {
     std::string callback;
     std::string shortcut;
     bool dimmed = false;
+    bool live = false;  // stays live while its panel is dimmed
 };
 
 struct MenuSpec {

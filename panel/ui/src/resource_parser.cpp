@@ -5,30 +5,14 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <map>
 #include <set>
 #include <sstream>
 
+#include "control_kinds.h"
 #include "tokenizer.h"
 #include "userint.h"
 
 namespace rxui {
-
-const char* controlKindName(ControlKind kind) {
-    switch (kind) {
-        case ControlKind::Numeric: return "numeric";
-        case ControlKind::Ring: return "ring";
-        case ControlKind::List: return "list";
-        case ControlKind::Switch: return "switch";
-        case ControlKind::Toggle: return "toggle";
-        case ControlKind::Button: return "button";
-        case ControlKind::Led: return "led";
-        case ControlKind::TextBox: return "textbox";
-        case ControlKind::String: return "string";
-        case ControlKind::Text: return "text";
-    }
-    return "?";
-}
 
 const PanelSpec* ResourceFile::find(int resourceId) const {
     for (const PanelSpec& panel : panels) {
@@ -372,6 +356,7 @@ class Parser {
                 item.callback = callbackOf(iattrs, i);
                 item.shortcut = iattrs.text("shortcut");
                 item.dimmed = iattrs.flag("dimmed").value_or(false);
+                item.live = iattrs.flag("live").value_or(false);
                 iattrs.finish();
                 if (item.label.empty()) fail(i, "a menu item needs label=\"...\"");
                 claim(i, item.id, item.constant);
@@ -449,18 +434,6 @@ class Parser {
         return node;
     }
 
-    static std::optional<ControlKind> kindNamed(const std::string& word) {
-        static const std::map<std::string, ControlKind> kinds = {
-            {"numeric", ControlKind::Numeric}, {"ring", ControlKind::Ring},
-            {"list", ControlKind::List},       {"switch", ControlKind::Switch},
-            {"toggle", ControlKind::Toggle},   {"button", ControlKind::Button},
-            {"led", ControlKind::Led},         {"textbox", ControlKind::TextBox},
-            {"string", ControlKind::String},   {"text", ControlKind::Text}};
-        auto it = kinds.find(word);
-        if (it == kinds.end()) return std::nullopt;
-        return it->second;
-    }
-
     Value valueOf(const Statement& s, const Token& token, DataType type,
                   const std::string& what) const {
         switch (type) {
@@ -487,11 +460,11 @@ class Parser {
     }
 
     ControlSpec parseControl(const Statement& s, PanelSpec& panel, LayoutNode& node) {
-        auto kind = kindNamed(s.keyword);
-        if (!kind) fail(s, "unknown statement or control kind \"" + s.keyword + "\"");
+        const ControlKindRow* kind = controlKindNamed(s.keyword);
+        if (kind == nullptr) fail(s, "unknown statement or control kind \"" + s.keyword + "\"");
         ControlSpec c;
         c.line = s.line;
-        c.kind = *kind;
+        c.kind = kind->kind;
         c.constant = constantOf(s, panel.constant);
         Attributes attrs(*this, s);
         c.id = idOf(attrs, s);
@@ -505,66 +478,19 @@ class Parser {
         c.dimmed = attrs.flag("dimmed").value_or(false);
         c.visible = attrs.flag("visible").value_or(true);
         c.width = static_cast<int>(attrs.whole("width", 1, 200).value_or(0));
+        c.type = dataTypeOf(attrs, s, *kind);
 
-        const bool valued = c.kind != ControlKind::Button;
-        const bool textual = c.kind == ControlKind::TextBox || c.kind == ControlKind::String ||
-                             c.kind == ControlKind::Text;
-        const bool itemised = c.kind == ControlKind::Ring || c.kind == ControlKind::List;
-        const bool binary = c.kind == ControlKind::Switch || c.kind == ControlKind::Toggle;
-
-        // Data type: declared for numerics and lists, fixed for the others.
-        auto type = attrs.choice<DataType>("type", {{"int", DataType::Int},
-                                                    {"short", DataType::Short},
-                                                    {"double", DataType::Double},
-                                                    {"text", DataType::Text}});
-        if (!valued) {
-            if (type) fail(s, "a button holds no value and takes no type");
-            c.type = DataType::None;
-        } else if (textual) {
-            if (type && *type != DataType::Text)
-                fail(s, std::string("a ") + controlKindName(c.kind) + " holds text");
-            c.type = DataType::Text;
-        } else if (c.kind == ControlKind::Numeric || itemised) {
-            if (!type)
-                fail(s, std::string("a ") + controlKindName(c.kind) +
-                            " needs type=int, short, double" + (itemised ? " or text" : ""));
-            if (c.kind == ControlKind::Numeric && *type == DataType::Text)
-                fail(s, "a numeric holds a number, not text");
-            c.type = *type;
-        } else {
-            if (type && (*type == DataType::Double || *type == DataType::Text)) {
-                fail(s, std::string("a ") + controlKindName(c.kind) +
-                            " holds a whole number: type=int or short");
-            }
-            c.type = type.value_or(DataType::Int);
-        }
-
-        if (c.kind == ControlKind::Numeric || c.kind == ControlKind::TextBox ||
-            c.kind == ControlKind::String || c.kind == ControlKind::Switch ||
-            c.kind == ControlKind::Ring) {
+        const unsigned accepts = kind->attributes;
+        if (accepts & kModeAttribute) {
             c.indicator = attrs.choice<bool>("mode", {{"hot", false}, {"indicator", true}})
-                              .value_or(c.kind == ControlKind::TextBox);
+                              .value_or(kind->indicatorByDefault);
         }
-        if (c.kind == ControlKind::Numeric) {
-            c.min = attrs.real("min");
-            c.max = attrs.real("max");
-            if (c.min && c.max && *c.min > *c.max) fail(s, "min is above max");
-            c.increment = attrs.real("inc").value_or(1.0);
-            if (c.increment <= 0) fail(s, "inc must be above 0");
-            c.format = attrs
-                           .choice<int>("format", {{"decimal", VAL_DECIMAL_FORMAT},
-                                                   {"hex", VAL_HEX_FORMAT},
-                                                   {"floating", VAL_FLOATING_PT_FORMAT},
-                                                   {"scientific", VAL_SCIENTIFIC_FORMAT},
-                                                   {"engineering", VAL_ENGINEERING_FORMAT}})
-                           .value_or(0);
-            c.precision = static_cast<int>(attrs.whole("precision", 0, 15).value_or(-1));
-        }
-        if (c.kind == ControlKind::Numeric || c.kind == ControlKind::Text) {
+        if (accepts & kNumberEntry) readNumberEntry(attrs, s, c);
+        if (accepts & kLookAttribute) {
             c.display =
                 attrs.choice<bool>("look", {{"normal", false}, {"display", true}}).value_or(false);
         }
-        if (c.kind == ControlKind::String) {
+        if (accepts & kTextEntry) {
             c.maxLength = static_cast<int>(attrs.whole("maxlen", 1, 4095).value_or(255));
             c.commitOn = attrs
                              .choice<CommitOn>("commit", {{"enter", CommitOn::Enter},
@@ -572,93 +498,142 @@ class Parser {
                              .value_or(CommitOn::EnterOrLeave);
             c.history = attrs.flag("history").value_or(false);
         }
-        if (c.kind == ControlKind::TextBox || c.kind == ControlKind::List) {
-            c.lines = static_cast<int>(
-                attrs.whole("lines", 1, 100).value_or(c.kind == ControlKind::List ? 6 : 4));
-        }
-        if (c.kind == ControlKind::Led) {
+        if (accepts & kLinesAttribute)
+            c.lines = static_cast<int>(attrs.whole("lines", 1, 100).value_or(kind->defaultLines));
+        if (accepts & kLampColours) {
             c.onColor = static_cast<int>(attrs.whole("on_color", 0, 0xFFFFFF).value_or(c.onColor));
             c.offColor =
                 static_cast<int>(attrs.whole("off_color", 0, 0xFFFFFF).value_or(c.offColor));
         }
-        if (binary) {
-            if (auto values = attrs.pair("values")) {
-                c.offValue = values->first;
-                c.onValue = values->second;
-                if (c.offValue == c.onValue) fail(s, "values=off,on must differ");
-                Value check;
-                if (toControlType(c.type, c.offValue, check) != UIENoError ||
-                    toControlType(c.type, c.onValue, check) != UIENoError) {
-                    fail(s, "values do not fit type " + std::string(dataTypeName(c.type)));
-                }
-            }
-        }
-        if (c.kind == ControlKind::Switch) {
+        if (accepts & kOffOnValues) readOffOnValues(attrs, s, c);
+        if (accepts & kChoiceTexts) {
             c.offText = attrs.text("off_text");
             c.onText = attrs.text("on_text");
             if (c.offText.empty() != c.onText.empty())
                 fail(s, "give both off_text and on_text, or neither");
         }
-        if (valued) {
+        if (c.type != DataType::None) {
             if (const Token* d = attrs.get("default"))
                 c.defaultValue = valueOf(s, *d, c.type, "default");
         }
         attrs.finish();
 
-        if (itemised) {
-            if (s.opens) {
-                block(s, [&](const Statement& item) {
-                    if (item.keyword != "item")
-                        fail(item, "expected \"item\" in the items of " + c.constant);
-                    noBlock(item);
-                    if (!item.attributes.empty()) fail(item, "an item is: item \"label\" value");
-                    if (item.positional.empty() || item.positional[0].kind != Token::Kind::Text ||
-                        item.positional.size() > 2) {
-                        fail(item, "an item is: item \"label\" value");
-                    }
-                    ItemSpec spec;
-                    spec.label = item.positional[0].text;
-                    if (item.positional.size() == 2) {
-                        spec.value = valueOf(item, item.positional[1], c.type, "item value");
-                    } else if (c.type == DataType::Text) {
-                        spec.value = spec.label;
-                    } else {
-                        fail(item, "item \"" + spec.label + "\" needs a value");
-                    }
-                    for (const ItemSpec& other : c.items) {
-                        if (other.value == spec.value)
-                            fail(item, "two items of " + c.constant + " have the same value");
-                    }
-                    if (c.items.size() >= 1000) fail(item, "too many items");
-                    c.items.push_back(std::move(spec));
-                });
-            }
-            if (c.defaultValue) {
-                bool found = false;
-                for (const ItemSpec& item : c.items) found = found || item.value == *c.defaultValue;
-                if (!found)
-                    fail(s, "the default of " + c.constant + " is not the value of an item");
-            }
+        if (accepts & kItemBlock) {
+            if (s.opens)
+                block(s, [&](const Statement& item) { c.items.push_back(itemOf(item, c)); });
         } else {
             noBlock(s);
         }
-        if (binary && c.defaultValue && *c.defaultValue != Value{c.offValue} &&
-            *c.defaultValue != Value{c.onValue}) {
-            fail(s, "the default of " + c.constant + " is neither of its values");
-        }
-        if (c.kind == ControlKind::Numeric && c.defaultValue) {
-            Value converted;
-            toControlType(DataType::Double, *c.defaultValue, converted);
-            const double d = std::get<double>(converted);
-            if ((c.min && d < *c.min) || (c.max && d > *c.max))
-                fail(s, "the default of " + c.constant + " is outside min and max");
-        }
-        if (c.kind == ControlKind::String && c.defaultValue &&
-            std::get<std::string>(*c.defaultValue).size() > static_cast<std::size_t>(c.maxLength)) {
-            fail(s, "the default of " + c.constant + " is longer than maxlen");
-        }
+        if (c.defaultValue) checkDefault(s, c);
         if (panel.controls.size() >= 2000) fail(s, "too many controls in one panel");
         return c;
+    }
+
+    DataType dataTypeOf(Attributes& attrs, const Statement& s, const ControlKindRow& kind) const {
+        auto type = attrs.choice<DataType>("type", {{"int", DataType::Int},
+                                                    {"short", DataType::Short},
+                                                    {"double", DataType::Double},
+                                                    {"text", DataType::Text}});
+        const std::string a = std::string("a ") + kind.name;
+        switch (kind.type) {
+            case TypeRule::None:
+                if (type) fail(s, a + " holds no value and takes no type");
+                return DataType::None;
+            case TypeRule::Text:
+                if (type && *type != DataType::Text) fail(s, a + " holds text");
+                return DataType::Text;
+            case TypeRule::Number:
+                if (!type) fail(s, a + " needs type=int, short or double");
+                if (*type == DataType::Text) fail(s, a + " holds a number, not text");
+                return *type;
+            case TypeRule::NumberOrText:
+                if (!type) fail(s, a + " needs type=int, short, double or text");
+                return *type;
+            case TypeRule::Whole:
+                if (type && (*type == DataType::Double || *type == DataType::Text))
+                    fail(s, a + " holds a whole number: type=int or short");
+                return type.value_or(DataType::Int);
+        }
+        return DataType::None;
+    }
+
+    void readNumberEntry(Attributes& attrs, const Statement& s, ControlSpec& c) const {
+        c.min = attrs.real("min");
+        c.max = attrs.real("max");
+        if (c.min && c.max && *c.min > *c.max) fail(s, "min is above max");
+        c.increment = attrs.real("inc").value_or(1.0);
+        if (c.increment <= 0) fail(s, "inc must be above 0");
+        c.format = attrs
+                       .choice<int>("format", {{"decimal", VAL_DECIMAL_FORMAT},
+                                               {"hex", VAL_HEX_FORMAT},
+                                               {"floating", VAL_FLOATING_PT_FORMAT},
+                                               {"scientific", VAL_SCIENTIFIC_FORMAT},
+                                               {"engineering", VAL_ENGINEERING_FORMAT}})
+                       .value_or(0);
+        c.precision = static_cast<int>(attrs.whole("precision", 0, 15).value_or(-1));
+    }
+
+    void readOffOnValues(Attributes& attrs, const Statement& s, ControlSpec& c) const {
+        auto values = attrs.pair("values");
+        if (!values) return;
+        c.offValue = values->first;
+        c.onValue = values->second;
+        if (c.offValue == c.onValue) fail(s, "values=off,on must differ");
+        Value check;
+        if (toControlType(c.type, c.offValue, check) != UIENoError ||
+            toControlType(c.type, c.onValue, check) != UIENoError) {
+            fail(s, "values do not fit type " + std::string(dataTypeName(c.type)));
+        }
+    }
+
+    ItemSpec itemOf(const Statement& item, const ControlSpec& c) const {
+        if (item.keyword != "item") fail(item, "expected \"item\" in the items of " + c.constant);
+        noBlock(item);
+        if (!item.attributes.empty() || item.positional.empty() ||
+            item.positional[0].kind != Token::Kind::Text || item.positional.size() > 2) {
+            fail(item, "an item is: item \"label\" value");
+        }
+        ItemSpec spec;
+        spec.label = item.positional[0].text;
+        if (item.positional.size() == 2) {
+            spec.value = valueOf(item, item.positional[1], c.type, "item value");
+        } else if (c.type == DataType::Text) {
+            spec.value = spec.label;
+        } else {
+            fail(item, "item \"" + spec.label + "\" needs a value");
+        }
+        for (const ItemSpec& other : c.items) {
+            if (other.value == spec.value)
+                fail(item, "two items of " + c.constant + " have the same value");
+        }
+        if (c.items.size() >= 1000) fail(item, "too many items");
+        return spec;
+    }
+
+    // The default must be a value the control can hold as declared.
+    void checkDefault(const Statement& s, const ControlSpec& c) const {
+        const Value& value = *c.defaultValue;
+        const std::string of = "the default of " + c.constant;
+        if (controlKindRow(c.kind).attributes & kItemBlock) {
+            bool found = false;
+            for (const ItemSpec& item : c.items) found = found || item.value == value;
+            if (!found) fail(s, of + " is not the value of an item");
+        }
+        if ((controlKindRow(c.kind).attributes & kOffOnValues) && value != Value{c.offValue} &&
+            value != Value{c.onValue}) {
+            fail(s, of + " is neither of its values");
+        }
+        if (c.kind == ControlKind::Numeric) {
+            Value converted;
+            toControlType(DataType::Double, value, converted);
+            const double d = std::get<double>(converted);
+            if ((c.min && d < *c.min) || (c.max && d > *c.max))
+                fail(s, of + " is outside min and max");
+        }
+        if (c.kind == ControlKind::String &&
+            std::get<std::string>(value).size() > static_cast<std::size_t>(c.maxLength)) {
+            fail(s, of + " is longer than maxlen");
+        }
     }
 
     std::vector<Statement> statements_;

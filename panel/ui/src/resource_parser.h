@@ -8,7 +8,7 @@
 //     menubar MENUBAR id=10 {
 //       menu MENUBAR_INSTRUMENT id=1 label="&Instrument" {
 //         item MENUBAR_INIT_FIRST id=2 label="Open first found" callback=InstrumentInitialize
-//         separator
+//         live=1 separator
 //       }
 //     }
 //     row {
@@ -25,7 +25,8 @@
 // cols=N {}` grids (a title draws a frame), `stack {}` (shows the first child with a visible
 // control), `note "text"` and controls. Inside a group every child takes the next cell, or the
 // cell `at=row,column`, over `span` cells. Control kinds: numeric, ring, list, switch, toggle,
-// button, led, textbox, string, text. Errors name the file and line.
+// button, led, textbox, string, text. A menu item marked live=1 stays live while its panel is
+// dimmed. Errors name the file and line.
 
 #include <optional>
 #include <string>

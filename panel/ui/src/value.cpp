@@ -113,6 +113,4 @@ int storeText(const std::string& text, char* buffer, std::size_t capacity) {
     return UIETextTruncated;
 }
 
-bool sameValue(const Value& a, const Value& b) { return a == b; }
-
 }  // namespace rxui

@@ -28,6 +28,4 @@ int storeValue(const Value& value, double* out);
 // Copies text into a bounded buffer, always terminated, cut at a UTF-8 character boundary.
 int storeText(const std::string& text, char* buffer, std::size_t capacity);
 
-bool sameValue(const Value& a, const Value& b);
-
 }  // namespace rxui

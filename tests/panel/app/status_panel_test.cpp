@@ -61,6 +61,22 @@ TEST_F(StatusPanelTest, OpensOverTheDimmedMainPanelAndDoneGoesBack) {
     EXPECT_TRUE(dmm->messages().empty()) << "closing the status panel does not refresh";
 }
 
+// The window's close button (or the window manager's close key) is Done, also while polling.
+TEST_F(StatusPanelTest, ClosingTheWindowIsDone) {
+    openStatusPanel();
+    op::closeWindow(statPanelHandle);
+    EXPECT_FALSE(panelLoaded(statPanelHandle));
+    EXPECT_FALSE(panelDimmed(panelHandle));
+    EXPECT_FALSE(dimmed(panelHandle, PANEL_STATUS));
+
+    op::click(panelHandle, PANEL_STATUS_BUTTON);
+    const int statusPanel = statPanelHandle;
+    afterPolls(*dmm, 2, [statusPanel] { op::closeWindow(statusPanel); });
+    op::click(statPanelHandle, STATPANEL_CONTINUOUS);
+    EXPECT_FALSE(panelLoaded(statusPanel));
+    EXPECT_FALSE(panelDimmed(panelHandle));
+}
+
 TEST_F(StatusPanelTest, ColoursEachBitBySetOrClear) {
     openStatusPanel();
     dmm->answer("*STB?", "+68\n");

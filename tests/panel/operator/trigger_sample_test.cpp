@@ -1,10 +1,13 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 // The trigger and sample panels: what each control sends and shows, the TTL outputs and the
 // output trigger test.
+#include <QAction>
 #include <Rxpanel.h>
+#include <rxui_testing.h>
 #include <userint.h>
 #include <visa.h>
 
+#include "connection.h"
 #include "instrument_table.h"
 #include "operator_fixture.h"
 #include "sample_panel.h"
@@ -45,7 +48,11 @@ TEST_F(TriggerPanelTest, OpensOverTheDimmedMainPanelAndClosesWithoutARefresh) {
 TEST_F(TriggerPanelTest,
        AfterTheInstrumentsWereClosedItsControlsSendNothingAndTheMainPanelStaysDimmed) {
     openTriggerPanel();
-    op::chooseMenuItem(MENUBAR_CLOSE);
+    // The operator cannot close the instruments under the panel: the main panel's menu bar is
+    // dimmed with it. The program still may.
+    const int menuBar = GetPanelMenuBar(panelHandle);
+    EXPECT_FALSE(rxui::menuItemAction(menuBar, MENUBAR_CLOSE)->isEnabled());
+    InstrumentClose(menuBar, MENUBAR_CLOSE, nullptr, panelHandle);
     dmm->clearMessages();
 
     op::chooseItem(trigPanelHandle, TRIGPANEL_SOURCE, kprx4160_TRIG_SOUR_EXT);

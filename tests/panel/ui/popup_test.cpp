@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "ui_test_support.h"
 
@@ -60,6 +61,38 @@ TEST_F(Popups, MessageBoxWaitsForTheOperatorAndShowsPlainText) {
     });
     EXPECT_EQ(MessagePopup("Self Test", "<i>+0, Self test passed</i>"), 0);
     EXPECT_EQ(shown, "<i>+0, Self test passed</i>");
+}
+
+// A short text leaves the box as wide as its title needs in the title bar; the window manager
+// adds its icon and buttons beside it.
+TEST_F(Popups, ABoxWithAShortTextIsWideEnoughForItsTitle) {
+    rxui::removePopupHook();
+    const QString title = "RX4160A Self Test Result of the Instrument";
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    };
+    char code[13];
+    const Case cases[] = {
+        {"message", [&] { MessagePopup(title.toUtf8().constData(), "0"); }},
+        {"prompt", [&] { PromptPopup(title.toUtf8().constData(), "Code", code, 12); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int width = 0;
+        int needed = 0;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            QFont bold = dialog->font();
+            bold.setBold(true);
+            needed = QFontMetrics(bold).horizontalAdvance(title) + 100;
+            width = dialog->width();
+            dialog->close();
+        });
+        c.open();
+        EXPECT_GE(width, needed);
+    }
 }
 
 TEST_F(Popups, TheSecurityCodePromptMasksWhatIsTyped) {

@@ -1,6 +1,10 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTest>
 #include <QPixmap>
 #include <QWidget>
 
@@ -11,24 +15,14 @@ namespace {
 
 using namespace rxui_test;
 
-std::string resourcePath(const char* file) {
-    return std::string(RXUI_PANEL_RESOURCES) + "/" + file;
+// The build's directory, or the one the X server run names for its screen size.
+QString screenshotDir() {
+    const QByteArray chosen = qgetenv("RXUI_SCREENSHOT_DIR");
+    return chosen.isEmpty() ? QString(RXUI_SCREENSHOT_DIR) : QString::fromLocal8Bit(chosen);
 }
 
-// Binds every callback the file names to a recording callback of its kind.
-void bindAllCallbacks(const rxui::ResourceFile& file) {
-    for (const rxui::PanelSpec& panel : file.panels) {
-        if (!panel.callback.empty()) RegisterCallback(panel.callback.c_str(), testPanelClosed);
-        for (const rxui::ControlSpec& control : panel.controls) {
-            if (!control.callback.empty()) RegisterCallback(control.callback.c_str(), testControl);
-        }
-        if (!panel.menuBar) continue;
-        for (const rxui::MenuSpec& menu : panel.menuBar->menus) {
-            for (const rxui::MenuItemSpec& item : menu.items) {
-                if (!item.callback.empty()) RegisterCallback(item.callback.c_str(), testMenu);
-            }
-        }
-    }
+bool save(const QPixmap& shot, const QString& path) {
+    return shot.toImage().convertToFormat(QImage::Format_ARGB32).save(path);
 }
 
 QRect placeOf(QWidget* window, QWidget* w) {
@@ -42,7 +36,7 @@ class Screenshots : public UiTest {
   protected:
     void SetUp() override {
         UiTest::SetUp();
-        QDir().mkpath(RXUI_SCREENSHOT_DIR);
+        QDir().mkpath(screenshotDir());
         for (const char* file : {"Rxpanel.uir", "Initialize.uir"}) {
             auto parsed = rxui::readResourceFile(resourcePath(file), file);
             ASSERT_TRUE(parsed.file) << parsed.error;
@@ -81,9 +75,16 @@ class Screenshots : public UiTest {
                     << "controls " << placed[i].id << " and " << placed[j].id << " overlap";
             }
         }
-        const QString path =
-            QString(RXUI_SCREENSHOT_DIR) + "/" + QString::fromStdString(name) + ".png";
-        EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+        const QString path = screenshotDir() + "/" + QString::fromStdString(name) + ".png";
+        EXPECT_TRUE(save(window->grab(), path)) << path.toStdString();
+        // On a real X server the whole screen shows where the window manager put the window.
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+            QTest::qWait(300);
+            const QString screen =
+                screenshotDir() + "/screen-" + QString::fromStdString(name) + ".png";
+            EXPECT_TRUE(save(QGuiApplication::primaryScreen()->grabWindow(0), screen));
+        }
     }
 
     std::vector<rxui::ResourceFile> files;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "popup_hook.h"
+#include "resource_parser.h"
 #include "rxui_testing.h"
 #include "userint.h"
 
@@ -69,6 +70,27 @@ inline std::vector<int> commits() {
         if (e.kind == Event::Kind::Control && e.event == EVENT_COMMIT) ids.push_back(e.id);
     }
     return ids;
+}
+
+// The program's own resource files, which the layout tests load.
+inline std::string resourcePath(const std::string& file) {
+    return std::string(RXUI_PANEL_RESOURCES) + "/" + file;
+}
+
+// Binds every callback the file names to a recording callback of its kind.
+inline void bindAllCallbacks(const rxui::ResourceFile& file) {
+    for (const rxui::PanelSpec& panel : file.panels) {
+        if (!panel.callback.empty()) RegisterCallback(panel.callback.c_str(), testPanelClosed);
+        for (const rxui::ControlSpec& control : panel.controls) {
+            if (!control.callback.empty()) RegisterCallback(control.callback.c_str(), testControl);
+        }
+        if (!panel.menuBar) continue;
+        for (const rxui::MenuSpec& menu : panel.menuBar->menus) {
+            for (const rxui::MenuItemSpec& item : menu.items) {
+                if (!item.callback.empty()) RegisterCallback(item.callback.c_str(), testMenu);
+            }
+        }
+    }
 }
 
 inline std::string fixture(const std::string& name) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/factory.h"
+#include "look.h"
 
 namespace rxui {
 
@@ -21,7 +22,7 @@ class ButtonControl : public Control {
         // At least as wide as its text asks, and as the width the resource file gives.
         const int declared = button_->fontMetrics().horizontalAdvance(QLatin1Char('M')) *
                              (spec.width > 0 ? spec.width : 6);
-        button_->setMinimumWidth(std::max(declared, button_->minimumSizeHint().width()));
+        button_->setMinimumWidth(std::max(declared, buttonTextWidth(*button_)));
         setWidgets(nullptr, button_);
         QObject::connect(button_, &QPushButton::clicked, this, [this] {
             if (toggle_) operatorChanged();
@@ -46,8 +47,7 @@ class ButtonControl : public Control {
         Control::setLabelText(text);
         button_->setText(QString::fromStdString(text));
         // Grows for a longer text, never shrinks: "Run" and "Abort" take the same place.
-        button_->setMinimumWidth(
-            std::max(button_->minimumWidth(), button_->minimumSizeHint().width()));
+        button_->setMinimumWidth(std::max(button_->minimumWidth(), buttonTextWidth(*button_)));
     }
 
   private:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "tool_run.h"
@@ -88,6 +89,27 @@ TEST(ToolMeasure, TheWholeReadingMemoryComesBack) {
                 {system.env()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 20001);
+}
+
+TEST(ToolMeasure, DrawsAProgressBarOnATerminalOnly) {
+    // 120 samples of one power-line cycle: two seconds of instrument time, 0.4 s at this scale.
+    SystemFile system("VXI0::24::INSTR rx4160 noise=0 volt_dc=1 time_scale=5\n");
+    std::string command = "script -qec '" + system.env() + " " + RX4160_TOOL +
+                          " measure VXI0::24::INSTR --count 120' /dev/null";
+    std::string terminal;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) terminal.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0) << terminal;
+    EXPECT_NE(terminal.find("] "), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("% measuring"), std::string::npos) << terminal;
+    // The bar is wiped before the readings, which are all there.
+    std::size_t lastBar = terminal.rfind("measuring");
+    EXPECT_EQ(
+        std::count(terminal.begin() + static_cast<std::ptrdiff_t>(lastBar), terminal.end(), '\n'),
+        120);
 }
 
 }  // namespace

@@ -128,6 +128,9 @@ TEST_F(ToolConfig, ABadFileChangesNothing) {
     ToolResult missing = run({"config", "load", resource(), tempPath("absent.json")});
     EXPECT_EQ(missing.exitCode, 5);
     EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
+    ToolResult endless = run({"config", "load", resource(), "/dev/zero"});
+    EXPECT_EQ(endless.exitCode, 5);
+    EXPECT_NE(endless.err.find("too large"), std::string::npos) << endless.err;
 }
 
 TEST_F(ToolConfig, SaveWritesTheWholeFileOrNone) {

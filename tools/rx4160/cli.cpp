@@ -64,7 +64,11 @@ Parsed parseCommandLine(int argc, char** argv) {
         }
         return parsed;
     }
-    if (name == "config" && next < args.size() && args[next].rfind("--", 0) != 0) {
+    if (name == "config") {
+        if (next >= args.size() || args[next].rfind("--", 0) == 0) {
+            parsed.exitCode = usage("config takes save or load", nullptr);
+            return parsed;
+        }
         name += " " + args[next++];
     }
     const CommandSpec* command = findCommand(name);

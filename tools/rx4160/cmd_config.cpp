@@ -2,7 +2,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include "commands.h"
 #include "failure.h"
@@ -18,7 +17,7 @@ namespace {
 constexpr const char* kFormatName = "rx4160-config";
 constexpr double kFormatVersion = 1;
 // A configuration is a few kilobytes; anything much larger is not one.
-constexpr std::streamoff kMaxFileBytes = 1 << 20;
+constexpr std::size_t kMaxFileBytes = 1 << 20;
 
 JsonValue toJson(const Setting& setting, const Value& value) {
     switch (setting.kind) {
@@ -104,13 +103,15 @@ std::string shown(const Setting& setting, const Value& value) {
 int readFile(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail(kExitFile, "cannot read " + path);
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size > kMaxFileBytes) return fail(kExitFile, path + " is too large for a configuration");
-    in.seekg(0);
-    std::ostringstream content;
-    content << in.rdbuf();
-    text = content.str();
+    // Read in pieces with a bound, so that a device or a pipe named as FILE cannot exhaust memory.
+    char buffer[8192];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxFileBytes) {
+            return fail(kExitFile, path + " is too large for a configuration");
+        }
+    }
+    if (in.bad()) return fail(kExitFile, "cannot read " + path);
     return kExitOk;
 }
 
@@ -162,7 +163,7 @@ int readConfiguration(const std::string& path, std::vector<Entry>& entries) {
     if (!values || values->type != JsonValue::Type::Object) {
         return fail(kExitFile, path + ": \"settings\" must be an object");
     }
-    for (const auto& [key, json] : values->members) {
+    for (const std::string& key : values->keys) {
         const Setting* setting = findSetting(key);
         if (!setting) return fail(kExitFile, path + ": unknown setting \"" + key + "\"");
     }

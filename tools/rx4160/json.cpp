@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace rx4160 {
 namespace {
@@ -277,15 +278,15 @@ void write(const JsonValue& value, int indent, std::string& out) {
             out += std::string(static_cast<std::size_t>(indent), ' ') + "]";
             break;
         case JsonValue::Type::Object:
-            if (value.members.empty()) {
+            if (value.items.empty()) {
                 out += "{}";
                 break;
             }
             out += "{\n";
-            for (std::size_t i = 0; i < value.members.size(); ++i) {
-                out += pad + quote(value.members[i].first) + ": ";
-                write(value.members[i].second, indent + 2, out);
-                out += i + 1 < value.members.size() ? ",\n" : "\n";
+            for (std::size_t i = 0; i < value.items.size(); ++i) {
+                out += pad + quote(value.keys[i]) + ": ";
+                write(value.items[i], indent + 2, out);
+                out += i + 1 < value.items.size() ? ",\n" : "\n";
             }
             out += std::string(static_cast<std::size_t>(indent), ' ') + "}";
             break;
@@ -327,9 +328,14 @@ JsonValue JsonValue::object() {
     return v;
 }
 
+void JsonValue::add(const std::string& key, JsonValue value) {
+    keys.push_back(key);
+    items.push_back(std::move(value));
+}
+
 const JsonValue* JsonValue::member(const std::string& key) const {
-    for (const auto& m : members) {
-        if (m.first == key) return &m.second;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == key) return &items[i];
     }
     return nullptr;
 }

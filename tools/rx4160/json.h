@@ -4,7 +4,6 @@
 // A small JSON value with a reader and a writer: what configuration files and --json need.
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace rx4160 {
@@ -15,17 +14,15 @@ struct JsonValue {
     bool boolean = false;
     double number = 0.0;
     std::string text;
-    std::vector<JsonValue> items;                            // Array
-    std::vector<std::pair<std::string, JsonValue>> members;  // Object, in file order
+    std::vector<JsonValue> items;   // Array elements, or Object member values in file order
+    std::vector<std::string> keys;  // Object member names, one per item
 
     static JsonValue of(bool b);
     static JsonValue of(double n);
     static JsonValue of(const std::string& s);
     static JsonValue array();
     static JsonValue object();
-    void add(const std::string& key, JsonValue value) {
-        members.emplace_back(key, std::move(value));
-    }
+    void add(const std::string& key, JsonValue value);
     const JsonValue* member(const std::string& key) const;
 };
 

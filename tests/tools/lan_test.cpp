@@ -75,6 +75,15 @@ TEST_P(ToolLan, AServerLostMidAcquisitionIsAnIoErrorWithinTheTimeout) {
     EXPECT_LT(r.seconds, 0.8 + 2.0 + 1.0);
 }
 
+TEST_P(ToolLan, TheWaitAllowsForTheTriggerDelayAndTheSampleTimer) {
+    // 1.2 s of trigger delay, then three samples 0.2 s apart: far beyond the 300 ms time-out.
+    ASSERT_EQ(run({"scpi", resource(), "TRIG:DEL 1.2;:SAMP:SOUR TIM;TIM 0.2"}).exitCode, 0);
+    ToolResult r = run({"--timeout", "300", "measure", resource(), "--count", "3"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3) << r.out;
+    EXPECT_GT(r.seconds, 1.6);
+}
+
 TEST_P(ToolLan, NoServerIsAnIoError) {
     server_.stop();
     ToolResult r = run({"--timeout", "1000", "idn", resource()}, 20000);

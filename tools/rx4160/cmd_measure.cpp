@@ -88,14 +88,25 @@ int configure(ViSession session, const Request& request) {
     return kExitOk;
 }
 
-// Seconds the samples take by their integration time; waits for triggers are not counted.
+// Seconds the measurement takes once triggered: the trigger delay, then each sample one
+// integration time long, or one sample timer apart when the timer paces them. Waits for the
+// trigger are not counted.
 double expectedSeconds(ViSession session, const Request& request) {
     ViInt16 lineFrequency = 60;
-    if (kprx4160_calLfr_Q(session, &lineFrequency) < VI_SUCCESS || lineFrequency <= 0) {
-        lineFrequency = 60;
-    }
+    if (kprx4160_calLfr_Q(session, &lineFrequency) < VI_SUCCESS) lineFrequency = 60;
     double hertz = lineFrequency == 60 ? 60.0 : 50.0;  // 400 Hz integrates as 50 Hz
-    return static_cast<double>(request.count) * request.nplc / hertz;
+    double perSample = request.nplc / hertz;
+    ViInt32 count = 0;
+    ViInt16 source = kprx4160_SAMP_SOUR_IMM;
+    ViReal64 timer = 0.0;
+    if (kprx4160_sample_Q(session, &count, &source, &timer) >= VI_SUCCESS &&
+        source == kprx4160_SAMP_SOUR_TIM) {
+        perSample = std::max(perSample, timer);
+    }
+    ViBoolean autoDelay = VI_TRUE;
+    ViReal64 delay = 0.0;
+    if (kprx4160_trigDel_Q(session, &autoDelay, &delay) < VI_SUCCESS) delay = 0.0;
+    return delay + static_cast<double>(request.count) * perSample;
 }
 
 int waitForReadings(ViSession session, const Request& request, int timeoutMs) {

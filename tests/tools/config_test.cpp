@@ -15,7 +15,7 @@ const char kChanges[] =
     ":SAMP:COUN 7;:SAMP:SOUR TIM;:SAMP:TIM 0.5;:OUTP:TTLT3 ON;:OUTP:TTLT:POL POS;"
     ":CALC:FUNC LIM;:CALC:LIM:LOW -1.5;:CALC:LIM:UPP 2.25;:CALC:LIM:UPP:TTLT 5;:CALC:STAT ON;"
     ":MATH:FACT 2.5;:MATH:OFFS 0.125;:MATH ON;:BAND:DET 200;:INP:SOUR B;:FORM:OVER UNIP;"
-    ":TRAC:FEED REG;:RANG:DEL 0.01;:CAL:LFR 50";
+    ":TRAC:FEED REG;:RANG:DEL 0.01;:CAL:LFR 50;*SRE 16;*ESE 60;:STAT:OPER:ENAB 32";
 
 class ToolConfig : public ::testing::Test {
   protected:
@@ -55,10 +55,12 @@ TEST_F(ToolConfig, LoadRestoresEverySettingThatSaveWrote) {
           "\"trigger.delay\": 0.25", "\"trigger.slope\": \"pos\"", "\"sample.timer\": 0.5",
           "\"output.ttlt3\": true", "\"calc.upper_limit_line\": 5",
           "\"calc.lower_limit_line\": \"off\"", "\"math.offset\": 0.125", "\"input\": \"b\"",
-          "\"range_delay\": 0.01", "\"volt_dc.aperture\": 0.2"}) {
+          "\"range_delay\": 0.01", "\"volt_dc.aperture\": 0.2",
+          "\"status.event_status_enable\": 60"}) {
         EXPECT_NE(changed.find(member), std::string::npos) << member << "\n" << changed;
     }
-    ASSERT_EQ(run({"scpi", resource(), "*RST;:CAL:LFR 60"}).exitCode, 0);
+    ASSERT_EQ(
+        run({"scpi", resource(), "*RST;:CAL:LFR 60;*SRE 0;*ESE 0;:STAT:OPER:ENAB 0"}).exitCode, 0);
     std::string reset = save();
     EXPECT_NE(reset, changed);
 
@@ -109,6 +111,8 @@ TEST_F(ToolConfig, ABadFileChangesNothing) {
         {"number for a name", head + "\"trigger.count\": 9, \"trigger.source\": 3}}",
          "\"trigger.source\" must be one of bus, ext, hold, imm"},
         {"fraction for a count", head + "\"trigger.count\": 9.5}}", "must be a whole number"},
+        {"count beyond 32 bits", head + "\"trigger.count\": 4294967297}}",
+         "must be a whole number"},
         {"line out of range", head + "\"trigger.count\": 9, \"calc.lower_limit_line\": 8}}",
          "must be a line 0 to 7"},
         {"string for a switch", head + "\"trigger.count\": 9, \"math.state\": \"on\"}}",

@@ -43,6 +43,8 @@ ViStatus getInt16(ViSession s, const Setting& setting, Value& v) {
 }
 template <ViStatus (*Set)(ViSession, ViInt16)>
 ViStatus setInt16(ViSession s, const Setting&, const Value& v) {
+    // A file's number must not wrap round into a value the driver would take.
+    if (v.number < -32768 || v.number > 32767) return VI_ERROR_PARAMETER2;
     return Set(s, v.isAuto ? static_cast<ViInt16>(kprx4160_CALC_LIMIT_LINE_OFF)
                            : static_cast<ViInt16>(v.number));
 }
@@ -128,6 +130,30 @@ ViStatus getResolution(ViSession s, const Setting& setting, Value& v) {
 ViStatus getAperture(ViSession s, const Setting& setting, Value& v) {
     return setting.family->getAperture(s, &v.number);
 }
+// The three enable masks are set together: one is changed, the other two kept as they are.
+const ViInt16 kMaskRegisters[] = {kprx4160_SERVICE_REQUEST_ENABLE, kprx4160_EVENT_STATUS_ENABLE,
+                                  kprx4160_OPERATION_ENABLE};
+
+template <int Mask>
+ViStatus getMask(ViSession s, const Setting&, Value& v) {
+    ViInt32 value = 0;
+    ViStatus status = kprx4160_queryDeviceStatusReg(s, kMaskRegisters[Mask], &value);
+    v.number = value;
+    return status;
+}
+template <int Mask>
+ViStatus setMask(ViSession s, const Setting&, const Value& v) {
+    ViInt32 masks[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        ViStatus status = kprx4160_queryDeviceStatusReg(s, kMaskRegisters[i], &masks[i]);
+        if (status < VI_SUCCESS) return status;
+    }
+    if (v.number < 0 || v.number > 255) return VI_ERROR_PARAMETER2 + Mask;
+    masks[Mask] = static_cast<ViInt32>(v.number);
+    return kprx4160_setStatusMask(s, static_cast<ViInt16>(masks[0]), static_cast<ViInt16>(masks[1]),
+                                  static_cast<ViInt16>(masks[2]));
+}
+
 // The tool's names of the functions, indexed by the driver's function constants.
 const ViChar* const kFunctionNames[] = {"fres", "res", "volt_ac", "volt_dc", "curr_ac", "curr_dc"};
 
@@ -225,6 +251,10 @@ std::vector<Setting> buildTable() {
          setGiven<kprx4160_mathOffset>},
         {"math.state", Kind::Bool, RX_NO_NAMES, false, getBool<kprx4160_math_Q>,
          setBool<kprx4160_math>},
+        {"status.service_request_enable", Kind::Integer, RX_NO_NAMES, false, getMask<0>,
+         setMask<0>},
+        {"status.event_status_enable", Kind::Integer, RX_NO_NAMES, false, getMask<1>, setMask<1>},
+        {"status.operation_enable", Kind::Integer, RX_NO_NAMES, false, getMask<2>, setMask<2>},
     };
     t.insert(t.end(), rest.begin(), rest.end());
     return t;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "sim_server.h"
 #include "tool_run.h"
@@ -15,6 +16,8 @@ struct Link {
     const char* name;
     bool vxi11;
 };
+
+void PrintTo(const Link& link, std::ostream* out) { *out << link.name; }
 
 class ToolLan : public ::testing::TestWithParam<Link> {
   protected:

@@ -45,6 +45,7 @@ TEST(ToolUsage, BadArgumentsAreUsageErrorsThatSayWhatIsWrong) {
     const Case cases[] = {
         {"no command", {}, "no command given"},
         {"unknown command", {"frobnicate"}, "unknown command frobnicate"},
+        {"unknown option before the command", {"--fast", "list"}, "unknown option --fast"},
         {"unknown option", {"idn", "VXI0::24::INSTR", "--fast"}, "unknown option --fast"},
         {"option of another command",
          {"idn", "VXI0::24::INSTR", "--count", "3"},

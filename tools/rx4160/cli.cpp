@@ -38,6 +38,10 @@ Parsed parseCommandLine(int argc, char** argv) {
     while (next < args.size() && args[next].rfind("--", 0) == 0) {
         early.push_back(args[next]);
         const OptionSpec* spec = findOption(args[next].substr(0, args[next].find('=')));
+        if (!spec) {
+            parsed.exitCode = usage("unknown option " + args[next], nullptr);
+            return parsed;
+        }
         ++next;
         if (spec && spec->value && early.back().find('=') == std::string::npos &&
             next < args.size()) {

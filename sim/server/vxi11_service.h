@@ -33,6 +33,8 @@ struct Vxi11Limits {
     std::uint32_t maxReadSize = 1 << 20;
     std::size_t maxLinksPerConnection = 16;
     std::chrono::milliseconds sendTimeout{10000};
+    // A connection that sends no call for this long is closed (its links and locks go).
+    std::chrono::milliseconds idleTimeout{600000};
 };
 
 class Vxi11Service {
@@ -64,7 +66,6 @@ class Vxi11Service {
     std::atomic<std::uint16_t> abortPort_{0};
     mutable std::mutex linksMutex_;
     std::map<std::int32_t, std::shared_ptr<Link>> links_;
-    std::int32_t nextLink_ = 1;
     std::atomic<std::uint64_t> nextConnection_{1};
 };
 

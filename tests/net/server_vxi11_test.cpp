@@ -470,6 +470,26 @@ TEST(ServerVxi11, AnswersTheNullProcedureAndGivesLinksIdsThatCannotBeGuessed) {
     }
 }
 
+TEST(ServerVxi11, ASilentConnectionIsClosedAndGivesUpItsLock) {
+    SimServer server({"--idle-timeout", "1"});
+    ASSERT_TRUE(server.running());
+    Core holder(server.corePort());
+    Core waiter(server.corePort());
+    ASSERT_EQ(holder.createLink("inst0", true).error, vx::kNoError);
+    std::int32_t w = waiter.createLink("inst0").link;
+    // A waiting call is no silence: the waiter keeps its connection while the holder's goes.
+    auto start = rpc::Clock::now();
+    EXPECT_EQ(waiter.lock(w, vx::kFlagWaitLock, 5000), vx::kNoError);
+    EXPECT_GE(msSince(start), 800);
+    // The line is written once the connection has given everything up.
+    bool logged = false;
+    for (int i = 0; i < 30 && !logged; ++i) {
+        logged = server.log().find("closed: idle for 1 s") != std::string::npos;
+        if (!logged) std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(logged) << server.log();
+}
+
 // A stand-in for the system's rpcbind on a local socket: it takes every call, answers "true",
 // and remembers what it was asked.
 class ScriptedRpcbind {

@@ -7,6 +7,7 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 namespace sim::server {
@@ -107,6 +108,10 @@ class Vxi11Service::CoreConnection {
     void createLink(const vx::CreateLinkParms& p, vx::CreateLinkResp& resp);
     std::int32_t write(const vx::WriteParms& p, std::uint32_t& size);
     void read(const vx::ReadParms& p, vx::ReadResp& resp);
+    using InstrumentWait =
+        std::function<SharedInstrument::Wait(Clock::time_point lock, Clock::time_point exchange)>;
+    std::int32_t waitFor(Link& link, Clock::time_point lockDeadline,
+                         Clock::time_point exchangeDeadline, const InstrumentWait& wait) const;
     std::int32_t waitOut(Link& link, std::uint64_t clears, Clock::time_point deadline) const;
     void endExchange(Link& link, std::uint32_t ioTimeout);
     std::int32_t generic(std::uint32_t procedure, const vx::GenericParms& p, std::uint8_t& stb);
@@ -202,10 +207,13 @@ void Vxi11Service::CoreConnection::createLink(const vx::CreateLinkParms& p,
         return;
     }
     if (p.lockDevice) {
-        SharedInstrument::Wait w = instrument->lock(link->client, after(p.lockTimeout));
-        if (w != SharedInstrument::Wait::Granted) {
+        const Clock::time_point deadline = after(p.lockTimeout);
+        std::int32_t error = waitFor(*link, deadline, deadline, [&](auto until, auto) {
+            return instrument->lock(link->client, until);
+        });
+        if (error != vx::kNoError) {
             service_.removeLink(link->id);
-            resp.error = errorOf(w);
+            resp.error = error;
             return;
         }
     }
@@ -226,10 +234,12 @@ std::int32_t Vxi11Service::CoreConnection::write(const vx::WriteParms& p, std::u
     SharedInstrument& instrument = *link->instrument;
     const bool end = (p.flags & vx::kFlagEnd) != 0;
     ++record_.messages;
-    if (SharedInstrument::Wait w =
-            instrument.waitUnlocked(link->client, lockDeadline(p.flags, p.lockTimeout));
-        w != SharedInstrument::Wait::Granted)
-        return errorOf(w);
+    const Clock::time_point lockUntil = lockDeadline(p.flags, p.lockTimeout);
+    if (std::int32_t error =
+            waitFor(*link, lockUntil, lockUntil,
+                    [&](auto until, auto) { return instrument.waitUnlocked(link->client, until); });
+        error != vx::kNoError)
+        return error;
     size = static_cast<std::uint32_t>(p.data.size());
     if (link->discarding) {
         if (end) link->discarding = false;
@@ -241,12 +251,14 @@ std::int32_t Vxi11Service::CoreConnection::write(const vx::WriteParms& p, std::u
     // A new message: whatever of an earlier response this link still kept is stale now.
     link->leftover.clear();
     link->leftoverEnd = false;
-    SharedInstrument::Wait w =
-        instrument.acquire(link->client, lockDeadline(p.flags, p.lockTimeout), after(p.ioTimeout));
-    if (w != SharedInstrument::Wait::Granted) {
+    if (std::int32_t error = waitFor(*link, lockUntil, after(p.ioTimeout),
+                                     [&](auto lock, auto exchange) {
+                                         return instrument.acquire(link->client, lock, exchange);
+                                     });
+        error != vx::kNoError) {
         size = 0;
         link->pending.clear();
-        return errorOf(w);
+        return error;
     }
     // Whole, with END: a message too long reaches the instrument once, to be refused there.
     instrument.device().write(link->pending, true);
@@ -265,6 +277,24 @@ void Vxi11Service::CoreConnection::endExchange(Link& link, std::uint32_t ioTimeo
         instrument.holdExchange(link.client, after(std::max(ioTimeout, kMinimumHoldMs)));
     else
         instrument.releaseExchange(link.client);
+}
+
+std::int32_t Vxi11Service::CoreConnection::waitFor(Link& link, Clock::time_point lockDeadline,
+                                                   Clock::time_point exchangeDeadline,
+                                                   const InstrumentWait& wait) const {
+    // A wait for the lock or the exchange may be long (a client picks the time-outs): it goes in
+    // slices, so that an abort or the client's going away ends it.
+    for (;;) {
+        const Clock::time_point slice = Clock::now() + kSlice;
+        SharedInstrument::Wait w =
+            wait(std::min(lockDeadline, slice), std::min(exchangeDeadline, slice));
+        const Clock::time_point now = Clock::now();
+        const bool sliceOver = (w == SharedInstrument::Wait::Locked && now < lockDeadline) ||
+                               (w == SharedInstrument::Wait::Timeout && now < exchangeDeadline);
+        if (!sliceOver) return errorOf(w);
+        if (link.abortRequested.exchange(false)) return vx::kAbort;
+        if (peerGone(fd_)) return vx::kIoError;
+    }
 }
 
 std::int32_t Vxi11Service::CoreConnection::waitOut(Link& link, std::uint64_t clears,
@@ -329,12 +359,10 @@ void Vxi11Service::CoreConnection::read(const vx::ReadParms& p, vx::ReadResp& re
         }
     }
     const std::uint64_t clears = instrument.clears();
-    SharedInstrument::Wait w =
-        instrument.acquire(link->client, lockDeadline(p.flags, p.lockTimeout), deadline);
-    if (w != SharedInstrument::Wait::Granted) {
-        resp.error = errorOf(w);
-        return;
-    }
+    resp.error = waitFor(
+        *link, lockDeadline(p.flags, p.lockTimeout), deadline,
+        [&](auto lock, auto exchange) { return instrument.acquire(link->client, lock, exchange); });
+    if (resp.error != vx::kNoError) return;
     if (!instrument.device().responsePending()) {
         // No reply of this link's is in the device, and none can come while it waits: the
         // instrument is asked once (which raises its -420) and is free for others meanwhile.
@@ -390,10 +418,12 @@ std::int32_t Vxi11Service::CoreConnection::generic(std::uint32_t procedure,
     if (!link) return vx::kInvalidLink;
     SharedInstrument& instrument = *link->instrument;
     ++record_.messages;
-    if (SharedInstrument::Wait w =
-            instrument.waitUnlocked(link->client, lockDeadline(p.flags, p.lockTimeout));
-        w != SharedInstrument::Wait::Granted)
-        return errorOf(w);
+    const Clock::time_point lockUntil = lockDeadline(p.flags, p.lockTimeout);
+    if (std::int32_t error =
+            waitFor(*link, lockUntil, lockUntil,
+                    [&](auto until, auto) { return instrument.waitUnlocked(link->client, until); });
+        error != vx::kNoError)
+        return error;
     switch (procedure) {
         case vx::kDeviceReadStb: stb = instrument.device().serialPoll(); return vx::kNoError;
         case vx::kDeviceTrigger: instrument.device().trigger(); return vx::kNoError;
@@ -414,7 +444,9 @@ std::int32_t Vxi11Service::CoreConnection::lock(const vx::LockParms& p) {
     auto link = own(p.link);
     if (!link) return vx::kInvalidLink;
     ++record_.messages;
-    return errorOf(link->instrument->lock(link->client, lockDeadline(p.flags, p.lockTimeout)));
+    const Clock::time_point lockUntil = lockDeadline(p.flags, p.lockTimeout);
+    return waitFor(*link, lockUntil, lockUntil,
+                   [&](auto until, auto) { return link->instrument->lock(link->client, until); });
 }
 
 std::int32_t Vxi11Service::CoreConnection::unlock(std::int32_t id) {

@@ -6,6 +6,8 @@
 // which ends a call in progress on a link. Each link is its own client of its instrument. A
 // write without END is kept by the link until the write that ends the message, so a message
 // reaches the instrument whole; a link's lock keeps every other client out of the instrument.
+// A link whose message left a reply keeps the instrument's exchange until it has read the
+// reply, within the io_timeout of its call; a read with nothing to read waits without it.
 //
 // Not served (answered "operation not supported"): service requests through an interrupt
 // channel, device_docmd, and device_remote/device_local, which mean nothing on this bus.

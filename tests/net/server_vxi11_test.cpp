@@ -336,6 +336,13 @@ TEST(ServerVxi11, ManyLinksAtOnceGetTheirOwnAnswersUnderTheirLocks) {
     EXPECT_EQ(wrong, 0);
 }
 
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 // Milliseconds since `start`.
 long msSince(rpc::Clock::time_point start) {
     return static_cast<long>(
@@ -419,31 +426,41 @@ TEST(ServerVxi11, AReadWithNothingToReadHoldsNobodyUpAndEndsWithAClearOrItsConne
     EXPECT_EQ(ended.error, vx::kAbort);
     EXPECT_LT(msSince(start), 5000) << "the clear ended the waiting read";
 
-    // A client that goes away in the middle of a long read ends the call, and its connection.
-    {
-        Core leaving(server.corePort());
-        std::int32_t l = leaving.createLink("inst0").link;
-        vx::ReadParms p{};
-        p.link = l;
-        p.requestSize = 100;
-        p.ioTimeout = 600000;
-        rpc::RecordReader unused(16);
-        std::string call = rpc::encodeRecord(rpc::encodeCall(
-            {1, rpc::kRpcVersion, vx::kCoreProgram, vx::kCoreVersion, vx::kDeviceRead, 0},
-            xdr([&](rpc::XdrWriter& x) { vx::put(x, p); })));
-        std::size_t sent = 0;
-        ASSERT_EQ(rpc::sendAll(leaving.client().socket().fd(), call, rpc::Clock::now() + 5s, sent),
-                  rpc::IoResult::Ok);
-        std::this_thread::sleep_for(200ms);
+    // A client that goes away in the middle of a long call ends the call, and its connection:
+    // a read with nothing to read, and a wait for the lock another link holds.
+    const std::uint32_t calls[] = {vx::kDeviceRead, vx::kDeviceLock};
+    for (std::size_t i = 0; i < std::size(calls); ++i) {
+        if (calls[i] == vx::kDeviceLock) ASSERT_EQ(other.lock(o), vx::kNoError);
+        {
+            Core leaving(server.corePort());
+            std::int32_t l = leaving.createLink("inst0").link;
+            std::string args = xdr([&](rpc::XdrWriter& x) {
+                if (calls[i] == vx::kDeviceRead) {
+                    vx::ReadParms p{};
+                    p.link = l;
+                    p.requestSize = 100;
+                    p.ioTimeout = 600000;
+                    vx::put(x, p);
+                } else {
+                    vx::put(x, vx::LockParms{l, vx::kFlagWaitLock, 600000});
+                }
+            });
+            std::string call = rpc::encodeRecord(rpc::encodeCall(
+                {1, rpc::kRpcVersion, vx::kCoreProgram, vx::kCoreVersion, calls[i], 0}, args));
+            std::size_t sent = 0;
+            ASSERT_EQ(
+                rpc::sendAll(leaving.client().socket().fd(), call, rpc::Clock::now() + 5s, sent),
+                rpc::IoResult::Ok);
+            std::this_thread::sleep_for(200ms);
+        }
+        bool logged = false;
+        for (int wait = 0; wait < 50 && !logged; ++wait) {
+            std::this_thread::sleep_for(100ms);
+            // Only the leaving connections can have ended and been logged.
+            logged = count(server.log(), " vxi11 ") == i + 1;
+        }
+        EXPECT_TRUE(logged) << "procedure " << calls[i] << "\n" << server.log();
     }
-    bool logged = false;
-    for (int i = 0; i < 50 && !logged; ++i) {
-        std::this_thread::sleep_for(100ms);
-        std::string log = server.log();
-        // The only connection that can have ended and been logged.
-        logged = log.find(" vxi11 ") != std::string::npos;
-    }
-    EXPECT_TRUE(logged) << server.log();
 }
 
 TEST(ServerVxi11, AnswersTheNullProcedureAndGivesLinksIdsThatCannotBeGuessed) {

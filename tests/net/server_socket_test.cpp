@@ -125,6 +125,8 @@ struct CodeSpelling {
     bool stringForm;
 };
 
+void PrintTo(const CodeSpelling& row, std::ostream* out) { *out << row.name; }
+
 class ServerLogMasking : public ::testing::TestWithParam<CodeSpelling> {};
 
 TEST_P(ServerLogMasking, NeverShowsASecurityCode) {

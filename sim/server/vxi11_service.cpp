@@ -114,6 +114,7 @@ class Vxi11Service::CoreConnection {
                          Clock::time_point exchangeDeadline, const InstrumentWait& wait) const;
     std::int32_t waitOut(Link& link, std::uint64_t clears, Clock::time_point deadline) const;
     void endExchange(Link& link, std::uint32_t ioTimeout);
+    void yieldHolds(const Link& link);
     std::int32_t generic(std::uint32_t procedure, const vx::GenericParms& p, std::uint8_t& stb);
     std::int32_t lock(const vx::LockParms& p);
     std::int32_t unlock(std::int32_t link);
@@ -251,6 +252,7 @@ std::int32_t Vxi11Service::CoreConnection::write(const vx::WriteParms& p, std::u
     // A new message: whatever of an earlier response this link still kept is stale now.
     link->leftover.clear();
     link->leftoverEnd = false;
+    yieldHolds(*link);
     if (std::int32_t error = waitFor(*link, lockUntil, after(p.ioTimeout),
                                      [&](auto lock, auto exchange) {
                                          return instrument.acquire(link->client, lock, exchange);
@@ -277,6 +279,18 @@ void Vxi11Service::CoreConnection::endExchange(Link& link, std::uint32_t ioTimeo
         instrument.holdExchange(link.client, after(std::max(ioTimeout, kMinimumHoldMs)));
     else
         instrument.releaseExchange(link.client);
+}
+
+void Vxi11Service::CoreConnection::yieldHolds(const Link& link) {
+    // This connection's calls come one after the other, so another of its links that holds the
+    // instrument for a reply cannot read it before this call is over: waiting for that hold to
+    // run out would only stall the connection itself. The reply is discarded, as it would be then.
+    for (std::int32_t id : links_) {
+        auto other = own(id);
+        if (other && other.get() != &link && other->instrument == link.instrument &&
+            link.instrument->ownsExchange(other->client))
+            link.instrument->releaseExchange(other->client);
+    }
 }
 
 std::int32_t Vxi11Service::CoreConnection::waitFor(Link& link, Clock::time_point lockDeadline,
@@ -359,6 +373,7 @@ void Vxi11Service::CoreConnection::read(const vx::ReadParms& p, vx::ReadResp& re
         }
     }
     const std::uint64_t clears = instrument.clears();
+    yieldHolds(*link);
     resp.error = waitFor(
         *link, lockDeadline(p.flags, p.lockTimeout), deadline,
         [&](auto lock, auto exchange) { return instrument.acquire(link->client, lock, exchange); });

@@ -370,6 +370,15 @@ TEST(ServerVxi11, AReplyStaysWithItsLinkUntilItReadsIt) {
     ASSERT_EQ(first.write(a, "SYST:ERR?\n"), vx::kNoError);
     EXPECT_EQ(first.read(a).data, "+0,\"No error\"\n") << "no query was interrupted";
 
+    // Two links of one connection: the second's query need not wait for the first's hold,
+    // which that connection could not end by reading while the second waited.
+    std::int32_t a2 = first.createLink("inst0").link;
+    ASSERT_EQ(first.write(a, "*ESE 3;*ESE?\n", vx::kFlagEnd, 0, 5000), vx::kNoError);
+    auto start = rpc::Clock::now();
+    ASSERT_EQ(first.write(a2, "*ESE 2;*ESE?\n", vx::kFlagEnd, 0, 5000), vx::kNoError);
+    EXPECT_LT(msSince(start), 800);
+    EXPECT_EQ(first.read(a2).data, "2\n");
+
     // A read with no time-out at all finds a reply that is ready.
     ASSERT_EQ(first.write(a, "*IDN?\n"), vx::kNoError);
     std::this_thread::sleep_for(50ms);

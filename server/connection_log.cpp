@@ -23,6 +23,12 @@ std::string timestamp() {
 
 }  // namespace
 
+std::string idleEnding(std::chrono::milliseconds idleTimeout) {
+    return "closed: idle for " +
+           std::to_string(std::chrono::duration_cast<std::chrono::seconds>(idleTimeout).count()) +
+           " s";
+}
+
 void ConnectionRecord::keepMessage(std::string_view message) {
     lastMessage.assign(message.substr(0, kKeptBytes));
 }
@@ -55,6 +61,25 @@ std::string ConnectionLog::format(const ConnectionRecord& r) {
 void ConnectionLog::write(const ConnectionRecord& record) { emit(format(record)); }
 
 void ConnectionLog::note(std::string_view text) { emit("rx4160-sim " + rx::cEscaped(text)); }
+
+void ConnectionLog::noteRefusal(std::string_view text) {
+    constexpr auto kInterval = std::chrono::seconds(1);
+    std::string line;
+    {
+        std::lock_guard<std::mutex> guard(refusalMutex_);
+        auto now = std::chrono::steady_clock::now();
+        if (lastRefusal_ != std::chrono::steady_clock::time_point{} &&
+            now - lastRefusal_ < kInterval) {
+            ++unlogged_;
+            return;
+        }
+        lastRefusal_ = now;
+        line = std::string(text);
+        if (unlogged_ > 0) line += " (and " + std::to_string(unlogged_) + " more not logged)";
+        unlogged_ = 0;
+    }
+    note(line);
+}
 
 void ConnectionLog::emit(const std::string& line) {
     if (!out_) return;

@@ -9,6 +9,7 @@
 //     2026-01-05T10:11:12Z socket 127.0.0.1:40112 inst0 messages=3 in=21 out=44 closed by peer
 //     last="*IDN?\n"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -33,13 +34,19 @@ struct ConnectionRecord {
     static constexpr std::size_t kKeptBytes = 96;
 };
 
+// How a connection closed for its silence ends in the log.
+std::string idleEnding(std::chrono::milliseconds idleTimeout);
+
 class ConnectionLog {
   public:
     // Lines go to `out` (stderr, or a file the server opened); nullptr keeps no log.
     explicit ConnectionLog(std::FILE* out) : out_(out) {}
     void write(const ConnectionRecord& record);
-    // A line about the server itself (start, stop, a refused connection).
+    // A line about the server itself (start, stop).
     void note(std::string_view text);
+    // A refused connection. Refusals come as fast as a peer can connect, so at most one line a
+    // second is written; the next says how many were not.
+    void noteRefusal(std::string_view text);
 
     // The line for a record, without the time stamp (for tests).
     static std::string format(const ConnectionRecord& record);
@@ -49,6 +56,9 @@ class ConnectionLog {
 
     std::mutex mutex_;
     std::FILE* out_;
+    std::mutex refusalMutex_;
+    std::chrono::steady_clock::time_point lastRefusal_{};
+    std::uint64_t unlogged_ = 0;
 };
 
 }  // namespace sim::server

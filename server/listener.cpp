@@ -33,6 +33,23 @@ bool parseAddress(const std::string& text, std::uint16_t port, SocketAddress& ou
     return false;
 }
 
+ConnectionBudget::Take ConnectionBudget::take(const std::string& host) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (left_ <= 0) return Take::ServerFull;
+    int& used = hosts_[host];
+    if (used >= perHost_) return Take::HostFull;
+    ++used;
+    --left_;
+    return Take::Granted;
+}
+
+void ConnectionBudget::give(const std::string& host) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    ++left_;
+    auto it = hosts_.find(host);
+    if (it != hosts_.end() && --it->second <= 0) hosts_.erase(it);
+}
+
 bool Listener::open(const std::string& address, std::uint16_t port, std::string& error) {
     SocketAddress a;
     if (!parseAddress(address, port, a)) {
@@ -84,7 +101,8 @@ void Listener::acceptLoop() {
         }
         int on = 1;
         ::setsockopt(client.fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        std::string peer = rpc::peerAddress(client.fd());
+        const std::string host = rpc::peerAddress(client.fd());
+        std::string peer = host;
         {
             sockaddr_storage address{};
             socklen_t length = sizeof address;
@@ -96,20 +114,20 @@ void Listener::acceptLoop() {
             }
         }
         reapFinished();
-        if (!budget_->take()) {
-            if (refusal_) refusal_(peer);
+        if (ConnectionBudget::Take t = budget_->take(host); t != ConnectionBudget::Take::Granted) {
+            if (refusal_) refusal_(peer, t);
             continue;  // closed on leaving the scope
         }
         std::lock_guard<std::mutex> guard(mutex_);
         if (stopping_) {
-            budget_->give();
+            budget_->give(host);
             return;
         }
         auto connection = std::make_unique<Connection>();
         Connection* c = connection.get();
         c->fd = client.fd();
         try {
-            c->thread = std::thread([this, c, peer, s = std::move(client)]() mutable {
+            c->thread = std::thread([this, c, host, peer, s = std::move(client)]() mutable {
                 handler_(s, peer);
                 {
                     // Marked under the lock before the close, so that stop() never shuts
@@ -118,10 +136,10 @@ void Listener::acceptLoop() {
                     c->finished = true;
                 }
                 s.close();
-                budget_->give();
+                budget_->give(host);
             });
         } catch (const std::system_error&) {
-            budget_->give();
+            budget_->give(host);
             continue;
         }
         connections_.push_back(std::move(connection));

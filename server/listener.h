@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,20 +28,20 @@ struct SocketAddress {
 // False when `text` is not a numeric address.
 bool parseAddress(const std::string& text, std::uint16_t port, SocketAddress& out);
 
-// How many connections the whole server serves at once.
+// How many connections the whole server serves at once, and how many of them one host may
+// have, so that one host cannot take them all.
 class ConnectionBudget {
   public:
-    explicit ConnectionBudget(int limit) : left_(limit) {}
-    bool take() {
-        int n = left_.load();
-        while (n > 0)
-            if (left_.compare_exchange_weak(n, n - 1)) return true;
-        return false;
-    }
-    void give() { ++left_; }
+    ConnectionBudget(int limit, int perHost) : left_(limit), perHost_(perHost) {}
+    enum class Take { Granted, ServerFull, HostFull };
+    Take take(const std::string& host);
+    void give(const std::string& host);
 
   private:
-    std::atomic<int> left_;
+    std::mutex mutex_;
+    int left_;
+    int perHost_;
+    std::map<std::string, int> hosts_;
 };
 
 class Listener {
@@ -48,7 +49,7 @@ class Listener {
     // Serves one accepted connection; returns when it is over. `peer` is "address:port".
     using Handler = std::function<void(rpc::Socket& socket, const std::string& peer)>;
     // Told of a connection refused for want of budget.
-    using Refusal = std::function<void(const std::string& peer)>;
+    using Refusal = std::function<void(const std::string& peer, ConnectionBudget::Take why)>;
 
     Listener() = default;
     Listener(const Listener&) = delete;

@@ -91,6 +91,7 @@ void PortmapperService::serveTcp(rpc::Socket& socket, const std::string& peer) {
     const std::string local = rpc::localAddress(socket.fd());
     RpcLimits limits;
     limits.maxRecord = 4096;
+    limits.idleTimeout = idleTimeout_;
     serveRpcStream(
         socket,
         [this, &local](const rpc::CallHeader& c, rpc::XdrReader& a, rpc::XdrWriter& r) {

@@ -12,6 +12,7 @@
 #include <rxnet/portmap_protocol.h>
 #include <rxnet/socket_io.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -30,6 +31,8 @@ class PortmapperService {
     }
 
     void serveTcp(rpc::Socket& socket, const std::string& peer);
+    // How long a TCP connection may wait for its next call.
+    void setIdleTimeout(std::chrono::milliseconds t) { idleTimeout_ = t; }
 
     // The UDP side, on `address` and `port` (the port of the TCP side). False with `error`.
     bool openUdp(const std::string& address, std::uint16_t port, std::string& error);
@@ -45,6 +48,7 @@ class PortmapperService {
 
     ConnectionLog& log_;
     std::vector<rpc::portmap::Mapping> mappings_;
+    std::chrono::milliseconds idleTimeout_{600000};
     rpc::Socket udp_;
     rpc::Socket wake_;
     std::string udpAddress_;

@@ -75,9 +75,11 @@ void serveRpcStream(rpc::Socket& socket, const Dispatcher& dispatch, const RpcLi
         }
         std::size_t got = 0;
         rpc::IoResult r = rpc::receiveSome(socket.fd(), chunk, sizeof chunk,
-                                           rpc::Clock::now() + std::chrono::hours(24 * 365), got);
+                                           rpc::Clock::now() + limits.idleTimeout, got);
         if (r != rpc::IoResult::Ok) {
-            record.ending = r == rpc::IoResult::Error ? "receive failed" : "closed by peer";
+            record.ending = r == rpc::IoResult::Error     ? "receive failed"
+                            : r == rpc::IoResult::Timeout ? idleEnding(limits.idleTimeout)
+                                                          : "closed by peer";
             if (records.buffered() > 0) record.ending += " inside a record";
             return;
         }

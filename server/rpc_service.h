@@ -39,6 +39,8 @@ using Dispatcher = std::function<Dispatch(const rpc::CallHeader& call, rpc::XdrR
 struct RpcLimits {
     std::size_t maxRecord = 1 << 20;
     std::chrono::milliseconds sendTimeout{10000};
+    // How long the connection may wait for the next call before it is closed.
+    std::chrono::milliseconds idleTimeout{600000};
 };
 
 // Serves calls until the peer closes, the stream breaks or the server shuts the socket down;

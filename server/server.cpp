@@ -20,7 +20,7 @@ std::uint16_t socketPortOf(const ServerOptions& o, std::size_t index) {
 Server::Server(ServerOptions options, std::FILE* log)
     : options_(std::move(options)),
       log_(log),
-      budget_(options_.maxConnections),
+      budget_(options_.maxConnections, perHostLimit(options_)),
       portmapper_(log_) {}
 
 bool Server::openPortmapper(std::string& error) {
@@ -35,11 +35,13 @@ bool Server::openPortmapper(std::string& error) {
 
 bool Server::start(std::string& error) {
     if (!loadInstruments(instruments_, error)) return false;
-    if (options_.socketPort != 0 && options_.socketPort + instruments_.size() - 1 > 65535) {
-        error = "the socket ports from " + std::to_string(options_.socketPort) +
-                " run past 65535 for " + std::to_string(instruments_.size()) + " instruments";
-        return false;
-    }
+    if (!checkSocketPorts(options_, instruments_.size(), error)) return false;
+    const std::chrono::milliseconds idle = std::chrono::seconds(options_.idleTimeoutSeconds);
+    SocketLimits socketLimits;
+    socketLimits.idleTimeout = idle;
+    Vxi11Limits vxi11Limits;
+    vxi11Limits.idleTimeout = idle;
+    portmapper_.setIdleTimeout(idle);
     for (std::size_t i = 0; i < instruments_.size(); ++i) {
         SharedInstrument& instrument = *instruments_[i].instrument;
         auto listener = std::make_unique<Listener>();
@@ -47,13 +49,12 @@ bool Server::start(std::string& error) {
             error = instrument.deviceName() + " socket: " + error;
             return false;
         }
-        socketServices_.push_back(
-            std::make_unique<SocketService>(instrument, log_, SocketLimits{}));
+        socketServices_.push_back(std::make_unique<SocketService>(instrument, log_, socketLimits));
         socketListeners_.push_back(std::move(listener));
     }
     std::vector<SharedInstrument*> shared;
     for (auto& e : instruments_) shared.push_back(e.instrument.get());
-    vxi11_ = std::make_unique<Vxi11Service>(shared, log_, Vxi11Limits{});
+    vxi11_ = std::make_unique<Vxi11Service>(shared, log_, vxi11Limits);
     if (!core_.open(options_.address, options_.vxi11Port, error)) {
         error = "VXI-11 core channel: " + error;
         return false;
@@ -82,9 +83,8 @@ bool Server::start(std::string& error) {
         portmapper_.setMappings(mappings);
     }
 
-    auto refuse = [this](const std::string& peer) {
-        log_.note("refused " + peer + ": " + std::to_string(options_.maxConnections) +
-                  " connections are served already");
+    auto refuse = [this](const std::string& peer, ConnectionBudget::Take why) {
+        this->refuse(peer, why);
     };
     for (std::size_t i = 0; i < socketListeners_.size(); ++i) {
         SocketService* service = socketServices_[i].get();
@@ -106,6 +106,14 @@ bool Server::start(std::string& error) {
     log_.note("serving " + std::to_string(instruments_.size()) + " instruments on " +
               options_.address);
     return true;
+}
+
+void Server::refuse(const std::string& peer, ConnectionBudget::Take why) {
+    log_.noteRefusal(
+        "refused " + peer + ": " +
+        (why == ConnectionBudget::Take::HostFull
+             ? "its host has " + std::to_string(perHostLimit(options_)) + " connections already"
+             : std::to_string(options_.maxConnections) + " connections are served already"));
 }
 
 void Server::stop() {
@@ -141,6 +149,7 @@ void Server::printEndpoints(std::FILE* out) const {
 bool Server::printPlan(const ServerOptions& options, std::FILE* out, std::string& error) {
     std::vector<InstrumentEntry> instruments;
     if (!loadInstruments(instruments, error)) return false;
+    if (!checkSocketPorts(options, instruments.size(), error)) return false;
     auto port = [](std::uint16_t p) { return p == 0 ? std::string("free") : std::to_string(p); };
     for (std::size_t i = 0; i < instruments.size(); ++i) {
         const SharedInstrument& in = *instruments[i].instrument;

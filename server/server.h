@@ -39,6 +39,8 @@ class Server {
   private:
     bool openPortmapper(std::string& error);
 
+    void refuse(const std::string& peer, ConnectionBudget::Take why);
+
     ServerOptions options_;
     ConnectionLog log_;
     ConnectionBudget budget_;

@@ -1,6 +1,8 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 #include "server_options.h"
 
+#include "listener.h"
+
 #include <charconv>
 
 namespace sim::server {
@@ -21,6 +23,10 @@ const char* const kUsage =
     "  --rpcbind[=SOCKET]      register with the system's rpcbind (its local socket, default\n"
     "                          /run/rpcbind.sock) instead of running the built-in port mapper\n"
     "  --max-connections N     connections served at once, over all services (default 64)\n"
+    "  --max-per-host N        connections one client host may have (default: three quarters\n"
+    "                          of --max-connections), so that no host can take them all\n"
+    "  --idle-timeout S        close a connection that sends nothing for S seconds, giving up\n"
+    "                          its links and locks (default 600; 1 to 86400)\n"
     "  --system FILE           the system description (default: RXVISA_SYSTEM, else built-in)\n"
     "  --log FILE              append the connection log to FILE (default: standard error)\n"
     "  --list                  print the instruments and their ports, then exit\n"
@@ -38,7 +44,30 @@ bool parsePort(const std::string& text, std::uint16_t& port) {
     return true;
 }
 
+// A whole decimal number from `low` to `high`.
+bool parseNumber(const std::string& text, int low, int high, int& out) {
+    int n = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size() || n < low || n > high) return false;
+    out = n;
+    return true;
+}
+
 }  // namespace
+
+int perHostLimit(const ServerOptions& options) {
+    if (options.maxPerHost > 0) return options.maxPerHost;
+    return std::max(1, options.maxConnections * 3 / 4);
+}
+
+bool checkSocketPorts(const ServerOptions& options, std::size_t instruments, std::string& error) {
+    if (options.socketPort == 0 || instruments == 0 ||
+        options.socketPort + instruments - 1 <= 65535)
+        return true;
+    error = "--socket-port " + std::to_string(options.socketPort) + ": the socket ports of " +
+            std::to_string(instruments) + " instruments would run past 65535";
+    return false;
+}
 
 std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args,
                                           std::string& error) {
@@ -64,6 +93,16 @@ std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args,
             out = args[++i];
             return true;
         };
+        auto number = [&](int low, int high, int& out) {
+            std::string text;
+            if (!next(text)) return false;
+            if (!parseNumber(text, low, high, out)) {
+                error = arg + ": \"" + text + "\" is not a number from " + std::to_string(low) +
+                        " to " + std::to_string(high);
+                return false;
+            }
+            return true;
+        };
         auto port = [&](std::uint16_t& out) {
             std::string text;
             if (!next(text)) return false;
@@ -81,6 +120,10 @@ std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args,
             o.listCommands = true;
         } else if (arg == "--address") {
             if (!next(o.address)) return std::nullopt;
+            if (SocketAddress unused; !parseAddress(o.address, 0, unused)) {
+                error = "--address: \"" + o.address + "\" is not a numeric IPv4 or IPv6 address";
+                return std::nullopt;
+            }
         } else if (arg == "--socket-port") {
             if (!port(o.socketPort)) return std::nullopt;
         } else if (arg == "--vxi11-port") {
@@ -97,15 +140,11 @@ std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args,
                 return std::nullopt;
             }
         } else if (arg == "--max-connections") {
-            std::string text;
-            if (!next(text)) return std::nullopt;
-            int n = 0;
-            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-            if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > 4096) {
-                error = "--max-connections: \"" + text + "\" is not a number from 1 to 4096";
-                return std::nullopt;
-            }
-            o.maxConnections = n;
+            if (!number(1, 4096, o.maxConnections)) return std::nullopt;
+        } else if (arg == "--max-per-host") {
+            if (!number(1, 4096, o.maxPerHost)) return std::nullopt;
+        } else if (arg == "--idle-timeout") {
+            if (!number(1, 86400, o.idleTimeoutSeconds)) return std::nullopt;
         } else if (arg == "--system") {
             if (!next(o.systemFile)) return std::nullopt;
         } else if (arg == "--log") {
@@ -114,6 +153,11 @@ std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args,
             error = "unknown argument \"" + args[i] + "\"";
             return std::nullopt;
         }
+    }
+    if (o.maxPerHost > o.maxConnections) {
+        error = "--max-per-host " + std::to_string(o.maxPerHost) + " is more than the " +
+                std::to_string(o.maxConnections) + " connections of --max-connections";
+        return std::nullopt;
     }
     return o;
 }

@@ -19,8 +19,10 @@ struct ServerOptions {
     bool useRpcbind = false;  // register with the system's rpcbind instead
     std::string rpcbindSocket = "/run/rpcbind.sock";
     int maxConnections = 64;
-    std::string systemFile;  // empty: RXVISA_SYSTEM or the built-in system
-    std::string logFile;     // empty: standard error
+    int maxPerHost = 0;            // connections one host may have; 0: three quarters of the above
+    int idleTimeoutSeconds = 600;  // a connection silent this long is closed
+    std::string systemFile;        // empty: RXVISA_SYSTEM or the built-in system
+    std::string logFile;           // empty: standard error
     bool listOnly = false;
     bool listCommands = false;  // print the simulated devices' command patterns
     bool help = false;
@@ -30,5 +32,11 @@ struct ServerOptions {
 std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args, std::string& error);
 
 extern const char* const kUsage;
+
+// The connections one host may have, as the options give it.
+int perHostLimit(const ServerOptions& options);
+
+// False with the reason when the instruments' socket ports would run past 65535.
+bool checkSocketPorts(const ServerOptions& options, std::size_t instruments, std::string& error);
 
 }  // namespace sim::server

@@ -1,6 +1,7 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 #include "shared_instrument.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace sim::server {
@@ -27,19 +28,40 @@ SharedInstrument::Wait SharedInstrument::acquire(ClientId client, Clock::time_po
             changed_.wait_until(guard, lockDeadline);
             continue;
         }
-        if (exchangeOwner_ != 0 && exchangeOwner_ != client) {
+        if (exchangeOwner_ != 0 && exchangeOwner_ != client && heldUntil_ > now) {
             if (now >= exchangeDeadline) return Wait::Timeout;
-            changed_.wait_until(guard, exchangeDeadline);
+            changed_.wait_until(guard, std::min(exchangeDeadline, heldUntil_));
             continue;
         }
+        // Free, this client's own, or held past its time by a client that did not come back
+        // for its reply: that reply is nobody else's, so it goes first.
+        const bool takenOver = exchangeOwner_ != 0 && exchangeOwner_ != client;
         exchangeOwner_ = client;
+        heldUntil_ = Clock::time_point::max();
+        if (takenOver) {
+            guard.unlock();
+            discardResponse();
+        }
         return Wait::Granted;
     }
 }
 
-void SharedInstrument::releaseExchange(ClientId client) {
+void SharedInstrument::holdExchange(ClientId client, Clock::time_point until) {
     std::lock_guard<std::mutex> guard(mutex_);
     if (exchangeOwner_ != client) return;
+    heldUntil_ = until;
+    changed_.notify_all();
+}
+
+void SharedInstrument::releaseExchange(ClientId client) {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (exchangeOwner_ != client) return;
+        // Nobody takes the exchange meanwhile: it is this client's until it is given up below.
+        heldUntil_ = Clock::time_point::max();
+    }
+    discardResponse();
+    std::lock_guard<std::mutex> guard(mutex_);
     exchangeOwner_ = 0;
     changed_.notify_all();
 }
@@ -47,6 +69,42 @@ void SharedInstrument::releaseExchange(ClientId client) {
 bool SharedInstrument::ownsExchange(ClientId client) const {
     std::lock_guard<std::mutex> guard(mutex_);
     return exchangeOwner_ == client;
+}
+
+void SharedInstrument::discardResponse() {
+    // What is there already is read out and dropped, which leaves the rest of the device's
+    // state alone; a response still being made (a measurement waiting for its trigger) can only
+    // be ended by a clear. The count bounds the loop against a device that never ends.
+    for (int chunk = 0; device_->responsePending(); ++chunk) {
+        ReadResult r = chunk < 64 ? device_->read(1 << 16, Clock::now()) : ReadResult{};
+        if (r.data.empty()) {
+            device_->deviceClear();
+            return;
+        }
+    }
+}
+
+void SharedInstrument::clear() {
+    device_->deviceClear();
+    std::lock_guard<std::mutex> guard(mutex_);
+    ++clears_;
+    // A held exchange has nothing left to wait for; one in a call ends when the call sees the
+    // clear.
+    if (heldUntil_ != Clock::time_point::max()) {
+        exchangeOwner_ = 0;
+        heldUntil_ = Clock::time_point::max();
+    }
+    changed_.notify_all();
+}
+
+std::uint64_t SharedInstrument::clears() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return clears_;
+}
+
+bool SharedInstrument::waitForClear(std::uint64_t seen, Clock::time_point until) {
+    std::unique_lock<std::mutex> guard(mutex_);
+    return changed_.wait_until(guard, until, [&] { return stopping_ || clears_ != seen; });
 }
 
 SharedInstrument::Wait SharedInstrument::waitUnlocked(ClientId client, Clock::time_point deadline) {
@@ -81,8 +139,8 @@ bool SharedInstrument::unlock(ClientId client) {
 }
 
 void SharedInstrument::release(ClientId client) {
+    releaseExchange(client);
     std::lock_guard<std::mutex> guard(mutex_);
-    if (exchangeOwner_ == client) exchangeOwner_ = 0;
     if (lockOwner_ == client) lockOwner_ = 0;
     changed_.notify_all();
 }

@@ -3,10 +3,12 @@
 
 // One simulated instrument as the server's clients share it. The device has a single input
 // buffer and a single output queue, so the server keeps each client's message exchange whole:
-// one client at a time owns the exchange, from the first byte of a program message until what
-// it started is over (for a raw socket, until the response has gone out). On top of that a
-// VXI-11 link may hold the device lock, which keeps every other client out until it is
-// released; a raw socket has no lock of its own and waits.
+// one client at a time owns the exchange, from the program message until its response has been
+// taken out of the device. Between two calls of a VXI-11 link (a write, then the read of its
+// reply) the exchange stays the link's, but only for a while: a hold that has run out is taken
+// over by the next client that asks, and the reply left in the device is discarded, never
+// handed to anyone else. On top of that a VXI-11 link may hold the device lock, which keeps
+// every other client out until it is released; a raw socket has no lock of its own and waits.
 //
 // Clients are known by a number the server gives each connection and each VXI-11 link.
 
@@ -43,8 +45,20 @@ class SharedInstrument {
     // `exchangeDeadline`, then Timeout). Granted at once when `client` already owns it.
     Wait acquire(ClientId client, Clock::time_point lockDeadline,
                  Clock::time_point exchangeDeadline);
+    // Keeps the exchange for `client` between its calls until `until`; after that another
+    // client may take it over.
+    void holdExchange(ClientId client, Clock::time_point until);
+    // Gives the exchange up; a reply still in the device is discarded first.
     void releaseExchange(ClientId client);
     bool ownsExchange(ClientId client) const;
+
+    // A device clear for everyone: the device forgets its messages, a held exchange is free
+    // again, and waits that watch clears() end.
+    void clear();
+    // Counts the clears, so that a wait can tell one happened since it began.
+    std::uint64_t clears() const;
+    // Waits until a clear after `seen`, a stop, or `until`; true when one of the first two came.
+    bool waitForClear(std::uint64_t seen, Clock::time_point until);
 
     // Whether another client holds the lock, for operations that need the lock but not the
     // exchange (status byte, trigger, clear); waits until `deadline` for it to go.
@@ -63,6 +77,8 @@ class SharedInstrument {
 
   private:
     bool lockedByOther(ClientId client) const { return lockOwner_ != 0 && lockOwner_ != client; }
+    // Empties the device of a response nobody will read; the caller owns the exchange.
+    void discardResponse();
 
     std::string deviceName_;
     std::string resourceName_;
@@ -70,6 +86,9 @@ class SharedInstrument {
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     ClientId exchangeOwner_ = 0;
+    // Until when a held exchange is kept; max() while its owner is in a call.
+    Clock::time_point heldUntil_ = Clock::time_point::max();
+    std::uint64_t clears_ = 0;
     ClientId lockOwner_ = 0;
     bool stopping_ = false;
 };

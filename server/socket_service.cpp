@@ -7,7 +7,6 @@ namespace sim::server {
 namespace {
 
 constexpr std::size_t kReceiveChunk = 4096;
-constexpr std::size_t kResponseChunk = 64 * 1024;
 // The instrument's input buffer: a longer message is refused by the instrument itself.
 constexpr std::size_t kMaxMessage = 64 * 1024;
 // How long one wait for a response lasts before the connection looks whether it is over.
@@ -18,7 +17,8 @@ Clock::time_point farFuture() { return Clock::now() + std::chrono::hours(24 * 36
 // One connection, served on the calling thread: it reads the client's messages, writes each to
 // the instrument and sends the instrument's responses back before it takes the next one, as a
 // socket instrument answers in turn (a message that overtook a response would be taken for a
-// new one that interrupts it, -410). A query thus costs no hand-off between threads.
+// new one that interrupts it, -410). A query thus costs no hand-off between threads. The
+// instrument is given back as soon as the response is out of it, before it is sent.
 class RawConnection {
   public:
     RawConnection(SharedInstrument& instrument, rpc::Socket& socket, SocketLimits limits,
@@ -34,7 +34,8 @@ class RawConnection {
   private:
     void take(const MessageFramer::Piece& piece);
     bool deliver(std::string_view message);
-    bool sendResponses();
+    bool collectResponse();
+    bool send();
 
     SharedInstrument& instrument_;
     rpc::Socket& socket_;
@@ -42,6 +43,7 @@ class RawConnection {
     ConnectionRecord& record_;
     ClientId id_;
     MessageFramer framer_;
+    std::string outbox_;       // response bytes taken from the instrument, not yet sent
     std::string message_;      // the message being received
     bool discarding_ = false;  // the rest of a message that was too long
     bool stopped_ = false;
@@ -58,11 +60,12 @@ bool RawConnection::deliver(std::string_view message) {
     instrument_.device().write(message, true);
     ++record_.messages;
     record_.keepMessage(message);
-    if (!sendResponses()) {
+    const bool collected = collectResponse();
+    if (collected) instrument_.releaseExchange(id_);
+    if (!collected || !send()) {
         sendFailed_ = true;
         return false;
     }
-    instrument_.releaseExchange(id_);
     return true;
 }
 
@@ -83,18 +86,26 @@ void RawConnection::take(const MessageFramer::Piece& piece) {
     message_.clear();
 }
 
-bool RawConnection::sendResponses() {
+bool RawConnection::collectResponse() {
+    // Everything the message made the instrument answer; only a response longer than the
+    // buffer is sent while the instrument is still this connection's.
     sim::Device& device = instrument_.device();
     while (!instrument_.stopping() && device.responsePending()) {
-        ReadResult r = device.read(kResponseChunk, Clock::now() + kSlice);
-        if (r.data.empty()) continue;
-        std::size_t sent = 0;
-        rpc::IoResult result =
-            rpc::sendAll(socket_.fd(), r.data, Clock::now() + limits_.sendTimeout, sent);
-        bytesOut_ += sent;
-        if (result != rpc::IoResult::Ok) return false;
+        if (outbox_.size() >= limits_.maxBufferedResponse && !send()) return false;
+        ReadResult r =
+            device.read(limits_.maxBufferedResponse - outbox_.size(), Clock::now() + kSlice);
+        outbox_ += r.data;
     }
     return true;
+}
+
+bool RawConnection::send() {
+    std::size_t sent = 0;
+    rpc::IoResult result =
+        rpc::sendAll(socket_.fd(), outbox_, Clock::now() + limits_.sendTimeout, sent);
+    bytesOut_ += sent;
+    outbox_.clear();
+    return result == rpc::IoResult::Ok;
 }
 
 void RawConnection::run() {
@@ -102,9 +113,11 @@ void RawConnection::run() {
     std::string ending = "closed by peer";
     while (!stopped_) {
         std::size_t got = 0;
-        rpc::IoResult r = rpc::receiveSome(socket_.fd(), buffer, sizeof buffer, farFuture(), got);
+        rpc::IoResult r = rpc::receiveSome(socket_.fd(), buffer, sizeof buffer,
+                                           Clock::now() + limits_.idleTimeout, got);
         if (r != rpc::IoResult::Ok) {
             if (r == rpc::IoResult::Error) ending = "receive failed";
+            if (r == rpc::IoResult::Timeout) ending = idleEnding(limits_.idleTimeout);
             break;
         }
         record_.bytesIn += got;
@@ -113,9 +126,8 @@ void RawConnection::run() {
             if (stopped_) break;
         }
     }
-    // A response this client will never read must not reach the next one.
-    if (instrument_.ownsExchange(id_) && instrument_.device().responsePending())
-        instrument_.device().deviceClear();
+    // A response this client will never read goes with it (release() discards it), so it
+    // cannot reach the next one.
     instrument_.release(id_);
     if (instrument_.stopping())
         ending = "server stopped";

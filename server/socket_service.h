@@ -5,7 +5,9 @@
 // each ended by a line feed, and every response the instrument gives sent back as it comes.
 // Each connection is its own client of the shared instrument: a message is gathered until its
 // line feed and handed over whole, and the connection owns the instrument's message exchange
-// from then until the instrument has nothing more to answer. A message longer than the
+// from then until the instrument has nothing more to answer. The response is taken into the
+// connection's own bounded buffer before it is sent, so a client slow to read it holds up
+// only itself. A message longer than the
 // instrument's input buffer reaches it once, to be refused there (-363), and the rest of it up
 // to its line feed is dropped.
 
@@ -22,6 +24,10 @@ namespace sim::server {
 struct SocketLimits {
     // How long a response may wait for a client that does not read it.
     std::chrono::milliseconds sendTimeout{10000};
+    // A connection that sends nothing for this long is closed.
+    std::chrono::milliseconds idleTimeout{600000};
+    // The most of a response kept for the client at once; a longer one is sent as it comes.
+    std::size_t maxBufferedResponse = 1 << 20;
 };
 
 class SocketService {

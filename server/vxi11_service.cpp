@@ -3,8 +3,12 @@
 
 #include <rxnet/vxi11_protocol.h>
 
+#include <poll.h>
+#include <sys/random.h>
+
 #include <algorithm>
-#include <thread>
+#include <functional>
+#include <random>
 
 namespace sim::server {
 
@@ -30,8 +34,15 @@ namespace {
 constexpr std::size_t kMaxMessage = 64 * 1024;
 // How long one wait for a response lasts before the read looks for an abort.
 constexpr auto kSlice = std::chrono::milliseconds(100);
+// The least time a link keeps the exchange for a reply it has not read yet, so that a client
+// that writes with a time-out of 0 still gets to read its reply.
+constexpr std::uint32_t kMinimumHoldMs = 1000;
 // Room in a core-channel record for everything of a device_write but its data.
 constexpr std::size_t kRecordOverhead = 1024;
+// Procedure 0 of every RPC program: no arguments, no results, for a client to see it is served.
+constexpr std::uint32_t kNullProcedure = 0;
+// Links of all connections together (each connection has its own, smaller, limit too).
+constexpr std::size_t kMaxLinks = 1 << 16;
 
 Clock::time_point after(std::uint32_t milliseconds) {
     return Clock::now() + std::chrono::milliseconds(milliseconds);
@@ -54,6 +65,21 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
            });
 }
 
+// A link id for a new link: random, so that a client cannot work out its neighbours' ids from
+// its own, and positive.
+std::int32_t randomLinkId() {
+    std::uint32_t value = 0;
+    if (::getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value))
+        value = std::random_device{}();
+    return static_cast<std::int32_t>(value & 0x7FFFFFFF);
+}
+
+// Whether the client has closed its end (or the connection broke): its calls are over.
+bool peerGone(int fd) {
+    pollfd p{fd, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 // The host part of "address:port".
 std::string hostOf(const std::string& peer) {
     std::size_t colon = peer.rfind(':');
@@ -65,8 +91,9 @@ std::string hostOf(const std::string& peer) {
 // The links and calls of one core-channel connection.
 class Vxi11Service::CoreConnection {
   public:
-    CoreConnection(Vxi11Service& service, const std::string& peer, ConnectionRecord& record)
+    CoreConnection(Vxi11Service& service, int fd, const std::string& peer, ConnectionRecord& record)
         : service_(service),
+          fd_(fd),
           peerHost_(hostOf(peer)),
           record_(record),
           id_(service.nextConnection_++) {}
@@ -81,6 +108,13 @@ class Vxi11Service::CoreConnection {
     void createLink(const vx::CreateLinkParms& p, vx::CreateLinkResp& resp);
     std::int32_t write(const vx::WriteParms& p, std::uint32_t& size);
     void read(const vx::ReadParms& p, vx::ReadResp& resp);
+    using InstrumentWait =
+        std::function<SharedInstrument::Wait(Clock::time_point lock, Clock::time_point exchange)>;
+    std::int32_t waitFor(Link& link, Clock::time_point lockDeadline,
+                         Clock::time_point exchangeDeadline, const InstrumentWait& wait) const;
+    std::int32_t waitOut(Link& link, std::uint64_t clears, Clock::time_point deadline) const;
+    void endExchange(Link& link, std::uint32_t ioTimeout);
+    void yieldHolds(const Link& link);
     std::int32_t generic(std::uint32_t procedure, const vx::GenericParms& p, std::uint8_t& stb);
     std::int32_t lock(const vx::LockParms& p);
     std::int32_t unlock(std::int32_t link);
@@ -88,6 +122,7 @@ class Vxi11Service::CoreConnection {
     void noteTarget(const SharedInstrument& instrument);
 
     Vxi11Service& service_;
+    int fd_;
     std::string peerHost_;
     ConnectionRecord& record_;
     std::uint64_t id_;
@@ -115,9 +150,9 @@ std::shared_ptr<Vxi11Service::Link> Vxi11Service::addLink(SharedInstrument& inst
     link->connection = connection;
     link->peerHost = peerHost;
     std::lock_guard<std::mutex> guard(linksMutex_);
-    // Link ids are positive and not reused while the server runs.
-    if (nextLink_ == INT32_MAX) return nullptr;
-    link->id = nextLink_++;
+    if (links_.size() >= kMaxLinks) return nullptr;
+    do link->id = randomLinkId();
+    while (link->id == 0 || links_.count(link->id) != 0);
     links_[link->id] = link;
     return link;
 }
@@ -173,10 +208,13 @@ void Vxi11Service::CoreConnection::createLink(const vx::CreateLinkParms& p,
         return;
     }
     if (p.lockDevice) {
-        SharedInstrument::Wait w = instrument->lock(link->client, after(p.lockTimeout));
-        if (w != SharedInstrument::Wait::Granted) {
+        const Clock::time_point deadline = after(p.lockTimeout);
+        std::int32_t error = waitFor(*link, deadline, deadline, [&](auto until, auto) {
+            return instrument->lock(link->client, until);
+        });
+        if (error != vx::kNoError) {
             service_.removeLink(link->id);
-            resp.error = errorOf(w);
+            resp.error = error;
             return;
         }
     }
@@ -197,10 +235,12 @@ std::int32_t Vxi11Service::CoreConnection::write(const vx::WriteParms& p, std::u
     SharedInstrument& instrument = *link->instrument;
     const bool end = (p.flags & vx::kFlagEnd) != 0;
     ++record_.messages;
-    if (SharedInstrument::Wait w =
-            instrument.waitUnlocked(link->client, lockDeadline(p.flags, p.lockTimeout));
-        w != SharedInstrument::Wait::Granted)
-        return errorOf(w);
+    const Clock::time_point lockUntil = lockDeadline(p.flags, p.lockTimeout);
+    if (std::int32_t error =
+            waitFor(*link, lockUntil, lockUntil,
+                    [&](auto until, auto) { return instrument.waitUnlocked(link->client, until); });
+        error != vx::kNoError)
+        return error;
     size = static_cast<std::uint32_t>(p.data.size());
     if (link->discarding) {
         if (end) link->discarding = false;
@@ -212,20 +252,77 @@ std::int32_t Vxi11Service::CoreConnection::write(const vx::WriteParms& p, std::u
     // A new message: whatever of an earlier response this link still kept is stale now.
     link->leftover.clear();
     link->leftoverEnd = false;
-    SharedInstrument::Wait w =
-        instrument.acquire(link->client, lockDeadline(p.flags, p.lockTimeout), after(p.ioTimeout));
-    if (w != SharedInstrument::Wait::Granted) {
+    yieldHolds(*link);
+    if (std::int32_t error = waitFor(*link, lockUntil, after(p.ioTimeout),
+                                     [&](auto lock, auto exchange) {
+                                         return instrument.acquire(link->client, lock, exchange);
+                                     });
+        error != vx::kNoError) {
         size = 0;
         link->pending.clear();
-        return errorOf(w);
+        return error;
     }
     // Whole, with END: a message too long reaches the instrument once, to be refused there.
     instrument.device().write(link->pending, true);
-    instrument.releaseExchange(link->client);
+    endExchange(*link, p.ioTimeout);
     record_.keepMessage(link->pending);
     link->pending.clear();
     link->discarding = tooLong && !end;
     return vx::kNoError;
+}
+
+void Vxi11Service::CoreConnection::endExchange(Link& link, std::uint32_t ioTimeout) {
+    // A reply the link has not read yet stays its own until it comes back for it, within its
+    // time-out; another client's message in between would otherwise interrupt it or take it.
+    SharedInstrument& instrument = *link.instrument;
+    if (instrument.device().responsePending())
+        instrument.holdExchange(link.client, after(std::max(ioTimeout, kMinimumHoldMs)));
+    else
+        instrument.releaseExchange(link.client);
+}
+
+void Vxi11Service::CoreConnection::yieldHolds(const Link& link) {
+    // This connection's calls come one after the other, so another of its links that holds the
+    // instrument for a reply cannot read it before this call is over: waiting for that hold to
+    // run out would only stall the connection itself. The reply is discarded, as it would be then.
+    for (std::int32_t id : links_) {
+        auto other = own(id);
+        if (other && other.get() != &link && other->instrument == link.instrument &&
+            link.instrument->ownsExchange(other->client))
+            link.instrument->releaseExchange(other->client);
+    }
+}
+
+std::int32_t Vxi11Service::CoreConnection::waitFor(Link& link, Clock::time_point lockDeadline,
+                                                   Clock::time_point exchangeDeadline,
+                                                   const InstrumentWait& wait) const {
+    // A wait for the lock or the exchange may be long (a client picks the time-outs): it goes in
+    // slices, so that an abort or the client's going away ends it.
+    for (;;) {
+        const Clock::time_point slice = Clock::now() + kSlice;
+        SharedInstrument::Wait w =
+            wait(std::min(lockDeadline, slice), std::min(exchangeDeadline, slice));
+        const Clock::time_point now = Clock::now();
+        const bool sliceOver = (w == SharedInstrument::Wait::Locked && now < lockDeadline) ||
+                               (w == SharedInstrument::Wait::Timeout && now < exchangeDeadline);
+        if (!sliceOver) return errorOf(w);
+        if (link.abortRequested.exchange(false)) return vx::kAbort;
+        if (peerGone(fd_)) return vx::kIoError;
+    }
+}
+
+std::int32_t Vxi11Service::CoreConnection::waitOut(Link& link, std::uint64_t clears,
+                                                   Clock::time_point deadline) const {
+    // Nothing can come for this read, but it is answered at its time-out as the client asked,
+    // or earlier by an abort, a device clear, the server's stop or the client's going away.
+    for (;;) {
+        if (link.abortRequested.exchange(false)) return vx::kAbort;
+        auto now = Clock::now();
+        if (now >= deadline) return vx::kIoTimeout;
+        if (link.instrument->waitForClear(clears, std::min(deadline, now + kSlice)))
+            return link.instrument->stopping() ? vx::kIoError : vx::kAbort;
+        if (peerGone(fd_)) return vx::kIoError;
+    }
 }
 
 void Vxi11Service::CoreConnection::read(const vx::ReadParms& p, vx::ReadResp& resp) {
@@ -270,20 +367,34 @@ void Vxi11Service::CoreConnection::read(const vx::ReadParms& p, vx::ReadResp& re
         std::string kept = std::move(link->leftover);
         link->leftover.clear();
         takeBytes(std::move(kept), link->leftoverEnd);
-        if (resp.reason != 0) return;
+        if (resp.reason != 0) {
+            if (instrument.ownsExchange(link->client)) endExchange(*link, p.ioTimeout);
+            return;
+        }
     }
-    SharedInstrument::Wait w =
-        instrument.acquire(link->client, lockDeadline(p.flags, p.lockTimeout), deadline);
-    if (w != SharedInstrument::Wait::Granted) {
-        resp.error = errorOf(w);
+    const std::uint64_t clears = instrument.clears();
+    yieldHolds(*link);
+    resp.error = waitFor(
+        *link, lockDeadline(p.flags, p.lockTimeout), deadline,
+        [&](auto lock, auto exchange) { return instrument.acquire(link->client, lock, exchange); });
+    if (resp.error != vx::kNoError) return;
+    if (!instrument.device().responsePending()) {
+        // No reply of this link's is in the device, and none can come while it waits: the
+        // instrument is asked once (which raises its -420) and is free for others meanwhile.
+        if (resp.data.empty()) instrument.device().read(max, Clock::now());
+        instrument.releaseExchange(link->client);
+        if (resp.data.empty()) resp.error = waitOut(*link, clears, deadline);
         return;
     }
-    // The instrument is asked once whatever it holds (so a read with nothing to answer raises
-    // its -420 once); after that only while a response is on its way. Nothing else can start
-    // one meanwhile: the exchange is this link's.
+    // The link's own reply is in the device or on its way. It is read at least once, however
+    // short the time-out, then in slices that look for an abort, a clear and the client.
     bool asked = false;
     while (resp.reason == 0) {
         if (link->abortRequested.exchange(false)) {
+            resp.error = vx::kAbort;
+            break;
+        }
+        if (instrument.clears() != clears) {
             resp.error = vx::kAbort;
             break;
         }
@@ -292,21 +403,28 @@ void Vxi11Service::CoreConnection::read(const vx::ReadParms& p, vx::ReadResp& re
             break;
         }
         auto now = Clock::now();
-        if (now >= deadline) {
+        if (asked && now >= deadline) {
             // What came in time is returned; only a read that got nothing timed out.
             if (resp.data.empty()) resp.error = vx::kIoTimeout;
             break;
         }
-        auto until = std::min(deadline, now + kSlice);
+        if (asked && peerGone(fd_)) {
+            resp.error = vx::kIoError;
+            break;
+        }
         if (asked && !instrument.device().responsePending()) {
-            std::this_thread::sleep_until(until);
-            continue;
+            if (resp.data.empty()) resp.error = vx::kIoTimeout;
+            break;
         }
         asked = true;
-        ReadResult r = instrument.device().read(max - resp.data.size(), until);
+        ReadResult r =
+            instrument.device().read(max - resp.data.size(), std::min(deadline, now + kSlice));
         if (!r.data.empty()) takeBytes(std::move(r.data), r.end);
     }
-    instrument.releaseExchange(link->client);
+    if (instrument.clears() == clears)
+        endExchange(*link, p.ioTimeout);
+    else
+        instrument.releaseExchange(link->client);
 }
 
 std::int32_t Vxi11Service::CoreConnection::generic(std::uint32_t procedure,
@@ -315,17 +433,19 @@ std::int32_t Vxi11Service::CoreConnection::generic(std::uint32_t procedure,
     if (!link) return vx::kInvalidLink;
     SharedInstrument& instrument = *link->instrument;
     ++record_.messages;
-    if (SharedInstrument::Wait w =
-            instrument.waitUnlocked(link->client, lockDeadline(p.flags, p.lockTimeout));
-        w != SharedInstrument::Wait::Granted)
-        return errorOf(w);
+    const Clock::time_point lockUntil = lockDeadline(p.flags, p.lockTimeout);
+    if (std::int32_t error =
+            waitFor(*link, lockUntil, lockUntil,
+                    [&](auto until, auto) { return instrument.waitUnlocked(link->client, until); });
+        error != vx::kNoError)
+        return error;
     switch (procedure) {
         case vx::kDeviceReadStb: stb = instrument.device().serialPoll(); return vx::kNoError;
         case vx::kDeviceTrigger: instrument.device().trigger(); return vx::kNoError;
         case vx::kDeviceClear:
             // A device clear ends what any client started; it needs no turn at the exchange, so
-            // it also frees an instrument stuck on a query that waits.
-            instrument.device().deviceClear();
+            // it also frees an instrument stuck on a query that waits, and ends waiting reads.
+            instrument.clear();
             link->pending.clear();
             link->discarding = false;
             link->leftover.clear();
@@ -339,7 +459,9 @@ std::int32_t Vxi11Service::CoreConnection::lock(const vx::LockParms& p) {
     auto link = own(p.link);
     if (!link) return vx::kInvalidLink;
     ++record_.messages;
-    return errorOf(link->instrument->lock(link->client, lockDeadline(p.flags, p.lockTimeout)));
+    const Clock::time_point lockUntil = lockDeadline(p.flags, p.lockTimeout);
+    return waitFor(*link, lockUntil, lockUntil,
+                   [&](auto until, auto) { return link->instrument->lock(link->client, until); });
 }
 
 std::int32_t Vxi11Service::CoreConnection::unlock(std::int32_t id) {
@@ -366,6 +488,7 @@ Dispatch Vxi11Service::CoreConnection::call(const rpc::CallHeader& call, rpc::Xd
         return Dispatch::mismatch(vx::kCoreVersion, vx::kCoreVersion);
     const auto garbage = Dispatch::refuse(rpc::AcceptStatus::GarbageArguments);
     switch (call.procedure) {
+        case kNullProcedure: return args.done() ? Dispatch::success() : garbage;
         case vx::kCreateLink: {
             vx::CreateLinkParms p = vx::getCreateLinkParms(args);
             if (!args.done()) return garbage;
@@ -444,10 +567,11 @@ void Vxi11Service::serveCore(rpc::Socket& socket, const std::string& peer) {
     record.service = "vxi11";
     record.peer = peer;
     {
-        CoreConnection connection(*this, peer, record);
+        CoreConnection connection(*this, socket.fd(), peer, record);
         RpcLimits limits;
         limits.maxRecord = limits_.maxReceiveSize + kRecordOverhead;
         limits.sendTimeout = limits_.sendTimeout;
+        limits.idleTimeout = limits_.idleTimeout;
         serveRpcStream(
             socket,
             [&connection](const rpc::CallHeader& c, rpc::XdrReader& a, rpc::XdrWriter& r) {
@@ -469,11 +593,15 @@ void Vxi11Service::serveAbort(rpc::Socket& socket, const std::string& peer) {
             return Dispatch::refuse(rpc::AcceptStatus::ProgramUnavailable);
         if (call.version != vx::kAbortVersion)
             return Dispatch::mismatch(vx::kAbortVersion, vx::kAbortVersion);
+        if (call.procedure == kNullProcedure)
+            return args.done() ? Dispatch::success()
+                               : Dispatch::refuse(rpc::AcceptStatus::GarbageArguments);
         if (call.procedure != vx::kDeviceAbort)
             return Dispatch::refuse(rpc::AcceptStatus::ProcedureUnavailable);
         std::int32_t id = vx::getLink(args);
         if (!args.done()) return Dispatch::refuse(rpc::AcceptStatus::GarbageArguments);
-        // Only the host that made a link may abort its calls.
+        // The abort channel is a connection of its own, so what ties an abort to the client that
+        // made the link is its host and the link id, which only that client was told.
         auto link = findLink(id);
         if (!link || link->peerHost != host) {
             vx::putError(results, vx::kInvalidLink);
@@ -489,6 +617,7 @@ void Vxi11Service::serveAbort(rpc::Socket& socket, const std::string& peer) {
     RpcLimits limits;
     limits.maxRecord = 4096;
     limits.sendTimeout = limits_.sendTimeout;
+    limits.idleTimeout = limits_.idleTimeout;
     serveRpcStream(socket, dispatch, limits, record);
     log_.write(record);
 }

@@ -6,6 +6,8 @@
 // which ends a call in progress on a link. Each link is its own client of its instrument. A
 // write without END is kept by the link until the write that ends the message, so a message
 // reaches the instrument whole; a link's lock keeps every other client out of the instrument.
+// A link whose message left a reply keeps the instrument's exchange until it has read the
+// reply, within the io_timeout of its call; a read with nothing to read waits without it.
 //
 // Not served (answered "operation not supported"): service requests through an interrupt
 // channel, device_docmd, and device_remote/device_local, which mean nothing on this bus.
@@ -33,6 +35,8 @@ struct Vxi11Limits {
     std::uint32_t maxReadSize = 1 << 20;
     std::size_t maxLinksPerConnection = 16;
     std::chrono::milliseconds sendTimeout{10000};
+    // A connection that sends no call for this long is closed (its links and locks go).
+    std::chrono::milliseconds idleTimeout{600000};
 };
 
 class Vxi11Service {
@@ -64,7 +68,6 @@ class Vxi11Service {
     std::atomic<std::uint16_t> abortPort_{0};
     mutable std::mutex linksMutex_;
     std::map<std::int32_t, std::shared_ptr<Link>> links_;
-    std::int32_t nextLink_ = 1;
     std::atomic<std::uint64_t> nextConnection_{1};
 };
 

@@ -43,9 +43,9 @@ long residentKiB(pid_t pid) {
 
 TEST(ServerUnderLoad, KeepsServingWhileClientsDieHangAndOverflow) {
     // Room for every client of the test at once: the load, the half-open and dying ones, the
-    // oversized message.
-    SimServer server(
-        {"--max-connections", std::to_string(kClients + kHalfOpenClients + kDyingClients + 8)});
+    // oversized message, all from the one host of loopback.
+    const std::string room = std::to_string(kClients + kHalfOpenClients + kDyingClients + 8);
+    SimServer server({"--max-connections", room, "--max-per-host", room});
     ASSERT_TRUE(server.running());
     const std::uint16_t port = server.socketPort();
     {

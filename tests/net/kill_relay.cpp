@@ -25,7 +25,7 @@ KillRelay::KillRelay(SimServer& server, std::uint16_t serverPort)
         return;
     }
     listener_.start([this](rpc::Socket& client, const std::string&) { relay(client); },
-                    [](const std::string&) {}, budget_);
+                    [](const std::string&, sim::server::ConnectionBudget::Take) {}, budget_);
 }
 
 std::string KillRelay::socketResource() const {

@@ -44,7 +44,7 @@ class KillRelay {
 
     SimServer& server_;
     std::uint16_t serverPort_;
-    sim::server::ConnectionBudget budget_{4};
+    sim::server::ConnectionBudget budget_{4, 4};
     sim::server::Listener listener_;
     bool listening_ = false;
     std::atomic<std::size_t> messages_{0};

@@ -58,10 +58,11 @@ class Core {
         return vx::getCreateLinkResp(r);
     }
     std::int32_t write(std::int32_t link, const std::string& data,
-                       std::int32_t flags = vx::kFlagEnd, std::uint32_t lockTimeout = 0) {
+                       std::int32_t flags = vx::kFlagEnd, std::uint32_t lockTimeout = 0,
+                       std::uint32_t ioTimeout = 2000) {
         vx::WriteParms p;
         p.link = link;
-        p.ioTimeout = 2000;
+        p.ioTimeout = ioTimeout;
         p.lockTimeout = lockTimeout;
         p.flags = flags;
         p.data = data;
@@ -333,6 +334,186 @@ TEST(ServerVxi11, ManyLinksAtOnceGetTheirOwnAnswersUnderTheirLocks) {
     }
     for (auto& t : threads) t.join();
     EXPECT_EQ(wrong, 0);
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// Milliseconds since `start`.
+long msSince(rpc::Clock::time_point start) {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(rpc::Clock::now() - start).count());
+}
+
+TEST(ServerVxi11, AReplyStaysWithItsLinkUntilItReadsIt) {
+    SimServer server;
+    ASSERT_TRUE(server.running());
+    Core first(server.corePort());
+    Core second(server.corePort());
+    std::int32_t a = first.createLink("inst0").link;
+    std::int32_t b = second.createLink("inst0").link;
+    ASSERT_EQ(first.write(a, "*ESE 5;*ESE?\n"), vx::kNoError);
+    // The other link's query comes between the write and the read of the first one's.
+    std::string secondReply;
+    std::thread other([&] {
+        EXPECT_EQ(second.write(b, "*ESE 9;*ESE?\n", vx::kFlagEnd, 0, 5000), vx::kNoError);
+        secondReply = second.read(b).data;
+    });
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(first.read(a).data, "5\n");
+    other.join();
+    EXPECT_EQ(secondReply, "9\n");
+    ASSERT_EQ(first.write(a, "SYST:ERR?\n"), vx::kNoError);
+    EXPECT_EQ(first.read(a).data, "+0,\"No error\"\n") << "no query was interrupted";
+
+    // Two links of one connection: the second's query need not wait for the first's hold,
+    // which that connection could not end by reading while the second waited.
+    std::int32_t a2 = first.createLink("inst0").link;
+    ASSERT_EQ(first.write(a, "*ESE 3;*ESE?\n", vx::kFlagEnd, 0, 5000), vx::kNoError);
+    auto start = rpc::Clock::now();
+    ASSERT_EQ(first.write(a2, "*ESE 2;*ESE?\n", vx::kFlagEnd, 0, 5000), vx::kNoError);
+    EXPECT_LT(msSince(start), 800);
+    EXPECT_EQ(first.read(a2).data, "2\n");
+
+    // A read with no time-out at all finds a reply that is ready.
+    ASSERT_EQ(first.write(a, "*IDN?\n"), vx::kNoError);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(first.read(a, 0).data, "RX Project,RX4160A,RX41600001,A.02.03\n");
+}
+
+TEST(ServerVxi11, AReplyNobodyReadsReachesNoOtherClient) {
+    SimServer server;
+    ASSERT_TRUE(server.running());
+    Core next(server.corePort());
+    std::int32_t n = next.createLink("inst0").link;
+    // Left behind by a destroyed link, by a connection that closed, and by a link that did not
+    // come back within its time-out while another client waited.
+    {
+        Core leaving(server.corePort());
+        std::int32_t l = leaving.createLink("inst0").link;
+        ASSERT_EQ(leaving.write(l, "*ESE 7;*ESE?\n"), vx::kNoError);
+        EXPECT_EQ(leaving.linkCall(vx::kDestroyLink, l), vx::kNoError);
+        EXPECT_EQ(next.read(n, 300).data, "");
+    }
+    {
+        Core closing(server.corePort());
+        ASSERT_EQ(closing.write(closing.createLink("inst0").link, "*ESE 8;*ESE?\n"), vx::kNoError);
+    }
+    EXPECT_EQ(next.read(n, 300).data, "");
+    Core slow(server.corePort());
+    std::int32_t s = slow.createLink("inst0").link;
+    ASSERT_EQ(slow.write(s, "*ESE 6;*ESE?\n", vx::kFlagEnd, 0, 1000), vx::kNoError);
+    auto start = rpc::Clock::now();
+    ASSERT_EQ(next.write(n, "*ESE 4;*ESE?\n", vx::kFlagEnd, 0, 5000), vx::kNoError);
+    EXPECT_GE(msSince(start), 800) << "the slow link's hold was kept";
+    EXPECT_EQ(next.read(n).data, "4\n");
+    vx::ReadResp late = slow.read(s, 300);
+    EXPECT_EQ(late.data, "");
+    EXPECT_EQ(late.error, vx::kIoTimeout);
+}
+
+TEST(ServerVxi11, AReadWithNothingToReadHoldsNobodyUpAndEndsWithAClearOrItsConnection) {
+    SimServer server;
+    ASSERT_TRUE(server.running());
+    Core waiting(server.corePort());
+    Core other(server.corePort());
+    std::int32_t w = waiting.createLink("inst0").link;
+    std::int32_t o = other.createLink("inst0").link;
+    vx::ReadResp ended;
+    auto start = rpc::Clock::now();
+    std::thread reader([&] { ended = waiting.read(w, 60000); });
+    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(other.write(o, "*IDN?\n"), vx::kNoError);
+    EXPECT_EQ(other.read(o).data, "RX Project,RX4160A,RX41600001,A.02.03\n");
+    EXPECT_LT(msSince(start), 3000);
+    EXPECT_EQ(other.generic(vx::kDeviceClear, o), vx::kNoError);
+    reader.join();
+    EXPECT_EQ(ended.error, vx::kAbort);
+    EXPECT_LT(msSince(start), 5000) << "the clear ended the waiting read";
+
+    // A client that goes away in the middle of a long call ends the call, and its connection:
+    // a read with nothing to read, and a wait for the lock another link holds.
+    const std::uint32_t calls[] = {vx::kDeviceRead, vx::kDeviceLock};
+    for (std::size_t i = 0; i < std::size(calls); ++i) {
+        if (calls[i] == vx::kDeviceLock) ASSERT_EQ(other.lock(o), vx::kNoError);
+        {
+            Core leaving(server.corePort());
+            std::int32_t l = leaving.createLink("inst0").link;
+            std::string args = xdr([&](rpc::XdrWriter& x) {
+                if (calls[i] == vx::kDeviceRead) {
+                    vx::ReadParms p{};
+                    p.link = l;
+                    p.requestSize = 100;
+                    p.ioTimeout = 600000;
+                    vx::put(x, p);
+                } else {
+                    vx::put(x, vx::LockParms{l, vx::kFlagWaitLock, 600000});
+                }
+            });
+            std::string call = rpc::encodeRecord(rpc::encodeCall(
+                {1, rpc::kRpcVersion, vx::kCoreProgram, vx::kCoreVersion, calls[i], 0}, args));
+            std::size_t sent = 0;
+            ASSERT_EQ(
+                rpc::sendAll(leaving.client().socket().fd(), call, rpc::Clock::now() + 5s, sent),
+                rpc::IoResult::Ok);
+            std::this_thread::sleep_for(200ms);
+        }
+        bool logged = false;
+        for (int wait = 0; wait < 50 && !logged; ++wait) {
+            std::this_thread::sleep_for(100ms);
+            // Only the leaving connections can have ended and been logged.
+            logged = count(server.log(), " vxi11 ") == i + 1;
+        }
+        EXPECT_TRUE(logged) << "procedure " << calls[i] << "\n" << server.log();
+    }
+}
+
+TEST(ServerVxi11, AnswersTheNullProcedureAndGivesLinksIdsThatCannotBeGuessed) {
+    SimServer server;
+    ASSERT_TRUE(server.running());
+    Core core(server.corePort());
+    std::string results;
+    EXPECT_EQ(core.call(0, "", results), rpc::CallResult::Ok);
+    EXPECT_EQ(results, "");
+    rpc::RpcClient abort(vx::kAbortProgram, vx::kAbortVersion, 4096);
+    std::string error;
+    ASSERT_EQ(abort.connect("127.0.0.1", server.abortPort(), rpc::Clock::now() + 5s, error),
+              rpc::IoResult::Ok);
+    EXPECT_EQ(abort.call(0, "", rpc::Clock::now() + 5s, results), rpc::CallResult::Ok);
+
+    // A neighbour's link is no id or two away from one's own.
+    std::vector<std::int32_t> ids;
+    for (int i = 0; i < 12; ++i) {
+        vx::CreateLinkResp link = core.createLink("inst0");
+        ASSERT_EQ(link.error, vx::kNoError);
+        EXPECT_GT(link.link, 0);
+        for (std::int32_t id : ids) EXPECT_GT(std::abs(std::int64_t{id} - link.link), 1000);
+        ids.push_back(link.link);
+    }
+}
+
+TEST(ServerVxi11, ASilentConnectionIsClosedAndGivesUpItsLock) {
+    SimServer server({"--idle-timeout", "1"});
+    ASSERT_TRUE(server.running());
+    Core holder(server.corePort());
+    Core waiter(server.corePort());
+    ASSERT_EQ(holder.createLink("inst0", true).error, vx::kNoError);
+    std::int32_t w = waiter.createLink("inst0").link;
+    // A waiting call is no silence: the waiter keeps its connection while the holder's goes.
+    auto start = rpc::Clock::now();
+    EXPECT_EQ(waiter.lock(w, vx::kFlagWaitLock, 5000), vx::kNoError);
+    EXPECT_GE(msSince(start), 800);
+    // The line is written once the connection has given everything up.
+    bool logged = false;
+    for (int i = 0; i < 30 && !logged; ++i) {
+        logged = server.log().find("closed: idle for 1 s") != std::string::npos;
+        if (!logged) std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(logged) << server.log();
 }
 
 // A stand-in for the system's rpcbind on a local socket: it takes every call, answers "true",

@@ -15,8 +15,9 @@ using scpi::Error;
 using scpi::NumericSpec;
 
 constexpr long long kMaxCount = 16777215;
-// The shortest trigger delay and sample timer the instrument takes: one microsecond.
-constexpr double kShortestTime = 1e-6;
+// The shortest trigger delay the instrument takes: one microsecond. The sample timer starts at 0,
+// a sample as soon as the last one is done.
+constexpr double kShortestDelay = 1e-6;
 const NumericSpec kCountSpec = NumericSpec::between(1, kMaxCount).withDefault(1).whole();
 
 std::vector<Choice> triggerSources() {
@@ -64,7 +65,7 @@ const NumericRow kTriggerNumbers[] = {
      [](Model& m, double count) { m.settings.triggerCount = static_cast<long long>(count); }},
     // The query answers the delay in use, the automatic one while that is on.
     {"TRIGger[:SEQuence]:DELay",
-     NumericSpec::between(kShortestTime, 2100).withDefault(kShortestTime).withUnit("S"),
+     NumericSpec::between(kShortestDelay, 2100).withDefault(kShortestDelay).withUnit("S"),
      [](const Model& m) { return m.triggerDelay(); },
      [](Model& m, double seconds) {
          m.settings.triggerDelay = seconds;
@@ -73,7 +74,7 @@ const NumericRow kTriggerNumbers[] = {
     {"SAMPle:COUNt", kCountSpec,
      [](const Model& m) { return static_cast<double>(m.settings.sampleCount); },
      [](Model& m, double count) { m.settings.sampleCount = static_cast<long long>(count); }},
-    {"SAMPle:TIMer", NumericSpec::between(kShortestTime, 2100).withDefault(0.001).withUnit("S"),
+    {"SAMPle:TIMer", NumericSpec::between(0, 2100).withDefault(0.001).withUnit("S"),
      [](const Model& m) { return m.settings.sampleTimer; },
      [](Model& m, double seconds) { m.settings.sampleTimer = seconds; }},
 };

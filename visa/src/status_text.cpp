@@ -7,7 +7,6 @@
 #include <vpptype.h>
 
 #include <cstdio>
-#include <iterator>
 #include <string>
 
 namespace visa {
@@ -25,11 +24,6 @@ const StatusEntry* findStatus(ViStatus status) {
     for (const auto& e : kStatuses)
         if (e.value == status) return &e;
     return nullptr;
-}
-
-const StatusEntry* statusTable(std::size_t& count) {
-    count = std::size(kStatuses);
-    return kStatuses;
 }
 
 }  // namespace visa

@@ -358,16 +358,31 @@ std::int64_t typedValue(AttributeType type, ViAttrState v) {
     return 0;
 }
 
-ViAttrState narrowed(AttributeType type, ViAttrState v) {
+// The bits of the attribute's width; 0 for a 64-bit attribute.
+ViAttrState widthMask(AttributeType type) {
     switch (type) {
-        case AttributeType::UInt8: return v & 0xFFu;
+        case AttributeType::UInt8: return 0xFFu;
         case AttributeType::UInt16:
         case AttributeType::Int16:
-        case AttributeType::Boolean: return v & 0xFFFFu;
+        case AttributeType::Boolean: return 0xFFFFu;
         case AttributeType::UInt32:
-        case AttributeType::Int32: return v & 0xFFFFFFFFu;
-        default: return v;
+        case AttributeType::Int32: return 0xFFFFFFFFu;
+        case AttributeType::UInt64:
+        case AttributeType::String: break;
     }
+    return 0;
+}
+
+// `v` as a value of the attribute's width: false when it has bits beyond the width. A negative
+// value of the width that reached 64 bits sign-extended (VI_TRIG_SW passed as -1) is taken as
+// that value.
+bool toWidth(AttributeType type, ViAttrState& v) {
+    const ViAttrState mask = widthMask(type);
+    if (mask == 0 || v <= mask) return true;
+    const ViAttrState signBit = (mask >> 1) + 1;
+    if ((v | mask) != ~ViAttrState(0) || !(v & signBit)) return false;
+    v &= mask;
+    return true;
 }
 
 template <class T>
@@ -434,7 +449,9 @@ ViStatus setAttribute(const AttributeContext& context, ViAttr id, ViAttrState va
     const Row* r = rowFor(context, id);
     if (!r) return VI_ERROR_NSUP_ATTR;
     if (r->access == kReadOnly || !r->set) return VI_ERROR_ATTR_READONLY;
-    return r->set(context, narrowed(r->type, value));
+    // A value wider than the attribute is refused, not cut down to another value.
+    if (!toWidth(r->type, value)) return VI_ERROR_NSUP_ATTR_STATE;
+    return r->set(context, value);
 }
 
 bool lookupGlobalAttribute(std::string_view name, ViAttr& id, bool& isString) {

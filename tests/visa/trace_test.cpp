@@ -91,6 +91,36 @@ TEST_F(TraceTest, SecurityCodesNeverAppear) {
     EXPECT_EQ(dev->messages().front(), "CAL:SEC:CODE #16ABCDEF\n");
 }
 
+TEST_F(TraceTest, TheReplyToACodeQueryStaysMaskedUntilItHasBeenReadWhole) {
+    dev->setReplyFunction([](const std::string& m) -> std::optional<std::string> {
+        if (m.rfind("CAL:SEC:CODE?", 0) == 0) return "#16HIDDEN\n";
+        if (m.rfind("*IDN?", 0) == 0) return "visible\n";
+        return std::nullopt;
+    });
+    char piece[16] = "";
+    ViUInt32 got = 0;
+    // In pieces, by every kind of read, with a query written between two of them.
+    ASSERT_EQ(writeText(vi, "CAL:SEC:CODE?\n"), VI_SUCCESS);
+    ASSERT_EQ(viRead(vi, reinterpret_cast<ViPBuf>(piece), 3, &got), VI_SUCCESS_MAX_CNT);
+    ASSERT_EQ(writeText(vi, "*IDN?\n"), VI_SUCCESS);
+    ASSERT_EQ(viScanf(vi, "%3c", piece), VI_SUCCESS);
+    ASSERT_EQ(viBufRead(vi, reinterpret_cast<ViPBuf>(piece), 2, &got), VI_SUCCESS_MAX_CNT);
+    ASSERT_EQ(viRead(vi, reinterpret_cast<ViPBuf>(piece), sizeof piece, &got), VI_SUCCESS);
+    EXPECT_EQ(std::string(piece, got), "N\n");
+    // The query's own reply, which came next, is shown.
+    EXPECT_EQ(visa_test::readAll(vi), "visible\n");
+
+    // Asked and read in part by viQueryf, the rest read later.
+    ASSERT_EQ(viQueryf(vi, "CAL:SEC:CODE?\n", "%4c", piece), VI_SUCCESS);
+    ASSERT_EQ(viRead(vi, reinterpret_cast<ViPBuf>(piece), sizeof piece, &got), VI_SUCCESS);
+    EXPECT_EQ(std::string(piece, got), "IDDEN\n");
+
+    std::string text = trace.read();
+    for (const char* shown : {"#16\"", "HID", "\"DE\"", "\"N\\n\"", "IDDEN"})
+        EXPECT_EQ(text.find(shown), std::string::npos) << shown << " in\n" << text;
+    EXPECT_NE(text.find("visible"), std::string::npos) << text;
+}
+
 TEST_F(TraceTest, ATraceThatCannotBeOpenedDoesNotStopIo) {
     viClose(rm);
     ::setenv("RXVISA_TRACE", "/nonexistent-directory/trace.log", 1);

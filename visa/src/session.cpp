@@ -167,8 +167,10 @@ ViStatus Session::write(std::string_view bytes, ViUInt32& written) {
     std::size_t n = 0;
     ViStatus s = bytes.empty() ? VI_SUCCESS : transport_->write(bytes, end, deadline, n);
     written = static_cast<ViUInt32>(n);
-    lock.lock();
-    noteMessageWritten(bytes);
+    if (Trace::enabled()) {
+        lock.lock();
+        noteMessageWritten(bytes);
+    }
     return s;
 }
 

@@ -248,14 +248,15 @@ TEST(VisaOverVxi11, AnExclusiveLockIsTheDevicesLockForOtherHosts) {
     ::unsetenv("RXVISA_PORTMAPPER_PORT");
 }
 
-// pyvisa-py reads a long reply in chunks with the shortest time-outs: each chunk must come.
+// pyvisa-py reads a long reply in chunks, the later ones with the shortest time-outs: each chunk
+// that is there must come.
 TEST_P(VisaOverLan, TimeOutsOfZeroAndOneMillisecondTakeAReplyThatIsThere) {
     for (ViUInt32 timeout : {0u, 1u}) {
         ASSERT_EQ(viSetAttribute(vi_, VI_ATTR_TMO_VALUE, 2000), VI_SUCCESS);
         write("*IDN?\n");
-        std::this_thread::sleep_for(100ms);  // the reply is made and waits
-        ASSERT_EQ(viSetAttribute(vi_, VI_ATTR_TMO_VALUE, timeout), VI_SUCCESS);
         std::string whole, chunk;
+        ASSERT_EQ(read(whole, 8), VI_SUCCESS_MAX_CNT);  // waits for the reply to be made
+        ASSERT_EQ(viSetAttribute(vi_, VI_ATTR_TMO_VALUE, timeout), VI_SUCCESS);
         ViStatus s = VI_SUCCESS_MAX_CNT;
         while (s == VI_SUCCESS_MAX_CNT) {
             s = read(chunk, 8);

@@ -403,6 +403,8 @@ void Vxi11Service::CoreConnection::read(const vx::ReadParms& p, vx::ReadResp& re
             break;
         }
         auto now = Clock::now();
+        // The instrument is asked once even when the time-out is over (an io_timeout of 0): a
+        // reply that is there already is taken.
         if (asked && now >= deadline) {
             // What came in time is returned; only a read that got nothing timed out.
             if (resp.data.empty()) resp.error = vx::kIoTimeout;

@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -119,6 +121,40 @@ TEST_P(VisaOverLan, ClearDropsWhatWasNotReadAndTheStatusByteIsRead) {
     EXPECT_EQ(stb & 0x40, 0x40) << stb;
 }
 
+TEST_P(VisaOverLan, ClearDropsRepliesStillOnTheirWay) {
+    // Written and cleared at once: the replies are still being made or sent when the clear comes.
+    for (int i = 0; i < 20; ++i) write("*IDN?\n");
+    EXPECT_EQ(viClear(vi_), VI_SUCCESS);
+    ASSERT_EQ(viSetAttribute(vi_, VI_ATTR_TMO_VALUE, 500), VI_SUCCESS);
+    std::string reply;
+    EXPECT_EQ(read(reply), VI_ERROR_TMO) << reply;
+    // The session goes on with the next exchange, which gets its own reply.
+    ASSERT_EQ(viSetAttribute(vi_, VI_ATTR_TMO_VALUE, 2000), VI_SUCCESS);
+    write("*OPC?\n");
+    EXPECT_GE(read(reply), VI_SUCCESS);
+    EXPECT_EQ(reply, "1\n");
+}
+
+TEST_P(VisaOverLan, QueriesOfSeveralThreadsOnOneSessionEachGetTheirOwnReply) {
+    std::atomic<int> failed{0}, wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, identify = t % 2 == 0] {
+            for (int i = 0; i < 25; ++i) {
+                ViChar reply[128] = "";
+                ViStatus s = viQueryf(vi_, const_cast<ViString>(identify ? "*IDN?\n" : "*OPC?\n"),
+                                      const_cast<ViString>("%127t"), reply);
+                if (s < 0)
+                    ++failed;
+                else if (reply != (identify ? kIdentification : std::string("1\n")))
+                    ++wrong;
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_P(VisaOverLan, AttributesDescribeTheConnection) {
     ViChar text[VI_FIND_BUFLEN] = "";
     ASSERT_EQ(viGetAttribute(vi_, VI_ATTR_TCPIP_ADDR, text), VI_SUCCESS);
@@ -210,6 +246,26 @@ TEST(VisaOverVxi11, AnExclusiveLockIsTheDevicesLockForOtherHosts) {
     EXPECT_EQ(otherLock(), vx::kNoError);
     viClose(rm);
     ::unsetenv("RXVISA_PORTMAPPER_PORT");
+}
+
+// pyvisa-py reads a long reply in chunks, the later ones with the shortest time-outs: each chunk
+// that is there must come.
+TEST_P(VisaOverLan, TimeOutsOfZeroAndOneMillisecondTakeAReplyThatIsThere) {
+    for (ViUInt32 timeout : {0u, 1u}) {
+        ASSERT_EQ(viSetAttribute(vi_, VI_ATTR_TMO_VALUE, 2000), VI_SUCCESS);
+        write("*IDN?\n");
+        std::string whole, chunk;
+        ASSERT_EQ(read(whole, 8), VI_SUCCESS_MAX_CNT);  // waits for the reply to be made
+        ASSERT_EQ(viSetAttribute(vi_, VI_ATTR_TMO_VALUE, timeout), VI_SUCCESS);
+        ViStatus s = VI_SUCCESS_MAX_CNT;
+        while (s == VI_SUCCESS_MAX_CNT) {
+            s = read(chunk, 8);
+            whole += chunk;
+        }
+        EXPECT_GE(s, VI_SUCCESS) << "time-out " << timeout;
+        EXPECT_EQ(whole, kIdentification) << "time-out " << timeout;
+        EXPECT_EQ(read(chunk), VI_ERROR_TMO) << "nothing more is there";
+    }
 }
 
 TEST(VisaOverVxi11, ClearAbortsAReadThatWaitsInAnotherThread) {

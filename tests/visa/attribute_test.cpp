@@ -90,23 +90,40 @@ TEST_F(VisaTest, StringAttributesStopAtTheirTerminator) {
     EXPECT_STREQ(name, "INSTR");
 }
 
-TEST_F(VisaTest, SetAttributeUsesOnlyTheWidthOfItsType) {
+TEST_F(VisaTest, SetAttributeRefusesAValueWiderThanItsTypeAndKeepsTheOldOne) {
     ViSession vi = open("VXI0::24::INSTR");
-    ViUInt8 termChar = 0;
-    ASSERT_EQ(viSetAttribute(vi, VI_ATTR_TERMCHAR, 0xFFFFFF0Dull), VI_SUCCESS);
-    ASSERT_EQ(viGetAttribute(vi, VI_ATTR_TERMCHAR, &termChar), VI_SUCCESS);
-    EXPECT_EQ(termChar, 0x0D);
+    // Each attribute holds `before`; `value` is refused and leaves it so.
+    struct Row {
+        ViAttr id;
+        ViAttrState before;
+        ViAttrState value;
+    };
+    const Row rows[] = {
+        {VI_ATTR_TERMCHAR, 0x0A, 0x10A},
+        {VI_ATTR_TERMCHAR, 0x0A, 0xFFFFFF0Dull},
+        {VI_ATTR_TERMCHAR_EN, VI_FALSE, 0x10001ull},
+        {VI_ATTR_TMO_VALUE, 2000, 0x100000005ull},
+        {VI_ATTR_TMO_VALUE, 2000, 0xFFFFFFFF00000000ull},
+        {VI_ATTR_USER_DATA_32, 7, 0x100000007ull},
+    };
+    for (const Row& row : rows) {
+        ASSERT_EQ(viSetAttribute(vi, row.id, row.before), VI_SUCCESS);
+        EXPECT_EQ(viSetAttribute(vi, row.id, row.value), VI_ERROR_NSUP_ATTR_STATE)
+            << std::hex << row.id << " " << row.value;
+        ViUInt64 now = 0;  // wide enough for each; only the attribute's width is written
+        ASSERT_EQ(viGetAttribute(vi, row.id, &now), VI_SUCCESS);
+        EXPECT_EQ(now, row.before) << std::hex << row.id;
+    }
 
-    ViBoolean enabled = 0;
-    ASSERT_EQ(viSetAttribute(vi, VI_ATTR_TERMCHAR_EN, 0x10001ull), VI_SUCCESS);
-    ASSERT_EQ(viGetAttribute(vi, VI_ATTR_TERMCHAR_EN, &enabled), VI_SUCCESS);
-    EXPECT_EQ(enabled, VI_TRUE);
-    EXPECT_EQ(viSetAttribute(vi, VI_ATTR_TERMCHAR_EN, 2), VI_ERROR_NSUP_ATTR_STATE);
-
+    // The full range of a width is taken: the longest time-out is the infinite one.
     ViUInt32 timeout = 0;
-    ASSERT_EQ(viSetAttribute(vi, VI_ATTR_TMO_VALUE, 0x100001388ull), VI_SUCCESS);
+    ASSERT_EQ(viSetAttribute(vi, VI_ATTR_TMO_VALUE, VI_TMO_INFINITE), VI_SUCCESS);
     ASSERT_EQ(viGetAttribute(vi, VI_ATTR_TMO_VALUE, &timeout), VI_SUCCESS);
-    EXPECT_EQ(timeout, 5000u);
+    EXPECT_EQ(timeout, VI_TMO_INFINITE);
+    ViUInt8 termChar = 0;
+    ASSERT_EQ(viSetAttribute(vi, VI_ATTR_TERMCHAR, 0xFF), VI_SUCCESS);
+    ASSERT_EQ(viGetAttribute(vi, VI_ATTR_TERMCHAR, &termChar), VI_SUCCESS);
+    EXPECT_EQ(termChar, 0xFF);
 
     // A signed 16-bit attribute takes -1 however the caller widened it.
     ViInt16 trig = 0;

@@ -5,7 +5,10 @@
 
 #include <sim/device.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -75,6 +78,27 @@ TEST_F(VisaTest, SimulatedDeviceAnswersReadsClearsAndPolls) {
     ViUInt16 word = 0;
     EXPECT_EQ(viIn16(vi, VI_A16_SPACE, 0x24, &word), VI_SUCCESS);
     EXPECT_EQ(viIn16(vi, VI_A16_SPACE, 0x3E, &word), VI_ERROR_BERR);
+}
+
+TEST_F(VisaTest, QueriesOfSeveralThreadsOnOneSessionEachGetTheirOwnReply) {
+    ViSession vi = open("VXI0::24::INSTR");
+    char identity[128] = "";
+    ASSERT_EQ(viQueryf(vi, "*IDN?\n", "%127t", identity), VI_SUCCESS);
+    std::atomic<int> failed{0}, wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, identify = t % 2 == 0] {
+            for (int i = 0; i < 50; ++i) {
+                char reply[128] = "";
+                if (viQueryf(vi, identify ? "*IDN?\n" : "*OPC?\n", "%127t", reply) < 0)
+                    ++failed;
+                else if (std::string(reply) != (identify ? identity : "1\n"))
+                    ++wrong;
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(VisaTest, SimulatedServiceRequestReachesTheSession) {

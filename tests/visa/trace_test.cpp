@@ -91,6 +91,68 @@ TEST_F(TraceTest, SecurityCodesNeverAppear) {
     EXPECT_EQ(dev->messages().front(), "CAL:SEC:CODE #16ABCDEF\n");
 }
 
+TEST_F(TraceTest, TheReplyToACodeQueryStaysMaskedUntilItHasBeenReadWhole) {
+    dev->setReplyFunction([](const std::string& m) -> std::optional<std::string> {
+        if (m.rfind("CAL:SEC:CODE?", 0) == 0) return "#16HIDDEN\n";
+        if (m.rfind("*IDN?", 0) == 0) return "visible\n";
+        return std::nullopt;
+    });
+    char piece[16] = "";
+    ViUInt32 got = 0;
+    // In pieces, by every kind of read, with a query written between two of them.
+    ASSERT_EQ(writeText(vi, "CAL:SEC:CODE?\n"), VI_SUCCESS);
+    ASSERT_EQ(viRead(vi, reinterpret_cast<ViPBuf>(piece), 3, &got), VI_SUCCESS_MAX_CNT);
+    ASSERT_EQ(writeText(vi, "*IDN?\n"), VI_SUCCESS);
+    ASSERT_EQ(viScanf(vi, "%3c", piece), VI_SUCCESS);
+    ASSERT_EQ(viBufRead(vi, reinterpret_cast<ViPBuf>(piece), 2, &got), VI_SUCCESS_MAX_CNT);
+    ASSERT_EQ(viRead(vi, reinterpret_cast<ViPBuf>(piece), sizeof piece, &got), VI_SUCCESS);
+    EXPECT_EQ(std::string(piece, got), "N\n");
+    // The query's own reply, which came next, is shown.
+    EXPECT_EQ(visa_test::readAll(vi), "visible\n");
+
+    // Asked and read in part by viQueryf, the rest read later.
+    ASSERT_EQ(viQueryf(vi, "CAL:SEC:CODE?\n", "%4c", piece), VI_SUCCESS);
+    ASSERT_EQ(viRead(vi, reinterpret_cast<ViPBuf>(piece), sizeof piece, &got), VI_SUCCESS);
+    EXPECT_EQ(std::string(piece, got), "IDDEN\n");
+
+    std::string text = trace.read();
+    for (const char* shown : {"#16\"", "HID", "\"DE\"", "\"N\\n\"", "IDDEN"})
+        EXPECT_EQ(text.find(shown), std::string::npos) << shown << " in\n" << text;
+    EXPECT_NE(text.find("visible"), std::string::npos) << text;
+}
+
+// Codes in the string spellings, in either quotes, in long and short forms, in any case and after
+// a ';', as the instrument takes them.
+TEST_F(TraceTest, ACodeWrittenAsAStringNeverAppears) {
+    struct Row {
+        const char* message;
+        const char* code;
+    };
+    const Row rows[] = {
+        {"CAL:SEC:STAT OFF,\"TQ8053\"", "TQ8053"},
+        {"cal:sec:stat off,'QWERTY'", "QWERTY"},
+        {"CALibration:SECure:CODE \"ZXCVBN\"", "ZXCVBN"},
+        {"CAL:SEC:CODE 'NEW123'", "NEW123"},
+        {"*CLS;:CAL:SEC:STAT 0,\"ASDFGH\"", "ASDFGH"},
+        {"CAL:SEC:STAT OFF,'WXYZ12';CODE \"MNBVCX\"", "MNBVCX"},
+    };
+    for (const Row& row : rows) {
+        const std::string message = std::string(row.message) + "\n";
+        // Written as it is, then formatted with the code in an argument and in the format.
+        ASSERT_EQ(writeText(vi, message), VI_SUCCESS);
+        ASSERT_EQ(viPrintf(vi, "%s\n", row.message), VI_SUCCESS);
+        ASSERT_EQ(viPrintf(vi, message.c_str()), VI_SUCCESS);
+    }
+    std::string text = trace.read();
+    for (const Row& row : rows)
+        EXPECT_EQ(text.find(row.code), std::string::npos) << row.code << " in\n" << text;
+    // The first of the two codes of the last row.
+    EXPECT_EQ(text.find("WXYZ12"), std::string::npos) << text;
+    // The device itself got every code in the clear, three times.
+    EXPECT_EQ(dev->messages().size(), 3 * std::size(rows));
+    EXPECT_EQ(dev->messages().front(), std::string(rows[0].message) + "\n");
+}
+
 TEST_F(TraceTest, ATraceThatCannotBeOpenedDoesNotStopIo) {
     viClose(rm);
     ::setenv("RXVISA_TRACE", "/nonexistent-directory/trace.log", 1);

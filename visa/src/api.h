@@ -9,7 +9,9 @@
 #include "session.h"
 #include "trace.h"
 
+#include <memory>
 #include <new>
+#include <utility>
 
 namespace visa {
 
@@ -39,6 +41,24 @@ ViStatus guarded(Body&& body) noexcept {
     } catch (...) {
         return VI_ERROR_SYSTEM_ERROR;
     }
+}
+
+// The frame of an entry point: runs `body` guarded and ends the trace line with its status.
+template <class Body>
+ViStatus traced(TraceCall& trace, Body&& body) noexcept {
+    return trace.finish(guarded(std::forward<Body>(body)));
+}
+
+// The frame of an entry point on a session: looks the session up, runs `body` on it guarded,
+// and ends the trace line with the status. Arguments traced before the call come first on the
+// line; `body` adds those that are known only after the operation.
+template <class Body>
+ViStatus withSession(TraceCall& trace, ViObject vi, Body&& body) noexcept {
+    return traced(trace, [&]() -> ViStatus {
+        std::shared_ptr<Session> session;
+        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
+        return body(*session);
+    });
 }
 
 }  // namespace visa

@@ -34,20 +34,20 @@ extern "C" {
 
 ViStatus _VI_FUNC viGetAttribute(ViObject vi, ViAttr attrName, void* attrValue) {
     TraceCall trace("viGetAttribute", vi);
-    trace.number("attr", attrName, true);
-    return trace.finish(guarded([&]() -> ViStatus {
+    trace.number("attr", attrName, TraceCall::Base::Hex);
+    return traced(trace, [&]() -> ViStatus {
         return withAttributes(
             vi, [&](const AttributeContext& c) { return getAttribute(c, attrName, attrValue); });
-    }));
+    });
 }
 
 ViStatus _VI_FUNC viSetAttribute(ViObject vi, ViAttr attrName, ViAttrState attrValue) {
     TraceCall trace("viSetAttribute", vi);
-    trace.number("attr", attrName, true).number("value", attrValue);
-    return trace.finish(guarded([&]() -> ViStatus {
+    trace.number("attr", attrName, TraceCall::Base::Hex).number("value", attrValue);
+    return traced(trace, [&]() -> ViStatus {
         return withAttributes(
             vi, [&](const AttributeContext& c) { return setAttribute(c, attrName, attrValue); });
-    }));
+    });
 }
 
 }  // extern "C"

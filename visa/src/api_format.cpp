@@ -30,31 +30,26 @@ void traceFormat(TraceCall& trace, const char* name, const char* format) {
 ViStatus printTo(const char* operation, ViSession vi, const char* format, va_list list) {
     TraceCall trace(operation, vi);
     traceFormat(trace, "format", format);
-    std::string tap;
-    ViStatus status = guarded([&]() -> ViStatus {
-        std::shared_ptr<Session> session;
-        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
+    return withSession(trace, vi, [&](Session& session) {
+        std::string tap;
         ArgsCopy copy(list);
-        return session->printf(format, copy.args, trace.active() ? &tap : nullptr);
+        ViStatus s = session.printf(format, copy.args, trace.active() ? &tap : nullptr);
+        trace.written(tap);
+        return s;
     });
-    if (trace.active()) trace.written(tap);
-    return trace.finish(status);
 }
 
 ViStatus scanFrom(const char* operation, ViSession vi, const char* format, va_list list) {
     TraceCall trace(operation, vi);
     traceFormat(trace, "format", format);
-    std::string tap;
-    bool secret = false;
-    ViStatus status = guarded([&]() -> ViStatus {
-        std::shared_ptr<Session> session;
-        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
-        if (trace.active()) secret = session->replyIsSecret();
+    return withSession(trace, vi, [&](Session& session) {
+        std::string tap;
+        bool secret = false;
         ArgsCopy copy(list);
-        return session->scanf(format, copy.args, trace.active() ? &tap : nullptr);
+        ViStatus s = session.scanf(format, copy.args, trace.active() ? &tap : nullptr, secret);
+        trace.read(tap, secret);
+        return s;
     });
-    if (trace.active()) trace.read(tap, secret);
-    return trace.finish(status);
 }
 
 ViStatus queryWith(const char* operation, ViSession vi, const char* writeFormat,
@@ -62,20 +57,17 @@ ViStatus queryWith(const char* operation, ViSession vi, const char* writeFormat,
     TraceCall trace(operation, vi);
     traceFormat(trace, "write", writeFormat);
     traceFormat(trace, "read", readFormat);
-    std::string written, read;
-    bool secret = false;
-    ViStatus status = guarded([&]() -> ViStatus {
-        std::shared_ptr<Session> session;
-        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
+    return withSession(trace, vi, [&](Session& session) {
+        std::string written, read;
+        bool secret = false;
         ArgsCopy copy(list);
-        bool tracing = trace.active();
-        ViStatus s = session->queryf(writeFormat, readFormat, copy.args,
-                                     tracing ? &written : nullptr, tracing ? &read : nullptr);
-        if (tracing) secret = session->replyIsSecret();
+        const bool tracing = trace.active();
+        ViStatus s =
+            session.queryf(writeFormat, readFormat, copy.args, tracing ? &written : nullptr,
+                           tracing ? &read : nullptr, secret);
+        trace.written(written).read(read, secret);
         return s;
     });
-    if (trace.active()) trace.written(written).read(read, secret);
-    return trace.finish(status);
 }
 
 // viSPrintf's target: the caller's buffer, which by the standard has no size argument.
@@ -115,9 +107,7 @@ ViStatus printToString(const char* operation, ViSession vi, ViPBuf buf, const ch
                        va_list list) {
     TraceCall trace(operation, vi);
     traceFormat(trace, "format", format);
-    return trace.finish(guarded([&]() -> ViStatus {
-        std::shared_ptr<Session> session;
-        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
+    return withSession(trace, vi, [&](Session&) -> ViStatus {
         if (!buf) return VI_ERROR_USER_BUF;
         StringOutput out;
         ArgsCopy copy(list);
@@ -125,22 +115,20 @@ ViStatus printToString(const char* operation, ViSession vi, ViPBuf buf, const ch
         if (s < 0) return s;
         std::memcpy(buf, out.text.c_str(), out.text.size() + 1);
         return VI_SUCCESS;
-    }));
+    });
 }
 
 ViStatus scanString(const char* operation, ViSession vi, ViConstBuf buf, const char* format,
                     va_list list) {
     TraceCall trace(operation, vi);
     traceFormat(trace, "format", format);
-    return trace.finish(guarded([&]() -> ViStatus {
-        std::shared_ptr<Session> session;
-        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
+    return withSession(trace, vi, [&](Session&) -> ViStatus {
         if (!buf) return VI_ERROR_USER_BUF;
         StringInput in(reinterpret_cast<const char*>(buf));
         ArgsCopy copy(list);
         bool mismatch = false;
         return scanFormatted(in, format, copy.args, mismatch);
-    }));
+    });
 }
 
 }  // namespace
@@ -210,57 +198,44 @@ ViStatus _VI_FUNC viVQueryf(ViSession vi, ViConstString writeFmt, ViConstString 
 
 ViStatus _VI_FUNC viFlush(ViSession vi, ViUInt16 mask) {
     TraceCall trace("viFlush", vi);
-    trace.number("mask", mask, true);
-    return trace.finish(guarded([&]() -> ViStatus {
-        std::shared_ptr<Session> session;
-        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
-        return session->flush(mask);
-    }));
+    trace.number("mask", mask, TraceCall::Base::Hex);
+    return withSession(trace, vi, [&](Session& session) { return session.flush(mask); });
 }
 
 ViStatus _VI_FUNC viSetBuf(ViSession vi, ViUInt16 mask, ViUInt32 size) {
     TraceCall trace("viSetBuf", vi);
-    trace.number("mask", mask, true).number("size", size);
-    return trace.finish(guarded([&]() -> ViStatus {
-        std::shared_ptr<Session> session;
-        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
-        return session->setBuffer(mask, size);
-    }));
+    trace.number("mask", mask, TraceCall::Base::Hex).number("size", size);
+    return withSession(trace, vi, [&](Session& session) { return session.setBuffer(mask, size); });
 }
 
 ViStatus _VI_FUNC viBufWrite(ViSession vi, ViConstBuf buf, ViUInt32 cnt, ViPUInt32 retCnt) {
     TraceCall trace("viBufWrite", vi);
-    return trace.finish(guarded([&]() -> ViStatus {
-        if (retCnt) *retCnt = 0;
-        std::shared_ptr<Session> session;
-        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
+    if (retCnt) *retCnt = 0;
+    return withSession(trace, vi, [&](Session& session) -> ViStatus {
         if (!buf && cnt > 0) return VI_ERROR_USER_BUF;
         std::string_view bytes(reinterpret_cast<const char*>(buf), buf ? cnt : 0);
         trace.written(bytes);
         ViUInt32 written = 0;
-        ViStatus s = session->bufferedWrite(bytes, written);
+        ViStatus s = session.bufferedWrite(bytes, written);
         if (retCnt) *retCnt = written;
         return s;
-    }));
+    });
 }
 
 ViStatus _VI_FUNC viBufRead(ViSession vi, ViPBuf buf, ViUInt32 cnt, ViPUInt32 retCnt) {
     TraceCall trace("viBufRead", vi);
     trace.number("count", cnt);
-    return trace.finish(guarded([&]() -> ViStatus {
-        if (retCnt) *retCnt = 0;
-        std::shared_ptr<Session> session;
-        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
+    if (retCnt) *retCnt = 0;
+    return withSession(trace, vi, [&](Session& session) -> ViStatus {
         if (!buf && cnt > 0) return VI_ERROR_USER_BUF;
         // The formatted read buffer is the one viRead drains, so both read alike.
         ViUInt32 got = 0;
-        ViStatus s = session->read(buf, cnt, got);
+        bool secret = false;
+        ViStatus s = session.read(buf, cnt, got, secret);
         if (retCnt) *retCnt = got;
-        if (trace.active())
-            trace.read(std::string_view(reinterpret_cast<const char*>(buf), got),
-                       session->replyIsSecret());
+        trace.read(std::string_view(reinterpret_cast<const char*>(buf), got), secret);
         return s;
-    }));
+    });
 }
 
 }  // extern "C"

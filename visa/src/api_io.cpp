@@ -10,72 +10,57 @@ extern "C" {
 
 ViStatus _VI_FUNC viWrite(ViSession vi, ViConstBuf buf, ViUInt32 cnt, ViPUInt32 retCnt) {
     TraceCall trace("viWrite", vi);
-    return trace.finish(guarded([&]() -> ViStatus {
-        if (retCnt) *retCnt = 0;
-        std::shared_ptr<Session> session;
-        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
+    if (retCnt) *retCnt = 0;
+    return withSession(trace, vi, [&](Session& session) -> ViStatus {
         if (!buf && cnt > 0) return VI_ERROR_USER_BUF;
         std::string_view bytes(reinterpret_cast<const char*>(buf), buf ? cnt : 0);
         trace.written(bytes).number("count", cnt);
         ViUInt32 written = 0;
-        ViStatus s = session->write(bytes, written);
+        ViStatus s = session.write(bytes, written);
         if (retCnt) *retCnt = written;
         trace.number("ret", written);
         return s;
-    }));
+    });
 }
 
 ViStatus _VI_FUNC viRead(ViSession vi, ViPBuf buf, ViUInt32 cnt, ViPUInt32 retCnt) {
     TraceCall trace("viRead", vi);
     trace.number("count", cnt);
-    return trace.finish(guarded([&]() -> ViStatus {
-        if (retCnt) *retCnt = 0;
-        std::shared_ptr<Session> session;
-        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
+    if (retCnt) *retCnt = 0;
+    return withSession(trace, vi, [&](Session& session) -> ViStatus {
         if (!buf && cnt > 0) return VI_ERROR_USER_BUF;
         ViUInt32 got = 0;
-        ViStatus s = session->read(buf, cnt, got);
+        bool secret = false;
+        ViStatus s = session.read(buf, cnt, got, secret);
         if (retCnt) *retCnt = got;
-        if (trace.active())
-            trace
-                .read(std::string_view(reinterpret_cast<const char*>(buf), got),
-                      session->replyIsSecret())
-                .number("ret", got);
+        trace.read(std::string_view(reinterpret_cast<const char*>(buf), got), secret)
+            .number("ret", got);
         return s;
-    }));
+    });
 }
 
 ViStatus _VI_FUNC viReadSTB(ViSession vi, ViPUInt16 status) {
     TraceCall trace("viReadSTB", vi);
-    return trace.finish(guarded([&]() -> ViStatus {
-        std::shared_ptr<Session> session;
-        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
+    return withSession(trace, vi, [&](Session& session) -> ViStatus {
         if (!status) return VI_ERROR_USER_BUF;
         ViUInt16 stb = 0;
-        ViStatus s = session->readStatusByte(stb);
+        ViStatus s = session.readStatusByte(stb);
         if (s >= 0) *status = stb;
-        trace.number("stb", stb, true);
+        trace.number("stb", stb, TraceCall::Base::Hex);
         return s;
-    }));
+    });
 }
 
 ViStatus _VI_FUNC viClear(ViSession vi) {
     TraceCall trace("viClear", vi);
-    return trace.finish(guarded([&]() -> ViStatus {
-        std::shared_ptr<Session> session;
-        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
-        return session->clear();
-    }));
+    return withSession(trace, vi, [](Session& session) { return session.clear(); });
 }
 
 ViStatus _VI_FUNC viAssertTrigger(ViSession vi, ViUInt16 protocol) {
     TraceCall trace("viAssertTrigger", vi);
     trace.number("protocol", protocol);
-    return trace.finish(guarded([&]() -> ViStatus {
-        std::shared_ptr<Session> session;
-        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
-        return session->assertTrigger(protocol);
-    }));
+    return withSession(trace, vi,
+                       [&](Session& session) { return session.assertTrigger(protocol); });
 }
 
 // Asynchronous and file transfers are not offered by any resource of this library.

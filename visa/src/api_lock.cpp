@@ -10,24 +10,18 @@ ViStatus _VI_FUNC viLock(ViSession vi, ViAccessMode lockType, ViUInt32 timeout,
                          ViConstKeyId requestedKey, ViChar accessKey[]) {
     TraceCall trace("viLock", vi);
     trace.number("type", lockType).number("timeout", timeout);
-    return trace.finish(guarded([&]() -> ViStatus {
-        if (accessKey) accessKey[0] = '\0';
-        std::shared_ptr<Session> session;
-        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
+    if (accessKey) accessKey[0] = '\0';
+    return withSession(trace, vi, [&](Session& session) -> ViStatus {
         std::string key;
-        ViStatus s = session->lock(lockType, timeout, requestedKey, key);
+        ViStatus s = session.lock(lockType, timeout, requestedKey, key);
         if (s >= 0 && accessKey) copyOut(accessKey, VI_FIND_BUFLEN, key);
         return s;
-    }));
+    });
 }
 
 ViStatus _VI_FUNC viUnlock(ViSession vi) {
     TraceCall trace("viUnlock", vi);
-    return trace.finish(guarded([&]() -> ViStatus {
-        std::shared_ptr<Session> session;
-        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
-        return session->unlock();
-    }));
+    return withSession(trace, vi, [](Session& session) { return session.unlock(); });
 }
 
 }  // extern "C"

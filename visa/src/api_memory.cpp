@@ -13,29 +13,26 @@ template <class T>
 ViStatus inValue(const char* operation, ViSession vi, ViUInt16 space, ViBusAddress offset,
                  T* value) {
     TraceCall trace(operation, vi);
-    trace.number("space", space).number("offset", offset, true);
-    return trace.finish(guarded([&]() -> ViStatus {
-        std::shared_ptr<Session> session;
-        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
+    trace.number("space", space).number("offset", offset, TraceCall::Base::Hex);
+    return withSession(trace, vi, [&](Session& session) -> ViStatus {
         if (!value) return VI_ERROR_USER_BUF;
         ViUInt64 v = 0;
-        ViStatus s = session->in(space, offset, sizeof(T), v);
+        ViStatus s = session.in(space, offset, sizeof(T), v);
         if (s >= 0) *value = static_cast<T>(v);
-        trace.number("value", v, true);
+        trace.number("value", v, TraceCall::Base::Hex);
         return s;
-    }));
+    });
 }
 
 template <class T>
 ViStatus outValue(const char* operation, ViSession vi, ViUInt16 space, ViBusAddress offset,
                   T value) {
     TraceCall trace(operation, vi);
-    trace.number("space", space).number("offset", offset, true).number("value", value, true);
-    return trace.finish(guarded([&]() -> ViStatus {
-        std::shared_ptr<Session> session;
-        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
-        return session->out(space, offset, sizeof(T), value);
-    }));
+    trace.number("space", space)
+        .number("offset", offset, TraceCall::Base::Hex)
+        .number("value", value, TraceCall::Base::Hex);
+    return withSession(
+        trace, vi, [&](Session& session) { return session.out(space, offset, sizeof(T), value); });
 }
 
 // Block moves: `length` elements; an increment of 0 keeps the address (a FIFO register).
@@ -43,47 +40,47 @@ template <class T>
 ViStatus moveIn(const char* operation, ViSession vi, ViUInt16 space, ViBusAddress offset,
                 ViBusSize length, T* buffer) {
     TraceCall trace(operation, vi);
-    trace.number("space", space).number("offset", offset, true).number("length", length);
-    return trace.finish(guarded([&]() -> ViStatus {
-        std::shared_ptr<Session> session;
-        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
+    trace.number("space", space)
+        .number("offset", offset, TraceCall::Base::Hex)
+        .number("length", length);
+    return withSession(trace, vi, [&](Session& session) -> ViStatus {
         if (!buffer && length > 0) return VI_ERROR_USER_BUF;
         ViInt32 increment;
         {
-            std::lock_guard<std::mutex> guard(session->mutex);
-            increment = session->attributes.sourceIncrement;
+            std::lock_guard<std::mutex> guard(session.mutex);
+            increment = session.attributes.sourceIncrement;
         }
         for (ViBusSize i = 0; i < length; ++i) {
             ViUInt64 v = 0;
-            ViStatus s = session->in(space, offset + i * increment * sizeof(T), sizeof(T), v);
+            ViStatus s = session.in(space, offset + i * increment * sizeof(T), sizeof(T), v);
             if (s < 0) return s;
             buffer[i] = static_cast<T>(v);
         }
         return VI_SUCCESS;
-    }));
+    });
 }
 
 template <class T>
 ViStatus moveOut(const char* operation, ViSession vi, ViUInt16 space, ViBusAddress offset,
                  ViBusSize length, const T* buffer) {
     TraceCall trace(operation, vi);
-    trace.number("space", space).number("offset", offset, true).number("length", length);
-    return trace.finish(guarded([&]() -> ViStatus {
-        std::shared_ptr<Session> session;
-        if (ViStatus s = lookupSession(vi, session); s < 0) return s;
+    trace.number("space", space)
+        .number("offset", offset, TraceCall::Base::Hex)
+        .number("length", length);
+    return withSession(trace, vi, [&](Session& session) -> ViStatus {
         if (!buffer && length > 0) return VI_ERROR_USER_BUF;
         ViInt32 increment;
         {
-            std::lock_guard<std::mutex> guard(session->mutex);
-            increment = session->attributes.destinationIncrement;
+            std::lock_guard<std::mutex> guard(session.mutex);
+            increment = session.attributes.destinationIncrement;
         }
         for (ViBusSize i = 0; i < length; ++i) {
             ViStatus s =
-                session->out(space, offset + i * increment * sizeof(T), sizeof(T), buffer[i]);
+                session.out(space, offset + i * increment * sizeof(T), sizeof(T), buffer[i]);
             if (s < 0) return s;
         }
         return VI_SUCCESS;
-    }));
+    });
 }
 
 }  // namespace

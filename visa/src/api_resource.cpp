@@ -24,21 +24,21 @@ extern "C" {
 ViStatus _VI_FUNC viOpenDefaultRM(ViPSession vi) {
     Trace::configureFromEnvironment();
     TraceCall trace("viOpenDefaultRM", VI_NULL);
-    return trace.finish(guarded([&]() -> ViStatus {
+    return traced(trace, [&]() -> ViStatus {
         if (!vi) return VI_ERROR_USER_BUF;
         *vi = VI_NULL;
         if (ViStatus s = Registry::instance().ensureSystem(); s < 0) return s;
         *vi = HandleTable::instance().insert(std::make_shared<ResourceManager>(), VI_NULL);
-        trace.number("rm", *vi, true);
+        trace.number("rm", *vi, TraceCall::Base::Hex);
         return VI_SUCCESS;
-    }));
+    });
 }
 
 ViStatus _VI_FUNC viFindRsrc(ViSession sesn, ViConstString expr, ViPFindList vi, ViPUInt32 retCnt,
                              ViChar desc[]) {
     TraceCall trace("viFindRsrc", sesn);
     trace.text("expr", expr ? expr : "");
-    return trace.finish(guarded([&]() -> ViStatus {
+    return traced(trace, [&]() -> ViStatus {
         if (vi) *vi = VI_NULL;
         if (retCnt) *retCnt = 0;
         if (desc) desc[0] = '\0';
@@ -66,12 +66,12 @@ ViStatus _VI_FUNC viFindRsrc(ViSession sesn, ViConstString expr, ViPFindList vi,
             *vi = HandleTable::instance().insert(std::make_shared<FindList>(std::move(matches)),
                                                  sesn);
         return VI_SUCCESS;
-    }));
+    });
 }
 
 ViStatus _VI_FUNC viFindNext(ViFindList vi, ViChar desc[]) {
     TraceCall trace("viFindNext", vi);
-    return trace.finish(guarded([&]() -> ViStatus {
+    return traced(trace, [&]() -> ViStatus {
         std::shared_ptr<FindList> list;
         if (ViStatus s = HandleTable::instance().get(vi, ObjectKind::FindList, list); s < 0)
             return s;
@@ -84,7 +84,7 @@ ViStatus _VI_FUNC viFindNext(ViFindList vi, ViChar desc[]) {
         copyOut(desc, VI_FIND_BUFLEN, name);
         trace.text("desc", name);
         return VI_SUCCESS;
-    }));
+    });
 }
 
 ViStatus _VI_FUNC viParseRsrc(ViSession rmSesn, ViConstRsrc rsrcName, ViPUInt16 intfType,
@@ -97,7 +97,7 @@ ViStatus _VI_FUNC viParseRsrcEx(ViSession rmSesn, ViConstRsrc rsrcName, ViPUInt1
                                 ViChar expandedUnaliasedName[], ViChar aliasIfExists[]) {
     TraceCall trace("viParseRsrcEx", rmSesn);
     trace.text("name", rsrcName ? rsrcName : "");
-    return trace.finish(guarded([&]() -> ViStatus {
+    return traced(trace, [&]() -> ViStatus {
         ResourceName name;
         if (ViStatus s = parseName(rmSesn, rsrcName, name); s < 0) return s;
         if (intfType) *intfType = name.interfaceType;
@@ -108,14 +108,14 @@ ViStatus _VI_FUNC viParseRsrcEx(ViSession rmSesn, ViConstRsrc rsrcName, ViPUInt1
         if (aliasIfExists) aliasIfExists[0] = '\0';
         trace.text("canonical", name.canonical());
         return VI_SUCCESS;
-    }));
+    });
 }
 
 ViStatus _VI_FUNC viOpen(ViSession sesn, ViConstRsrc rsrcName, ViAccessMode mode, ViUInt32 timeout,
                          ViPSession vi) {
     TraceCall trace("viOpen", sesn);
     trace.text("name", rsrcName ? rsrcName : "").number("mode", mode).number("timeout", timeout);
-    return trace.finish(guarded([&]() -> ViStatus {
+    return traced(trace, [&]() -> ViStatus {
         if (!vi) return VI_ERROR_USER_BUF;
         *vi = VI_NULL;
         ResourceName name;
@@ -144,28 +144,28 @@ ViStatus _VI_FUNC viOpen(ViSession sesn, ViConstRsrc rsrcName, ViAccessMode mode
             }
         }
         *vi = handle;
-        trace.number("vi", handle, true);
+        trace.number("vi", handle, TraceCall::Base::Hex);
         // There is no configuration store to load from.
         return (mode & VI_LOAD_CONFIG) ? VI_WARN_CONFIG_NLOADED : VI_SUCCESS;
-    }));
+    });
 }
 
 ViStatus _VI_FUNC viClose(ViObject vi) {
     TraceCall trace("viClose", vi);
-    return trace.finish(guarded([&]() -> ViStatus {
+    return traced(trace, [&]() -> ViStatus {
         if (vi == VI_NULL) return VI_WARN_NULL_OBJECT;
         return HandleTable::instance().close(vi) ? VI_SUCCESS : VI_ERROR_INV_OBJECT;
-    }));
+    });
 }
 
 ViStatus _VI_FUNC viTerminate(ViObject vi, ViUInt16 degree, ViJobId jobId) {
     TraceCall trace("viTerminate", vi);
     trace.number("degree", degree).number("job", jobId);
-    return trace.finish(guarded([&]() -> ViStatus {
+    return traced(trace, [&]() -> ViStatus {
         if (!HandleTable::instance().find(vi)) return VI_ERROR_INV_OBJECT;
         // No operation runs asynchronously here, so there is never a job to end.
         return VI_ERROR_NSUP_OPER;
-    }));
+    });
 }
 
 }  // extern "C"

@@ -33,8 +33,8 @@ constexpr ViVersion kImplementationVersion = (ViVersion(RXVISA_VERSION_MAJOR) <<
                                              (ViVersion(RXVISA_VERSION_MINOR) << 8) |
                                              ViVersion(RXVISA_VERSION_PATCH);
 
-enum class Access { ReadOnly, ReadWrite };
-enum class Scope { Global, Local };
+enum Access : bool { kReadOnly, kReadWrite };
+enum Scope : bool { kGlobal, kLocal };
 
 using Getter = ViAttrState (*)(const AttributeContext&);
 using TextGetter = std::string (*)(const AttributeContext&);
@@ -167,151 +167,155 @@ bool isNumericHost(std::string_view host) {
     }
 #define LOCAL(member) &getLocal<&LocalAttributes::member>
 
-using A = AttributeType;
-using L = LocalAttributes;
-constexpr Access RO = Access::ReadOnly;
-constexpr Access RW = Access::ReadWrite;
-constexpr Scope G = Scope::Global;
-constexpr Scope Lo = Scope::Local;
-
 const Row kRows[] = {
     // Every resource, and the resource manager.
-    {VI_ATTR_RSRC_SPEC_VERSION, "VI_ATTR_RSRC_SPEC_VERSION", A::UInt32, RO, G, kEveryResource,
-     NUMBER(VI_SPEC_VERSION), nullptr, nullptr},
-    {VI_ATTR_RSRC_IMPL_VERSION, "VI_ATTR_RSRC_IMPL_VERSION", A::UInt32, RO, G, kEveryResource,
-     NUMBER(kImplementationVersion), nullptr, nullptr},
-    {VI_ATTR_RSRC_MANF_ID, "VI_ATTR_RSRC_MANF_ID", A::UInt16, RO, G, kEveryResource,
-     NUMBER(kImplementationManufacturerId), nullptr, nullptr},
-    {VI_ATTR_RSRC_MANF_NAME, "VI_ATTR_RSRC_MANF_NAME", A::String, RO, G, kEveryResource, nullptr,
-     TEXT(kImplementationManufacturerName), nullptr},
-    {VI_ATTR_RSRC_LOCK_STATE, "VI_ATTR_RSRC_LOCK_STATE", A::UInt32, RO, G, kEveryResource,
-     NUMBER(c.resource ? c.resource->lock().state() : VI_NO_LOCK), nullptr, nullptr},
-    {VI_ATTR_USER_DATA_64, "VI_ATTR_USER_DATA", A::UInt64, RW, Lo, kEveryResource, &getUserData64,
-     nullptr, &setAny<&L::userData>},
-    {VI_ATTR_USER_DATA_32, "VI_ATTR_USER_DATA_32", A::UInt32, RW, Lo, kEveryResource,
-     &getUserData32, nullptr, &setUserData32},
-    {VI_ATTR_MAX_QUEUE_LENGTH, "VI_ATTR_MAX_QUEUE_LENGTH", A::UInt32, RW, Lo, kSession,
-     LOCAL(maxQueueLength), nullptr, &setMaxQueueLength},
+    {VI_ATTR_RSRC_SPEC_VERSION, "VI_ATTR_RSRC_SPEC_VERSION", AttributeType::UInt32, kReadOnly,
+     kGlobal, kEveryResource, NUMBER(VI_SPEC_VERSION), nullptr, nullptr},
+    {VI_ATTR_RSRC_IMPL_VERSION, "VI_ATTR_RSRC_IMPL_VERSION", AttributeType::UInt32, kReadOnly,
+     kGlobal, kEveryResource, NUMBER(kImplementationVersion), nullptr, nullptr},
+    {VI_ATTR_RSRC_MANF_ID, "VI_ATTR_RSRC_MANF_ID", AttributeType::UInt16, kReadOnly, kGlobal,
+     kEveryResource, NUMBER(kImplementationManufacturerId), nullptr, nullptr},
+    {VI_ATTR_RSRC_MANF_NAME, "VI_ATTR_RSRC_MANF_NAME", AttributeType::String, kReadOnly, kGlobal,
+     kEveryResource, nullptr, TEXT(kImplementationManufacturerName), nullptr},
+    {VI_ATTR_RSRC_LOCK_STATE, "VI_ATTR_RSRC_LOCK_STATE", AttributeType::UInt32, kReadOnly, kGlobal,
+     kEveryResource, NUMBER(c.resource ? c.resource->lock().state() : VI_NO_LOCK), nullptr,
+     nullptr},
+    {VI_ATTR_USER_DATA_64, "VI_ATTR_USER_DATA", AttributeType::UInt64, kReadWrite, kLocal,
+     kEveryResource, &getUserData64, nullptr, &setAny<&LocalAttributes::userData>},
+    {VI_ATTR_USER_DATA_32, "VI_ATTR_USER_DATA_32", AttributeType::UInt32, kReadWrite, kLocal,
+     kEveryResource, &getUserData32, nullptr, &setUserData32},
+    {VI_ATTR_MAX_QUEUE_LENGTH, "VI_ATTR_MAX_QUEUE_LENGTH", AttributeType::UInt32, kReadWrite,
+     kLocal, kSession, LOCAL(maxQueueLength), nullptr, &setMaxQueueLength},
 
     // Every session.
-    {VI_ATTR_RSRC_CLASS, "VI_ATTR_RSRC_CLASS", A::String, RO, G, kSession, nullptr,
-     TEXT(nameOf(c).resourceClass), nullptr},
-    {VI_ATTR_RSRC_NAME, "VI_ATTR_RSRC_NAME", A::String, RO, G, kSession, nullptr,
-     TEXT(c.resource->canonicalName()), nullptr},
-    {VI_ATTR_RM_SESSION, "VI_ATTR_RM_SESSION", A::UInt32, RO, Lo, kSession, NUMBER(c.base->owner()),
-     nullptr, nullptr},
-    {VI_ATTR_INTF_TYPE, "VI_ATTR_INTF_TYPE", A::UInt16, RO, G, kSession,
+    {VI_ATTR_RSRC_CLASS, "VI_ATTR_RSRC_CLASS", AttributeType::String, kReadOnly, kGlobal, kSession,
+     nullptr, TEXT(nameOf(c).resourceClass), nullptr},
+    {VI_ATTR_RSRC_NAME, "VI_ATTR_RSRC_NAME", AttributeType::String, kReadOnly, kGlobal, kSession,
+     nullptr, TEXT(c.resource->canonicalName()), nullptr},
+    {VI_ATTR_RM_SESSION, "VI_ATTR_RM_SESSION", AttributeType::UInt32, kReadOnly, kLocal, kSession,
+     NUMBER(c.base->owner()), nullptr, nullptr},
+    {VI_ATTR_INTF_TYPE, "VI_ATTR_INTF_TYPE", AttributeType::UInt16, kReadOnly, kGlobal, kSession,
      NUMBER(nameOf(c).interfaceType), nullptr, nullptr},
-    {VI_ATTR_INTF_NUM, "VI_ATTR_INTF_NUM", A::UInt16, RO, G, kSession, NUMBER(nameOf(c).board),
-     nullptr, nullptr},
-    {VI_ATTR_INTF_INST_NAME, "VI_ATTR_INTF_INST_NAME", A::String, RO, G, kSession, nullptr,
-     TEXT(c.resource->interfaceDescription()), nullptr},
-    {VI_ATTR_TMO_VALUE, "VI_ATTR_TMO_VALUE", A::UInt32, RW, Lo, kSession, LOCAL(timeout), nullptr,
-     &setAny<&L::timeout>},
-    {VI_ATTR_SEND_END_EN, "VI_ATTR_SEND_END_EN", A::Boolean, RW, Lo, kSession, LOCAL(sendEnd),
-     nullptr, &setBoolean<&L::sendEnd>},
-    {VI_ATTR_SUPPRESS_END_EN, "VI_ATTR_SUPPRESS_END_EN", A::Boolean, RW, Lo, kSession,
-     LOCAL(suppressEnd), nullptr, &setBoolean<&L::suppressEnd>},
-    {VI_ATTR_TERMCHAR, "VI_ATTR_TERMCHAR", A::UInt8, RW, Lo, kSession, LOCAL(termChar), nullptr,
-     &setAny<&L::termChar>},
-    {VI_ATTR_TERMCHAR_EN, "VI_ATTR_TERMCHAR_EN", A::Boolean, RW, Lo, kSession,
-     LOCAL(termCharEnabled), nullptr, &setBoolean<&L::termCharEnabled>},
-    {VI_ATTR_IO_PROT, "VI_ATTR_IO_PROT", A::UInt16, RW, Lo, kSession, LOCAL(ioProtocol), nullptr,
-     &setIoProtocol},
-    {VI_ATTR_RD_BUF_OPER_MODE, "VI_ATTR_RD_BUF_OPER_MODE", A::UInt16, RW, Lo, kSession,
-     LOCAL(readBufferMode), nullptr, &setReadBufferMode},
-    {VI_ATTR_WR_BUF_OPER_MODE, "VI_ATTR_WR_BUF_OPER_MODE", A::UInt16, RW, Lo, kSession,
-     LOCAL(writeBufferMode), nullptr, &setWriteBufferMode},
-    {VI_ATTR_FILE_APPEND_EN, "VI_ATTR_FILE_APPEND_EN", A::Boolean, RW, Lo, kSession,
-     LOCAL(fileAppend), nullptr, &setBoolean<&L::fileAppend>},
-    {VI_ATTR_DMA_ALLOW_EN, "VI_ATTR_DMA_ALLOW_EN", A::Boolean, RW, Lo, kInstr, LOCAL(dmaAllowed),
-     nullptr, &setDmaAllowed},
-    {VI_ATTR_TRIG_ID, "VI_ATTR_TRIG_ID", A::Int16, RW, Lo, kInstr, LOCAL(triggerId), nullptr,
-     &setOnly<&L::triggerId, ViAttrState(0xFFFF)>},
+    {VI_ATTR_INTF_NUM, "VI_ATTR_INTF_NUM", AttributeType::UInt16, kReadOnly, kGlobal, kSession,
+     NUMBER(nameOf(c).board), nullptr, nullptr},
+    {VI_ATTR_INTF_INST_NAME, "VI_ATTR_INTF_INST_NAME", AttributeType::String, kReadOnly, kGlobal,
+     kSession, nullptr, TEXT(c.resource->interfaceDescription()), nullptr},
+    {VI_ATTR_TMO_VALUE, "VI_ATTR_TMO_VALUE", AttributeType::UInt32, kReadWrite, kLocal, kSession,
+     LOCAL(timeout), nullptr, &setAny<&LocalAttributes::timeout>},
+    {VI_ATTR_SEND_END_EN, "VI_ATTR_SEND_END_EN", AttributeType::Boolean, kReadWrite, kLocal,
+     kSession, LOCAL(sendEnd), nullptr, &setBoolean<&LocalAttributes::sendEnd>},
+    {VI_ATTR_SUPPRESS_END_EN, "VI_ATTR_SUPPRESS_END_EN", AttributeType::Boolean, kReadWrite, kLocal,
+     kSession, LOCAL(suppressEnd), nullptr, &setBoolean<&LocalAttributes::suppressEnd>},
+    {VI_ATTR_TERMCHAR, "VI_ATTR_TERMCHAR", AttributeType::UInt8, kReadWrite, kLocal, kSession,
+     LOCAL(termChar), nullptr, &setAny<&LocalAttributes::termChar>},
+    {VI_ATTR_TERMCHAR_EN, "VI_ATTR_TERMCHAR_EN", AttributeType::Boolean, kReadWrite, kLocal,
+     kSession, LOCAL(termCharEnabled), nullptr, &setBoolean<&LocalAttributes::termCharEnabled>},
+    {VI_ATTR_IO_PROT, "VI_ATTR_IO_PROT", AttributeType::UInt16, kReadWrite, kLocal, kSession,
+     LOCAL(ioProtocol), nullptr, &setIoProtocol},
+    {VI_ATTR_RD_BUF_OPER_MODE, "VI_ATTR_RD_BUF_OPER_MODE", AttributeType::UInt16, kReadWrite,
+     kLocal, kSession, LOCAL(readBufferMode), nullptr, &setReadBufferMode},
+    {VI_ATTR_WR_BUF_OPER_MODE, "VI_ATTR_WR_BUF_OPER_MODE", AttributeType::UInt16, kReadWrite,
+     kLocal, kSession, LOCAL(writeBufferMode), nullptr, &setWriteBufferMode},
+    {VI_ATTR_FILE_APPEND_EN, "VI_ATTR_FILE_APPEND_EN", AttributeType::Boolean, kReadWrite, kLocal,
+     kSession, LOCAL(fileAppend), nullptr, &setBoolean<&LocalAttributes::fileAppend>},
+    {VI_ATTR_DMA_ALLOW_EN, "VI_ATTR_DMA_ALLOW_EN", AttributeType::Boolean, kReadWrite, kLocal,
+     kInstr, LOCAL(dmaAllowed), nullptr, &setDmaAllowed},
+    {VI_ATTR_TRIG_ID, "VI_ATTR_TRIG_ID", AttributeType::Int16, kReadWrite, kLocal, kInstr,
+     LOCAL(triggerId), nullptr, &setOnly<&LocalAttributes::triggerId, ViAttrState(0xFFFF)>},
 
     // VXI and GPIB-VXI instruments.
-    {VI_ATTR_MANF_ID, "VI_ATTR_MANF_ID", A::UInt16, RO, G, kVxiInstr,
+    {VI_ATTR_MANF_ID, "VI_ATTR_MANF_ID", AttributeType::UInt16, kReadOnly, kGlobal, kVxiInstr,
      NUMBER(identityOf(c).manufacturerId), nullptr, nullptr},
-    {VI_ATTR_MODEL_CODE, "VI_ATTR_MODEL_CODE", A::UInt16, RO, G, kVxiInstr,
+    {VI_ATTR_MODEL_CODE, "VI_ATTR_MODEL_CODE", AttributeType::UInt16, kReadOnly, kGlobal, kVxiInstr,
      NUMBER(identityOf(c).modelCode), nullptr, nullptr},
-    {VI_ATTR_MANF_NAME, "VI_ATTR_MANF_NAME", A::String, RO, G, kVxiInstr, nullptr,
-     TEXT(identityOf(c).manufacturerName), nullptr},
-    {VI_ATTR_MODEL_NAME, "VI_ATTR_MODEL_NAME", A::String, RO, G, kVxiInstr, nullptr,
-     TEXT(identityOf(c).modelName), nullptr},
-    {VI_ATTR_SLOT, "VI_ATTR_SLOT", A::Int16, RO, G, kVxiInstr, NUMBER(identityOf(c).slot), nullptr,
-     nullptr},
-    {VI_ATTR_VXI_LA, "VI_ATTR_VXI_LA", A::Int16, RO, G, kVxiInstr,
+    {VI_ATTR_MANF_NAME, "VI_ATTR_MANF_NAME", AttributeType::String, kReadOnly, kGlobal, kVxiInstr,
+     nullptr, TEXT(identityOf(c).manufacturerName), nullptr},
+    {VI_ATTR_MODEL_NAME, "VI_ATTR_MODEL_NAME", AttributeType::String, kReadOnly, kGlobal, kVxiInstr,
+     nullptr, TEXT(identityOf(c).modelName), nullptr},
+    {VI_ATTR_SLOT, "VI_ATTR_SLOT", AttributeType::Int16, kReadOnly, kGlobal, kVxiInstr,
+     NUMBER(identityOf(c).slot), nullptr, nullptr},
+    {VI_ATTR_VXI_LA, "VI_ATTR_VXI_LA", AttributeType::Int16, kReadOnly, kGlobal, kVxiInstr,
      NUMBER(identityOf(c).logicalAddress), nullptr, nullptr},
     // The slot-0 controller at logical address 0 commands every other device.
-    {VI_ATTR_CMDR_LA, "VI_ATTR_CMDR_LA", A::Int16, RO, G, kVxiInstr,
+    {VI_ATTR_CMDR_LA, "VI_ATTR_CMDR_LA", AttributeType::Int16, kReadOnly, kGlobal, kVxiInstr,
      NUMBER(identityOf(c).logicalAddress == 0 ? VI_UNKNOWN_LA : 0), nullptr, nullptr},
-    {VI_ATTR_MAINFRAME_LA, "VI_ATTR_MAINFRAME_LA", A::Int16, RO, G, kVxiInstr, NUMBER(0), nullptr,
-     nullptr},
-    {VI_ATTR_MEM_SPACE, "VI_ATTR_MEM_SPACE", A::UInt16, RO, G, kVxiInstr, NUMBER(VI_A16_SPACE),
-     nullptr, nullptr},
-    {VI_ATTR_MEM_BASE_64, "VI_ATTR_MEM_BASE", A::UInt64, RO, G, kVxiInstr,
+    {VI_ATTR_MAINFRAME_LA, "VI_ATTR_MAINFRAME_LA", AttributeType::Int16, kReadOnly, kGlobal,
+     kVxiInstr, NUMBER(0), nullptr, nullptr},
+    {VI_ATTR_MEM_SPACE, "VI_ATTR_MEM_SPACE", AttributeType::UInt16, kReadOnly, kGlobal, kVxiInstr,
+     NUMBER(VI_A16_SPACE), nullptr, nullptr},
+    {VI_ATTR_MEM_BASE_64, "VI_ATTR_MEM_BASE", AttributeType::UInt64, kReadOnly, kGlobal, kVxiInstr,
      NUMBER(0xC000 + 0x40 * identityOf(c).logicalAddress), nullptr, nullptr},
-    {VI_ATTR_MEM_SIZE_64, "VI_ATTR_MEM_SIZE", A::UInt64, RO, G, kVxiInstr, NUMBER(0x40), nullptr,
-     nullptr},
-    {VI_ATTR_MEM_BASE_32, "VI_ATTR_MEM_BASE_32", A::UInt32, RO, G, kVxiInstr,
-     NUMBER(0xC000 + 0x40 * identityOf(c).logicalAddress), nullptr, nullptr},
-    {VI_ATTR_MEM_SIZE_32, "VI_ATTR_MEM_SIZE_32", A::UInt32, RO, G, kVxiInstr, NUMBER(0x40), nullptr,
-     nullptr},
-    {VI_ATTR_VXI_DEV_CLASS, "VI_ATTR_VXI_DEV_CLASS", A::UInt16, RO, G, kVxiInstr,
-     NUMBER(VI_VXI_CLASS_MESSAGE), nullptr, nullptr},
-    {VI_ATTR_IMMEDIATE_SERV, "VI_ATTR_IMMEDIATE_SERV", A::Boolean, RO, G, kVxiInstr,
-     NUMBER(VI_TRUE), nullptr, nullptr},
-    {VI_ATTR_4882_COMPLIANT, "VI_ATTR_4882_COMPLIANT", A::Boolean, RO, G, kVxiInstr,
-     NUMBER(VI_TRUE), nullptr, nullptr},
-    {VI_ATTR_INTF_PARENT_NUM, "VI_ATTR_INTF_PARENT_NUM", A::UInt16, RO, G, kGpibVxi,
-     NUMBER(nameOf(c).board), nullptr, nullptr},
-    {VI_ATTR_SRC_BYTE_ORDER, "VI_ATTR_SRC_BYTE_ORDER", A::UInt16, RW, Lo, kVxiInstr,
-     LOCAL(sourceByteOrder), nullptr, &setRange<&L::sourceByteOrder, 0, 1>},
-    {VI_ATTR_DEST_BYTE_ORDER, "VI_ATTR_DEST_BYTE_ORDER", A::UInt16, RW, Lo, kVxiInstr,
-     LOCAL(destinationByteOrder), nullptr, &setRange<&L::destinationByteOrder, 0, 1>},
-    {VI_ATTR_WIN_BYTE_ORDER, "VI_ATTR_WIN_BYTE_ORDER", A::UInt16, RW, Lo, kVxiInstr,
-     LOCAL(windowByteOrder), nullptr, &setRange<&L::windowByteOrder, 0, 1>},
-    {VI_ATTR_SRC_ACCESS_PRIV, "VI_ATTR_SRC_ACCESS_PRIV", A::UInt16, RW, Lo, kVxiInstr,
-     LOCAL(sourceAccess), nullptr, &setRange<&L::sourceAccess, 0, 5>},
-    {VI_ATTR_DEST_ACCESS_PRIV, "VI_ATTR_DEST_ACCESS_PRIV", A::UInt16, RW, Lo, kVxiInstr,
-     LOCAL(destinationAccess), nullptr, &setRange<&L::destinationAccess, 0, 5>},
-    {VI_ATTR_WIN_ACCESS_PRIV, "VI_ATTR_WIN_ACCESS_PRIV", A::UInt16, RW, Lo, kVxiInstr,
-     LOCAL(windowAccess), nullptr, &setRange<&L::windowAccess, 0, 5>},
-    {VI_ATTR_SRC_INCREMENT, "VI_ATTR_SRC_INCREMENT", A::Int32, RW, Lo, kVxiInstr,
-     LOCAL(sourceIncrement), nullptr, &setRange<&L::sourceIncrement, 0, 1>},
-    {VI_ATTR_DEST_INCREMENT, "VI_ATTR_DEST_INCREMENT", A::Int32, RW, Lo, kVxiInstr,
-     LOCAL(destinationIncrement), nullptr, &setRange<&L::destinationIncrement, 0, 1>},
+    {VI_ATTR_MEM_SIZE_64, "VI_ATTR_MEM_SIZE", AttributeType::UInt64, kReadOnly, kGlobal, kVxiInstr,
+     NUMBER(0x40), nullptr, nullptr},
+    {VI_ATTR_MEM_BASE_32, "VI_ATTR_MEM_BASE_32", AttributeType::UInt32, kReadOnly, kGlobal,
+     kVxiInstr, NUMBER(0xC000 + 0x40 * identityOf(c).logicalAddress), nullptr, nullptr},
+    {VI_ATTR_MEM_SIZE_32, "VI_ATTR_MEM_SIZE_32", AttributeType::UInt32, kReadOnly, kGlobal,
+     kVxiInstr, NUMBER(0x40), nullptr, nullptr},
+    {VI_ATTR_VXI_DEV_CLASS, "VI_ATTR_VXI_DEV_CLASS", AttributeType::UInt16, kReadOnly, kGlobal,
+     kVxiInstr, NUMBER(VI_VXI_CLASS_MESSAGE), nullptr, nullptr},
+    {VI_ATTR_IMMEDIATE_SERV, "VI_ATTR_IMMEDIATE_SERV", AttributeType::Boolean, kReadOnly, kGlobal,
+     kVxiInstr, NUMBER(VI_TRUE), nullptr, nullptr},
+    {VI_ATTR_4882_COMPLIANT, "VI_ATTR_4882_COMPLIANT", AttributeType::Boolean, kReadOnly, kGlobal,
+     kVxiInstr, NUMBER(VI_TRUE), nullptr, nullptr},
+    {VI_ATTR_INTF_PARENT_NUM, "VI_ATTR_INTF_PARENT_NUM", AttributeType::UInt16, kReadOnly, kGlobal,
+     kGpibVxi, NUMBER(nameOf(c).board), nullptr, nullptr},
+    {VI_ATTR_SRC_BYTE_ORDER, "VI_ATTR_SRC_BYTE_ORDER", AttributeType::UInt16, kReadWrite, kLocal,
+     kVxiInstr, LOCAL(sourceByteOrder), nullptr,
+     &setRange<&LocalAttributes::sourceByteOrder, 0, 1>},
+    {VI_ATTR_DEST_BYTE_ORDER, "VI_ATTR_DEST_BYTE_ORDER", AttributeType::UInt16, kReadWrite, kLocal,
+     kVxiInstr, LOCAL(destinationByteOrder), nullptr,
+     &setRange<&LocalAttributes::destinationByteOrder, 0, 1>},
+    {VI_ATTR_WIN_BYTE_ORDER, "VI_ATTR_WIN_BYTE_ORDER", AttributeType::UInt16, kReadWrite, kLocal,
+     kVxiInstr, LOCAL(windowByteOrder), nullptr,
+     &setRange<&LocalAttributes::windowByteOrder, 0, 1>},
+    {VI_ATTR_SRC_ACCESS_PRIV, "VI_ATTR_SRC_ACCESS_PRIV", AttributeType::UInt16, kReadWrite, kLocal,
+     kVxiInstr, LOCAL(sourceAccess), nullptr, &setRange<&LocalAttributes::sourceAccess, 0, 5>},
+    {VI_ATTR_DEST_ACCESS_PRIV, "VI_ATTR_DEST_ACCESS_PRIV", AttributeType::UInt16, kReadWrite,
+     kLocal, kVxiInstr, LOCAL(destinationAccess), nullptr,
+     &setRange<&LocalAttributes::destinationAccess, 0, 5>},
+    {VI_ATTR_WIN_ACCESS_PRIV, "VI_ATTR_WIN_ACCESS_PRIV", AttributeType::UInt16, kReadWrite, kLocal,
+     kVxiInstr, LOCAL(windowAccess), nullptr, &setRange<&LocalAttributes::windowAccess, 0, 5>},
+    {VI_ATTR_SRC_INCREMENT, "VI_ATTR_SRC_INCREMENT", AttributeType::Int32, kReadWrite, kLocal,
+     kVxiInstr, LOCAL(sourceIncrement), nullptr,
+     &setRange<&LocalAttributes::sourceIncrement, 0, 1>},
+    {VI_ATTR_DEST_INCREMENT, "VI_ATTR_DEST_INCREMENT", AttributeType::Int32, kReadWrite, kLocal,
+     kVxiInstr, LOCAL(destinationIncrement), nullptr,
+     &setRange<&LocalAttributes::destinationIncrement, 0, 1>},
 
     // GPIB instruments.
-    {VI_ATTR_GPIB_PRIMARY_ADDR, "VI_ATTR_GPIB_PRIMARY_ADDR", A::UInt16, RO, G, kGpib,
-     NUMBER(nameOf(c).primaryAddress), nullptr, nullptr},
-    {VI_ATTR_GPIB_SECONDARY_ADDR, "VI_ATTR_GPIB_SECONDARY_ADDR", A::UInt16, RO, G, kGpib,
+    {VI_ATTR_GPIB_PRIMARY_ADDR, "VI_ATTR_GPIB_PRIMARY_ADDR", AttributeType::UInt16, kReadOnly,
+     kGlobal, kGpib, NUMBER(nameOf(c).primaryAddress), nullptr, nullptr},
+    {VI_ATTR_GPIB_SECONDARY_ADDR, "VI_ATTR_GPIB_SECONDARY_ADDR", AttributeType::UInt16, kReadOnly,
+     kGlobal, kGpib,
      NUMBER(nameOf(c).secondaryAddress < 0 ? VI_NO_SEC_ADDR : nameOf(c).secondaryAddress), nullptr,
      nullptr},
-    {VI_ATTR_GPIB_READDR_EN, "VI_ATTR_GPIB_READDR_EN", A::Boolean, RW, Lo, kGpib,
-     LOCAL(gpibReaddress), nullptr, &setBoolean<&L::gpibReaddress>},
-    {VI_ATTR_GPIB_UNADDR_EN, "VI_ATTR_GPIB_UNADDR_EN", A::Boolean, RW, Lo, kGpib,
-     LOCAL(gpibUnaddress), nullptr, &setBoolean<&L::gpibUnaddress>},
+    {VI_ATTR_GPIB_READDR_EN, "VI_ATTR_GPIB_READDR_EN", AttributeType::Boolean, kReadWrite, kLocal,
+     kGpib, LOCAL(gpibReaddress), nullptr, &setBoolean<&LocalAttributes::gpibReaddress>},
+    {VI_ATTR_GPIB_UNADDR_EN, "VI_ATTR_GPIB_UNADDR_EN", AttributeType::Boolean, kReadWrite, kLocal,
+     kGpib, LOCAL(gpibUnaddress), nullptr, &setBoolean<&LocalAttributes::gpibUnaddress>},
 
     // TCPIP instruments and sockets.
-    {VI_ATTR_TCPIP_ADDR, "VI_ATTR_TCPIP_ADDR", A::String, RO, G, kTcpip, nullptr,
-     TEXT(nameOf(c).host), nullptr},
-    {VI_ATTR_TCPIP_HOSTNAME, "VI_ATTR_TCPIP_HOSTNAME", A::String, RO, G, kTcpip, nullptr,
-     TEXT(isNumericHost(nameOf(c).host) ? std::string() : nameOf(c).host), nullptr},
-    {VI_ATTR_TCPIP_DEVICE_NAME, "VI_ATTR_TCPIP_DEVICE_NAME", A::String, RO, G, kTcpipInstr, nullptr,
-     TEXT(nameOf(c).deviceName), nullptr},
-    {VI_ATTR_TCPIP_IS_HISLIP, "VI_ATTR_TCPIP_IS_HISLIP", A::Boolean, RO, G, kTcpipInstr,
-     NUMBER(toLower(nameOf(c).deviceName).rfind("hislip", 0) == 0), nullptr, nullptr},
-    {VI_ATTR_TCPIP_PORT, "VI_ATTR_TCPIP_PORT", A::UInt16, RO, G, kTcpipSocket,
-     NUMBER(nameOf(c).port), nullptr, nullptr},
-    {VI_ATTR_TCPIP_NODELAY, "VI_ATTR_TCPIP_NODELAY", A::Boolean, RW, Lo, kTcpipSocket,
-     LOCAL(tcpNoDelay), nullptr, &setTcpOption<&L::tcpNoDelay, VI_ATTR_TCPIP_NODELAY>},
-    {VI_ATTR_TCPIP_KEEPALIVE, "VI_ATTR_TCPIP_KEEPALIVE", A::Boolean, RW, Lo, kTcpipSocket,
-     LOCAL(tcpKeepAlive), nullptr, &setTcpOption<&L::tcpKeepAlive, VI_ATTR_TCPIP_KEEPALIVE>},
+    {VI_ATTR_TCPIP_ADDR, "VI_ATTR_TCPIP_ADDR", AttributeType::String, kReadOnly, kGlobal, kTcpip,
+     nullptr, TEXT(nameOf(c).host), nullptr},
+    {VI_ATTR_TCPIP_HOSTNAME, "VI_ATTR_TCPIP_HOSTNAME", AttributeType::String, kReadOnly, kGlobal,
+     kTcpip, nullptr, TEXT(isNumericHost(nameOf(c).host) ? std::string() : nameOf(c).host),
+     nullptr},
+    {VI_ATTR_TCPIP_DEVICE_NAME, "VI_ATTR_TCPIP_DEVICE_NAME", AttributeType::String, kReadOnly,
+     kGlobal, kTcpipInstr, nullptr, TEXT(nameOf(c).deviceName), nullptr},
+    {VI_ATTR_TCPIP_IS_HISLIP, "VI_ATTR_TCPIP_IS_HISLIP", AttributeType::Boolean, kReadOnly, kGlobal,
+     kTcpipInstr, NUMBER(toLower(nameOf(c).deviceName).rfind("hislip", 0) == 0), nullptr, nullptr},
+    {VI_ATTR_TCPIP_PORT, "VI_ATTR_TCPIP_PORT", AttributeType::UInt16, kReadOnly, kGlobal,
+     kTcpipSocket, NUMBER(nameOf(c).port), nullptr, nullptr},
+    {VI_ATTR_TCPIP_NODELAY, "VI_ATTR_TCPIP_NODELAY", AttributeType::Boolean, kReadWrite, kLocal,
+     kTcpipSocket, LOCAL(tcpNoDelay), nullptr,
+     &setTcpOption<&LocalAttributes::tcpNoDelay, VI_ATTR_TCPIP_NODELAY>},
+    {VI_ATTR_TCPIP_KEEPALIVE, "VI_ATTR_TCPIP_KEEPALIVE", AttributeType::Boolean, kReadWrite, kLocal,
+     kTcpipSocket, LOCAL(tcpKeepAlive), nullptr,
+     &setTcpOption<&LocalAttributes::tcpKeepAlive, VI_ATTR_TCPIP_KEEPALIVE>},
 
     // Events.
-    {VI_ATTR_EVENT_TYPE, "VI_ATTR_EVENT_TYPE", A::UInt32, RO, Lo, kEvent, NUMBER(c.event->type()),
-     nullptr, nullptr},
+    {VI_ATTR_EVENT_TYPE, "VI_ATTR_EVENT_TYPE", AttributeType::UInt32, kReadOnly, kLocal, kEvent,
+     NUMBER(c.event->type()), nullptr, nullptr},
 };
 
 #undef NUMBER
@@ -342,28 +346,43 @@ unsigned profileOf(const ResourceName& name) {
 // The value as the attribute's type holds it, widened for comparison.
 std::int64_t typedValue(AttributeType type, ViAttrState v) {
     switch (type) {
-        case A::UInt8: return static_cast<std::uint8_t>(v);
-        case A::UInt16:
-        case A::Boolean: return static_cast<std::uint16_t>(v);
-        case A::Int16: return static_cast<std::int16_t>(v);
-        case A::UInt32: return static_cast<std::uint32_t>(v);
-        case A::Int32: return static_cast<std::int32_t>(v);
-        case A::UInt64:
-        case A::String: return static_cast<std::int64_t>(v);
+        case AttributeType::UInt8: return static_cast<std::uint8_t>(v);
+        case AttributeType::UInt16:
+        case AttributeType::Boolean: return static_cast<std::uint16_t>(v);
+        case AttributeType::Int16: return static_cast<std::int16_t>(v);
+        case AttributeType::UInt32: return static_cast<std::uint32_t>(v);
+        case AttributeType::Int32: return static_cast<std::int32_t>(v);
+        case AttributeType::UInt64:
+        case AttributeType::String: return static_cast<std::int64_t>(v);
     }
     return 0;
 }
 
-ViAttrState narrowed(AttributeType type, ViAttrState v) {
+// The bits of the attribute's width; 0 for a 64-bit attribute.
+ViAttrState widthMask(AttributeType type) {
     switch (type) {
-        case A::UInt8: return v & 0xFFu;
-        case A::UInt16:
-        case A::Int16:
-        case A::Boolean: return v & 0xFFFFu;
-        case A::UInt32:
-        case A::Int32: return v & 0xFFFFFFFFu;
-        default: return v;
+        case AttributeType::UInt8: return 0xFFu;
+        case AttributeType::UInt16:
+        case AttributeType::Int16:
+        case AttributeType::Boolean: return 0xFFFFu;
+        case AttributeType::UInt32:
+        case AttributeType::Int32: return 0xFFFFFFFFu;
+        case AttributeType::UInt64:
+        case AttributeType::String: break;
     }
+    return 0;
+}
+
+// `v` as a value of the attribute's width: false when it has bits beyond the width. A negative
+// value of the width that reached 64 bits sign-extended (VI_TRIG_SW passed as -1) is taken as
+// that value.
+bool toWidth(AttributeType type, ViAttrState& v) {
+    const ViAttrState mask = widthMask(type);
+    if (mask == 0 || v <= mask) return true;
+    const ViAttrState signBit = (mask >> 1) + 1;
+    if ((v | mask) != ~ViAttrState(0) || !(v & signBit)) return false;
+    v &= mask;
+    return true;
 }
 
 template <class T>
@@ -408,20 +427,20 @@ ViStatus getAttribute(const AttributeContext& context, ViAttr id, void* out) {
     const Row* r = rowFor(context, id);
     if (!r) return VI_ERROR_NSUP_ATTR;
     if (!out) return VI_ERROR_USER_BUF;
-    if (r->type == A::String) {
+    if (r->type == AttributeType::String) {
         copyOut(static_cast<char*>(out), VI_FIND_BUFLEN, r->getText(context));
         return VI_SUCCESS;
     }
     ViAttrState v = r->get(context);
     switch (r->type) {
-        case A::UInt8: store<ViUInt8>(out, v); break;
-        case A::UInt16:
-        case A::Boolean: store<ViUInt16>(out, v); break;
-        case A::Int16: store<ViInt16>(out, v); break;
-        case A::UInt32: store<ViUInt32>(out, v); break;
-        case A::Int32: store<ViInt32>(out, v); break;
-        case A::UInt64: store<ViUInt64>(out, v); break;
-        case A::String: break;
+        case AttributeType::UInt8: store<ViUInt8>(out, v); break;
+        case AttributeType::UInt16:
+        case AttributeType::Boolean: store<ViUInt16>(out, v); break;
+        case AttributeType::Int16: store<ViInt16>(out, v); break;
+        case AttributeType::UInt32: store<ViUInt32>(out, v); break;
+        case AttributeType::Int32: store<ViInt32>(out, v); break;
+        case AttributeType::UInt64: store<ViUInt64>(out, v); break;
+        case AttributeType::String: break;
     }
     return VI_SUCCESS;
 }
@@ -429,15 +448,17 @@ ViStatus getAttribute(const AttributeContext& context, ViAttr id, void* out) {
 ViStatus setAttribute(const AttributeContext& context, ViAttr id, ViAttrState value) {
     const Row* r = rowFor(context, id);
     if (!r) return VI_ERROR_NSUP_ATTR;
-    if (r->access == Access::ReadOnly || !r->set) return VI_ERROR_ATTR_READONLY;
-    return r->set(context, narrowed(r->type, value));
+    if (r->access == kReadOnly || !r->set) return VI_ERROR_ATTR_READONLY;
+    // A value wider than the attribute is refused, not cut down to another value.
+    if (!toWidth(r->type, value)) return VI_ERROR_NSUP_ATTR_STATE;
+    return r->set(context, value);
 }
 
 bool lookupGlobalAttribute(std::string_view name, ViAttr& id, bool& isString) {
     for (const Row& r : kRows)
-        if (r.scope == Scope::Global && name == r.name) {
+        if (r.scope == kGlobal && name == r.name) {
             id = r.id;
-            isString = r.type == A::String;
+            isString = r.type == AttributeType::String;
             return true;
         }
     return false;
@@ -446,17 +467,13 @@ bool lookupGlobalAttribute(std::string_view name, ViAttr& id, bool& isString) {
 bool globalAttributeValue(const Resource& resource, ViAttr id, AttributeValue& value) {
     AttributeContext c = contextOfResource(resource);
     const Row* r = rowFor(c, id);
-    if (!r || r->scope != Scope::Global) return false;
-    value.isString = r->type == A::String;
+    if (!r || r->scope != kGlobal) return false;
+    value.isString = r->type == AttributeType::String;
     if (value.isString)
         value.text = r->getText(c);
     else
         value.number = typedValue(r->type, r->get(c));
     return true;
 }
-
-std::size_t attributeCount() { return std::size(kRows); }
-ViAttr attributeIdAt(std::size_t index) { return kRows[index].id; }
-const char* attributeNameAt(std::size_t index) { return kRows[index].name; }
 
 }  // namespace visa

@@ -46,9 +46,4 @@ ViStatus setAttribute(const AttributeContext& context, ViAttr id, ViAttrState va
 bool lookupGlobalAttribute(std::string_view name, ViAttr& id, bool& isString);
 bool globalAttributeValue(const Resource& resource, ViAttr id, AttributeValue& value);
 
-// The ids and names of every attribute (for tests of the table).
-std::size_t attributeCount();
-ViAttr attributeIdAt(std::size_t index);
-const char* attributeNameAt(std::size_t index);
-
 }  // namespace visa

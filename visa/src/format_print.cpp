@@ -4,11 +4,9 @@
 // exactly as C prints them.
 #include "format.h"
 
-#include "text_util.h"
+#include "format_directive.h"
 
-#include <climits>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace visa {
@@ -50,111 +48,56 @@ class Printer {
   private:
     // Formats one conversion starting at the '%' under `f` and moves `f` past it.
     ViStatus conversion(const char*& f) {
+        Directive d;
+        if (ViStatus s = parseDirective(f, FormatDirection::Output, d); s < 0) return s;
+        if (d.widthFromArgument) d.width = va_arg(args_.list, int);
+        if (d.precisionFromArgument) d.precision = va_arg(args_.list, int);
+        if (d.width > kMaxFieldSize || d.width < -kMaxFieldSize || d.precision > kMaxFieldSize)
+            return VI_ERROR_INV_FMT;
+
+        // The directive rebuilt for snprintf, with the widths that came from arguments in place.
         char spec[32];
-        std::size_t n = 0;
-        spec[n++] = *f++;
-        while (std::strchr("-+ 0#", *f) && *f) {
-            if (n >= 8) return VI_ERROR_INV_FMT;
-            spec[n++] = *f++;
-        }
-        int width = -1, precision = -1;
-        bool starWidth = false, starPrecision = false;
-        if (*f == '*') {
-            starWidth = true;
-            ++f;
-        } else if (!readNumber(f, width)) {
-            return VI_ERROR_INV_FMT;
-        }
-        if (*f == '.') {
-            ++f;
-            if (*f == '*') {
-                starPrecision = true;
-                ++f;
-            } else {
-                precision = 0;
-                if (!readNumber(f, precision)) return VI_ERROR_INV_FMT;
-            }
-        }
-        if (*f == ',' || *f == '@') return VI_ERROR_NSUP_FMT;
-        char length[3] = {0, 0, 0};
-        if ((f[0] == 'h' && f[1] == 'h') || (f[0] == 'l' && f[1] == 'l')) {
-            length[0] = f[0];
-            length[1] = f[1];
-            f += 2;
-        } else if (*f == 'h' || *f == 'l' || *f == 'L' || *f == 'z') {
-            length[0] = *f++;
-        }
-        char conv = *f;
-        if (!conv) return VI_ERROR_INV_FMT;
-        ++f;
+        int n = std::snprintf(spec, sizeof spec, "%%%.*s", static_cast<int>(d.flags.size()),
+                              d.flags.data());
+        if (d.widthFromArgument || d.width >= 0)
+            n += std::snprintf(spec + n, sizeof spec - n, "%ld", d.width);
+        // A negative precision from an argument is taken as omitted.
+        if (d.precision >= 0) n += std::snprintf(spec + n, sizeof spec - n, ".%ld", d.precision);
+        std::snprintf(spec + n, sizeof spec - n, "%s%c", lengthText(d.length), d.conversion);
 
-        if (starWidth) width = va_arg(args_.list, int);
-        if (starPrecision) precision = va_arg(args_.list, int);
-        if (width > kMaxFieldSize || width < -kMaxFieldSize || precision > kMaxFieldSize)
-            return VI_ERROR_INV_FMT;
-        if (starWidth || width >= 0) n += std::snprintf(spec + n, sizeof spec - n, "%d", width);
-        if (starPrecision || precision >= 0)
-            n += std::snprintf(spec + n, sizeof spec - n, ".%d", precision < 0 ? 0 : precision);
-        if (starPrecision && precision < 0) n -= 2;  // a negative precision is taken as omitted
-        for (char l : length)
-            if (l) spec[n++] = l;
-        spec[n++] = conv;
-        spec[n] = '\0';
-
-        switch (conv) {
+        const FormatLength length = d.length;
+        switch (d.conversion) {
             case 'd':
             case 'i':
-                if (length[0] == 'l' && length[1] == 'l')
+                if (length == FormatLength::LongLong)
                     return emit(spec, va_arg(args_.list, long long));
-                if (length[0] == 'l') return emit(spec, va_arg(args_.list, long));
-                if (length[0] == 'z') return emit(spec, va_arg(args_.list, std::size_t));
+                if (length == FormatLength::Long) return emit(spec, va_arg(args_.list, long));
+                if (length == FormatLength::Size)
+                    return emit(spec, va_arg(args_.list, std::size_t));
                 return emit(spec, va_arg(args_.list, int));
             case 'u':
             case 'o':
             case 'x':
             case 'X':
-                if (length[0] == 'l' && length[1] == 'l')
+                if (length == FormatLength::LongLong)
                     return emit(spec, va_arg(args_.list, unsigned long long));
-                if (length[0] == 'l') return emit(spec, va_arg(args_.list, unsigned long));
-                if (length[0] == 'z') return emit(spec, va_arg(args_.list, std::size_t));
+                if (length == FormatLength::Long)
+                    return emit(spec, va_arg(args_.list, unsigned long));
+                if (length == FormatLength::Size)
+                    return emit(spec, va_arg(args_.list, std::size_t));
                 return emit(spec, va_arg(args_.list, unsigned int));
-            case 'f':
-            case 'F':
-            case 'e':
-            case 'E':
-            case 'g':
-            case 'G':
-            case 'a':
-            case 'A':
-                if (length[0] == 'L') return emit(spec, va_arg(args_.list, long double));
-                return emit(spec, va_arg(args_.list, double));
-            case 'c':
-                if (length[0]) return VI_ERROR_INV_FMT;
-                return emit(spec, va_arg(args_.list, int));
+            case 'c': return emit(spec, va_arg(args_.list, int));
             case 's': {
-                if (length[0]) return VI_ERROR_INV_FMT;
                 const char* text = va_arg(args_.list, const char*);
                 if (!text) return VI_ERROR_USER_BUF;
-                if (width < 0 && precision < 0 && n == 2) return out_.put(text);  // plain "%s"
+                if (d.flags.empty() && d.width < 0 && d.precision < 0) return out_.put(text);
                 return emit(spec, text);
             }
-            case 'b':
-            case 'B':
-            case 'y':
-            case 'Y': return VI_ERROR_NSUP_FMT;
-            default: return VI_ERROR_INV_FMT;
+            default:  // a real: parseDirective lets nothing else through
+                if (length == FormatLength::LongDouble)
+                    return emit(spec, va_arg(args_.list, long double));
+                return emit(spec, va_arg(args_.list, double));
         }
-    }
-
-    static bool readNumber(const char*& f, int& out) {
-        if (!isDigit(*f)) return true;
-        long value = 0;
-        while (isDigit(*f)) {
-            value = value * 10 + (*f++ - '0');
-            if (value > kMaxFieldSize) return false;
-        }
-        out = static_cast<int>(value);
-        return true;
     }
 
     template <class T>

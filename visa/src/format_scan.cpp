@@ -2,6 +2,7 @@
 // The reading half of the format engine (VISA formatted input, VPP-4.3 6.2).
 #include "format.h"
 
+#include "format_directive.h"
 #include "text_util.h"
 
 #include <charconv>
@@ -13,20 +14,6 @@
 
 namespace visa {
 namespace {
-
-enum class Length { None, Char, Short, Long, LongLong, LongDouble };
-
-struct Spec {
-    bool suppress = false;
-    bool sized = false;  // '#': an int* size argument comes first
-    long width = -1;
-    Length length = Length::None;
-    char conversion = 0;
-    // %[...]
-    const char* setBegin = nullptr;
-    const char* setEnd = nullptr;
-    bool setNegated = false;
-};
 
 // Longest number token read without a width; longer runs of digits are not a number a
 // conversion could store anyway.
@@ -44,7 +31,8 @@ class Token {
     operator std::string_view() const { return {data(), size_}; }
 
     void append(std::string_view bytes) {
-        if (size_ + bytes.size() <= kMaxNumberLength) {
+        // Written so that no sum can wrap: the compiler then sees that the copy stays inside.
+        if (size_ <= kMaxNumberLength && bytes.size() <= kMaxNumberLength - size_) {
             std::memcpy(short_ + size_, bytes.data(), bytes.size());
         } else {
             if (size_ <= kMaxNumberLength) long_.assign(short_, size_);
@@ -83,9 +71,8 @@ class Scanner {
                 matchLiteral(c);
                 f += c == '%' ? 2 : 1;
             } else {
-                Spec spec;
-                f = parseSpec(f + 1, spec);
-                if (!f) return status_ != VI_SUCCESS ? status_ : VI_ERROR_INV_FMT;
+                Directive spec;
+                if (ViStatus s = parseDirective(f, FormatDirection::Input, spec); s < 0) return s;
                 convert(spec);
             }
         }
@@ -139,89 +126,6 @@ class Scanner {
         consumed_ = true;
     }
 
-    const char* parseSpec(const char* f, Spec& spec) {
-        for (;; ++f) {
-            if (*f == '*')
-                spec.suppress = true;
-            else if (*f == '#')
-                spec.sized = true;
-            else
-                break;
-        }
-        if (isDigit(*f)) {
-            spec.width = 0;
-            while (isDigit(*f)) {
-                spec.width = spec.width * 10 + (*f++ - '0');
-                if (spec.width > INT_MAX) return nullptr;
-            }
-            if (spec.width == 0) return nullptr;
-        }
-        if (*f == ',') return unsupported();
-        if (*f == 'h') {
-            spec.length = f[1] == 'h' ? Length::Char : Length::Short;
-            f += f[1] == 'h' ? 2 : 1;
-        } else if (*f == 'l') {
-            spec.length = f[1] == 'l' ? Length::LongLong : Length::Long;
-            f += f[1] == 'l' ? 2 : 1;
-        } else if (*f == 'L') {
-            spec.length = Length::LongDouble;
-            ++f;
-        }
-        spec.conversion = *f;
-        if (!*f) return nullptr;
-        if (*f == '[') {
-            ++f;
-            if (*f == '^') {
-                spec.setNegated = true;
-                ++f;
-            }
-            spec.setBegin = f;
-            if (*f == ']') ++f;  // a leading ']' is a member
-            while (*f && *f != ']') ++f;
-            if (!*f) return nullptr;
-            spec.setEnd = f;
-        }
-        switch (spec.conversion) {
-            case 'd':
-            case 'i':
-            case 'u':
-            case 'o':
-            case 'x':
-            case 'X':
-            case 'f':
-            case 'F':
-            case 'e':
-            case 'E':
-            case 'g':
-            case 'G':
-            case 'a':
-            case 'A':
-            case 's':
-            case 'c':
-            case 't':
-            case 'T':
-            case '[': break;
-            case 'b':
-            case 'B':
-            case 'y':
-            case 'Y': return unsupported();
-            default: return nullptr;
-        }
-        if (spec.sized && !isText(spec.conversion)) return nullptr;
-        return f + 1;
-    }
-
-    const char* unsupported() {
-        status_ = VI_ERROR_NSUP_FMT;
-        return nullptr;
-    }
-
-    static bool isText(char c) { return c == 's' || c == 'c' || c == 't' || c == 'T' || c == '['; }
-    static bool isReal(char c) {
-        return c == 'f' || c == 'F' || c == 'e' || c == 'E' || c == 'g' || c == 'G' || c == 'a' ||
-               c == 'A';
-    }
-
     template <class T>
     T* argument() {
         T* p = va_arg(args_.list, T*);
@@ -229,8 +133,8 @@ class Scanner {
         return p;
     }
 
-    void convert(const Spec& spec) {
-        if (isText(spec.conversion)) return convertText(spec);
+    void convert(const Directive& spec) {
+        if (isTextConversion(spec.conversion)) return convertText(spec);
         return convertNumber(spec);
     }
 
@@ -345,7 +249,7 @@ class Scanner {
     // taken in one step; the bytes taken, the values stored and the status are those of the
     // general scan, which serves every other case (false, with nothing taken but white space).
     static bool isRealThenChar(const char* f) {
-        return f[0] == '%' && f[1] == 'l' && isReal(f[2]) && f[3] == '%' && f[4] == 'c' &&
+        return f[0] == '%' && f[1] == 'l' && isRealConversion(f[2]) && f[3] == '%' && f[4] == 'c' &&
                f[5] == '\0';
     }
     bool realThenChar() {
@@ -375,7 +279,7 @@ class Scanner {
     }
 
     // Reads one number token; false on no number (a mismatch) or an input failure.
-    bool readNumber(const Spec& spec, Number& n) {
+    bool readNumber(const Directive& spec, Number& n) {
         if (!skipWhite()) return false;
         std::size_t limit =
             spec.width > 0 ? static_cast<std::size_t>(spec.width) : kMaxNumberLength;
@@ -514,42 +418,43 @@ class Scanner {
                                                        : static_cast<double>(n.magnitude)));
     }
 
-    void convertNumber(const Spec& spec) {
+    void convertNumber(const Directive& spec) {
         Number n;
         if (!readNumber(spec, n)) return;
         if (spec.suppress) return;
         char c = spec.conversion;
-        if (isReal(c)) {
+        if (isRealConversion(c)) {
             switch (spec.length) {
-                case Length::Long: return storeReal<double>(n);
-                case Length::LongDouble: return storeReal<long double>(n);
+                case FormatLength::Long: return storeReal<double>(n);
+                case FormatLength::LongDouble: return storeReal<long double>(n);
                 default: return storeReal<float>(n);
             }
         }
         if (c == 'd' || c == 'i') {
             switch (spec.length) {
-                case Length::Char: return storeSigned<signed char>(n);
-                case Length::Short: return storeSigned<short>(n);
-                case Length::Long: return storeSigned<long>(n);
-                case Length::LongLong: return storeSigned<long long>(n);
+                case FormatLength::Char: return storeSigned<signed char>(n);
+                case FormatLength::Short: return storeSigned<short>(n);
+                case FormatLength::Long: return storeSigned<long>(n);
+                case FormatLength::LongLong: return storeSigned<long long>(n);
                 default: return storeSigned<int>(n);
             }
         }
         switch (spec.length) {
-            case Length::Char: return storeUnsigned<unsigned char>(n);
-            case Length::Short: return storeUnsigned<unsigned short>(n);
-            case Length::Long: return storeUnsigned<unsigned long>(n);
-            case Length::LongLong: return storeUnsigned<unsigned long long>(n);
+            case FormatLength::Char: return storeUnsigned<unsigned char>(n);
+            case FormatLength::Short: return storeUnsigned<unsigned short>(n);
+            case FormatLength::Long: return storeUnsigned<unsigned long>(n);
+            case FormatLength::LongLong: return storeUnsigned<unsigned long long>(n);
             default: return storeUnsigned<unsigned int>(n);
         }
     }
 
     // --- Text ------------------------------------------------------------------------------
 
-    bool inSet(const Spec& spec, char c) const {
+    bool inSet(const Directive& spec, char c) const {
         bool found = false;
-        for (const char* p = spec.setBegin; p < spec.setEnd; ++p) {
-            if (p + 2 < spec.setEnd && p[1] == '-') {
+        const char* end = spec.set.data() + spec.set.size();
+        for (const char* p = spec.set.data(); p < end; ++p) {
+            if (p + 2 < end && p[1] == '-') {
                 if (c >= p[0] && c <= p[2]) found = true;
                 p += 2;
             } else if (*p == c) {
@@ -559,7 +464,7 @@ class Scanner {
         return found != spec.setNegated;
     }
 
-    void convertText(const Spec& spec) {
+    void convertText(const Directive& spec) {
         char conv = spec.conversion;
         int* sizeArg = nullptr;
         char* buffer = nullptr;

@@ -490,8 +490,6 @@ ViStatus SearchExpression::parse(std::string_view expression, const AttributeNam
     return VI_SUCCESS;
 }
 
-bool SearchExpression::hasAttributeExpression() const { return condition_ != nullptr; }
-
 bool SearchExpression::matchesName(std::string_view resourceName) const {
     return program_ && program_->run(resourceName);
 }

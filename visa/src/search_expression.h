@@ -43,7 +43,6 @@ class SearchExpression {
 
     // VI_SUCCESS or VI_ERROR_INV_EXPR.
     ViStatus parse(std::string_view expression, const AttributeNameLookup& names);
-    bool hasAttributeExpression() const;
     bool matchesName(std::string_view resourceName) const;
     bool matchesAttributes(const AttributeValueLookup& values) const;
 

@@ -65,7 +65,11 @@ class Session::Input final : public ScanInput {
         char c = s_.readBuffer_.peek();
         bool end = s_.readBuffer_.take();
         if (tap_) tap_->push_back(c);
-        return (end && endEnds_) || (termEnabled_ && c == term_);
+        if ((end && endEnds_) || (termEnabled_ && c == term_)) {
+            s_.noteReplyEnded();
+            return true;
+        }
+        return false;
     }
 
     std::string_view plainBytes() override {
@@ -141,9 +145,21 @@ ViStatus Session::fill(Lock& lock, std::size_t max, Clock::time_point deadline) 
     return VI_SUCCESS;
 }
 
+void Session::noteMessageWritten(std::string_view bytes) {
+    if (!Trace::enabled() || bytes.find('?') == std::string_view::npos) return;
+    ++repliesOutstanding_;
+    if (rx::asksForSecurityCode(bytes)) secretRepliesAhead_ = repliesOutstanding_;
+}
+
+void Session::noteReplyEnded() {
+    if (repliesOutstanding_ > 0) --repliesOutstanding_;
+    if (secretRepliesAhead_ > 0) --secretRepliesAhead_;
+}
+
 ViStatus Session::write(std::string_view bytes, ViUInt32& written) {
     written = 0;
     if (ViStatus s = checkAccess(); s < 0) return s;
+    std::lock_guard<std::mutex> io(ioMutex_);
     Lock lock(mutex);
     bool end = attributes.sendEnd != VI_FALSE;
     auto deadline = deadlineAfter(attributes.timeout);
@@ -153,15 +169,19 @@ ViStatus Session::write(std::string_view bytes, ViUInt32& written) {
     written = static_cast<ViUInt32>(n);
     if (Trace::enabled()) {
         lock.lock();
-        lastWriteAskedSecret_ = rx::asksForSecurityCode(bytes);
+        noteMessageWritten(bytes);
     }
     return s;
 }
 
-ViStatus Session::read(ViByte* buffer, ViUInt32 count, ViUInt32& got) {
+ViStatus Session::read(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret) {
     got = 0;
+    secret = false;
     if (ViStatus s = checkAccess(); s < 0) return s;
+    std::lock_guard<std::mutex> io(ioMutex_);
     Lock lock(mutex);
+    // A read ends at the first message end, so it holds bytes of one reply only.
+    secret = replyIsSecret();
     const bool endEnds = attributes.suppressEnd == VI_FALSE;
     const bool termEnabled = attributes.termCharEnabled != VI_FALSE;
     const ViByte term = attributes.termChar;
@@ -171,8 +191,14 @@ ViStatus Session::read(ViByte* buffer, ViUInt32 count, ViUInt32& got) {
             auto c = static_cast<ViByte>(readBuffer_.peek());
             bool end = readBuffer_.take();
             buffer[got++] = c;
-            if (end && endEnds) return VI_SUCCESS;
-            if (termEnabled && c == term) return VI_SUCCESS_TERM_CHAR;
+            if (end && endEnds) {
+                noteReplyEnded();
+                return VI_SUCCESS;
+            }
+            if (termEnabled && c == term) {
+                noteReplyEnded();
+                return VI_SUCCESS_TERM_CHAR;
+            }
         }
         if (got == count) return VI_SUCCESS_MAX_CNT;
         // Ask for no more than the caller wants, so that nothing is taken from the device that
@@ -184,6 +210,7 @@ ViStatus Session::read(ViByte* buffer, ViUInt32 count, ViUInt32& got) {
 
 ViStatus Session::readStatusByte(ViUInt16& status) {
     if (ViStatus s = checkAccess(); s < 0) return s;
+    std::lock_guard<std::mutex> io(ioMutex_);
     Lock lock(mutex);
     auto deadline = deadlineAfter(attributes.timeout);
     lock.unlock();
@@ -196,6 +223,8 @@ ViStatus Session::clear() {
     readBuffer_.clear();
     writeBuffer_.clear();
     ++clearGeneration_;
+    repliesOutstanding_ = 0;
+    secretRepliesAhead_ = 0;
     auto deadline = deadlineAfter(attributes.timeout);
     lock.unlock();
     return transport_->clear(deadline);
@@ -203,6 +232,7 @@ ViStatus Session::clear() {
 
 ViStatus Session::assertTrigger(ViUInt16 protocol) {
     if (ViStatus s = checkAccess(); s < 0) return s;
+    std::lock_guard<std::mutex> io(ioMutex_);
     Lock lock(mutex);
     ViInt16 line = attributes.triggerId;
     auto deadline = deadlineAfter(attributes.timeout);
@@ -220,6 +250,7 @@ ViStatus Session::in(ViUInt16 space, ViBusAddress offset, unsigned width, ViUInt
     if (width > 1 && offset % width != 0) return VI_ERROR_NSUP_ALIGN_OFFSET;
     if (offset >= kA16BlockSize || kA16BlockSize - offset < width) return VI_ERROR_INV_OFFSET;
     if (ViStatus s = checkAccess(); s < 0) return s;
+    std::lock_guard<std::mutex> io(ioMutex_);
     Lock lock(mutex);
     bool little = attributes.sourceByteOrder == VI_LITTLE_ENDIAN;
     lock.unlock();
@@ -249,6 +280,7 @@ ViStatus Session::out(ViUInt16 space, ViBusAddress offset, unsigned width, ViUIn
     if (offset % width != 0) return VI_ERROR_NSUP_ALIGN_OFFSET;
     if (offset >= kA16BlockSize || kA16BlockSize - offset < width) return VI_ERROR_INV_OFFSET;
     if (ViStatus s = checkAccess(); s < 0) return s;
+    std::lock_guard<std::mutex> io(ioMutex_);
     Lock lock(mutex);
     bool little = attributes.destinationByteOrder == VI_LITTLE_ENDIAN;
     lock.unlock();
@@ -277,7 +309,7 @@ ViStatus Session::sendWriteBuffer(Lock& lock, bool end) {
     std::size_t n = 0;
     ViStatus s = transport_->write(bytes, sendEnd, deadline, n);
     lock.lock();
-    if (Trace::enabled()) lastWriteAskedSecret_ = rx::asksForSecurityCode(bytes);
+    noteMessageWritten(bytes);
     if (s < 0) return s;
     return n < bytes.size() ? VI_ERROR_IO : VI_SUCCESS;
 }
@@ -291,7 +323,9 @@ ViStatus Session::printLocked(Lock& lock, const char* format, VaArgs& args, std:
     return s;
 }
 
-ViStatus Session::scanLocked(Lock& lock, const char* format, VaArgs& args, std::string* tap) {
+ViStatus Session::scanLocked(Lock& lock, const char* format, VaArgs& args, std::string* tap,
+                             bool& secret) {
+    secret = replyIsSecret();
     Input in(*this, lock, attributes.timeout, tap);
     bool mismatch = false;
     ViStatus s = scanFormatted(in, format, args, mismatch);
@@ -305,34 +339,42 @@ ViStatus Session::scanLocked(Lock& lock, const char* format, VaArgs& args, std::
         readBuffer_.clear();
     }
     if (s >= 0 && attributes.readBufferMode == VI_FLUSH_ON_ACCESS) readBuffer_.clear();
+    // A scan may run on into the next reply.
+    secret = secret || replyIsSecret();
     return s;
 }
 
 ViStatus Session::printf(const char* format, VaArgs& args, std::string* tap) {
     if (ViStatus s = checkAccess(); s < 0) return s;
+    std::lock_guard<std::mutex> io(ioMutex_);
     Lock lock(mutex);
     return printLocked(lock, format, args, tap);
 }
 
-ViStatus Session::scanf(const char* format, VaArgs& args, std::string* tap) {
+ViStatus Session::scanf(const char* format, VaArgs& args, std::string* tap, bool& secret) {
+    secret = false;
     if (ViStatus s = checkAccess(); s < 0) return s;
+    std::lock_guard<std::mutex> io(ioMutex_);
     Lock lock(mutex);
-    return scanLocked(lock, format, args, tap);
+    return scanLocked(lock, format, args, tap, secret);
 }
 
 ViStatus Session::queryf(const char* writeFormat, const char* readFormat, VaArgs& args,
-                         std::string* writeTap, std::string* readTap) {
+                         std::string* writeTap, std::string* readTap, bool& secret) {
+    secret = false;
     if (ViStatus s = checkAccess(); s < 0) return s;
+    std::lock_guard<std::mutex> io(ioMutex_);
     Lock lock(mutex);
     readBuffer_.clear();
     if (ViStatus s = printLocked(lock, writeFormat, args, writeTap); s < 0) return s;
     if (ViStatus s = sendWriteBuffer(lock, true); s < 0) return s;
-    return scanLocked(lock, readFormat, args, readTap);
+    return scanLocked(lock, readFormat, args, readTap, secret);
 }
 
 ViStatus Session::bufferedWrite(std::string_view bytes, ViUInt32& written) {
     written = 0;
     if (ViStatus s = checkAccess(); s < 0) return s;
+    std::lock_guard<std::mutex> io(ioMutex_);
     Lock lock(mutex);
     Output out(*this, lock, nullptr);
     ViStatus s = out.put(bytes);
@@ -345,7 +387,10 @@ ViStatus Session::drainToEnd(Lock& lock, Clock::time_point deadline) {
     for (;;) {
         bool complete = readBuffer_.holdsEnd();
         readBuffer_.clear();
-        if (complete) return VI_SUCCESS;
+        if (complete) {
+            noteReplyEnded();
+            return VI_SUCCESS;
+        }
         if (ViStatus s = fill(lock, readBufferSize_, deadline); s < 0) return s;
     }
 }
@@ -362,6 +407,7 @@ ViStatus Session::flush(ViUInt16 mask) {
     bool io = mask & (VI_READ_BUF | VI_WRITE_BUF);
     if (io)
         if (ViStatus s = checkAccess(); s < 0) return s;
+    std::lock_guard<std::mutex> ioLock(ioMutex_);
     Lock lock(mutex);
     if (mask & VI_WRITE_BUF_DISCARD) writeBuffer_.clear();
     if (mask & VI_WRITE_BUF)
@@ -378,6 +424,7 @@ ViStatus Session::setBuffer(ViUInt16 mask, ViUInt32 size) {
     if (mask == 0 || (mask & ~kKnown)) return VI_ERROR_INV_MASK;
     if (size > kMaxBufferSize) return VI_ERROR_ALLOC;
     if (size == 0 && (mask & (VI_READ_BUF | VI_WRITE_BUF))) return VI_ERROR_INV_SIZE;
+    std::lock_guard<std::mutex> io(ioMutex_);
     Lock lock(mutex);
     if (mask & VI_WRITE_BUF) {
         if (ViStatus s = sendWriteBuffer(lock, false); s < 0) return s;
@@ -390,11 +437,6 @@ ViStatus Session::setBuffer(ViUInt16 mask, ViUInt32 size) {
     }
     // The low-level buffers of a serial port do not exist here.
     return (mask & (VI_IO_IN_BUF | VI_IO_OUT_BUF)) ? VI_WARN_NSUP_BUF : VI_SUCCESS;
-}
-
-bool Session::replyIsSecret() {
-    Lock lock(mutex);
-    return lastWriteAskedSecret_;
 }
 
 // --- Locks ---------------------------------------------------------------------------------

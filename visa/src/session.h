@@ -7,7 +7,10 @@
 //
 // The session's mutex guards its state and is released around every call into the transport,
 // so a wait for the device never blocks the session's attributes, another session, or the
-// device's own service-request callback.
+// device's own service-request callback. A second lock, the I/O lock, is held for the whole of
+// each I/O operation, so that operations of several threads on one session never interleave
+// (a query's reply goes to the thread that asked). A device clear does not take it: it must be
+// able to end an operation that waits.
 
 #include "format.h"
 #include "objects.h"
@@ -29,9 +32,11 @@ class Session final : public SessionBase, public ServiceRequestListener {
     Transport& transport() { return *transport_; }
     const Resource& resource() const { return *resource_; }
 
-    // Basic I/O. `written`/`got` are set even when an error ends the transfer.
+    // Basic I/O. `written`/`got` are set even when an error ends the transfer. `secret` tells
+    // whether the bytes read may belong to the reply to a query for the calibration security
+    // code (kept track of while the trace is on, so that the trace can mask them).
     ViStatus write(std::string_view bytes, ViUInt32& written);
-    ViStatus read(ViByte* buffer, ViUInt32 count, ViUInt32& got);
+    ViStatus read(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret);
     ViStatus readStatusByte(ViUInt16& status);
     ViStatus clear();
     ViStatus assertTrigger(ViUInt16 protocol);
@@ -42,15 +47,12 @@ class Session final : public SessionBase, public ServiceRequestListener {
 
     // Formatted I/O. When `tap` is given, the bytes moved are appended to it (for the trace).
     ViStatus printf(const char* format, VaArgs& args, std::string* tap);
-    ViStatus scanf(const char* format, VaArgs& args, std::string* tap);
+    ViStatus scanf(const char* format, VaArgs& args, std::string* tap, bool& secret);
     ViStatus queryf(const char* writeFormat, const char* readFormat, VaArgs& args,
-                    std::string* writeTap, std::string* readTap);
+                    std::string* writeTap, std::string* readTap, bool& secret);
     ViStatus bufferedWrite(std::string_view bytes, ViUInt32& written);
     ViStatus flush(ViUInt16 mask);
     ViStatus setBuffer(ViUInt16 mask, ViUInt32 size);
-
-    // Whether what is read now answers a query for the calibration security code.
-    bool replyIsSecret();
 
     // Locks.
     ViStatus lock(ViAccessMode type, ViUInt32 timeoutMs, const char* requestedKey,
@@ -74,12 +76,17 @@ class Session final : public SessionBase, public ServiceRequestListener {
     ViStatus checkAccess();
     ViStatus fill(Lock& lock, std::size_t max, Clock::time_point deadline);
     ViStatus sendWriteBuffer(Lock& lock, bool end);
-    ViStatus scanLocked(Lock& lock, const char* format, VaArgs& args, std::string* tap);
+    ViStatus scanLocked(Lock& lock, const char* format, VaArgs& args, std::string* tap,
+                        bool& secret);
     ViStatus printLocked(Lock& lock, const char* format, VaArgs& args, std::string* tap);
     ViStatus drainToEnd(Lock& lock, Clock::time_point deadline);
+    void noteMessageWritten(std::string_view bytes);
+    void noteReplyEnded();
+    bool replyIsSecret() const { return secretRepliesAhead_ > 0; }
 
     std::shared_ptr<Resource> resource_;
     std::unique_ptr<Transport> transport_;
+    std::mutex ioMutex_;  // held for a whole I/O operation; taken before `mutex`
     ReadBuffer readBuffer_;
     std::string writeBuffer_;
     std::string sending_;  // the write buffer's bytes while they are being sent
@@ -87,8 +94,13 @@ class Session final : public SessionBase, public ServiceRequestListener {
     // round trip, and a fetch of thousands of readings is tens of kilobytes.
     ViUInt32 readBufferSize_ = 65536;
     ViUInt32 writeBufferSize_ = 4096;
-    bool lastWriteAskedSecret_ = false;
-    unsigned clearGeneration_ = 0;  // bumped by viClear; a read that spans one drops its bytes
+    // The reply to a security-code query stays secret until it has been read to its end, however
+    // many reads that takes and whatever is written meanwhile. Replies come in the order of the
+    // queries, so the count of replies up to and including the last one that answers a code
+    // query is enough. A query that gets no reply only makes later replies masked for longer.
+    unsigned repliesOutstanding_ = 0;  // queries written whose replies have not ended yet
+    unsigned secretRepliesAhead_ = 0;  // the next replies, through the last secret one
+    unsigned clearGeneration_ = 0;     // bumped by viClear; a read that spans one drops its bytes
 
     bool serviceRequestsEnabled_ = false;
     bool queueOverflowed_ = false;

@@ -7,7 +7,6 @@
 #include <vpptype.h>
 
 #include <cstdio>
-#include <iterator>
 #include <string>
 
 namespace visa {
@@ -27,11 +26,6 @@ const StatusEntry* findStatus(ViStatus status) {
     return nullptr;
 }
 
-const StatusEntry* statusTable(std::size_t& count) {
-    count = std::size(kStatuses);
-    return kStatuses;
-}
-
 }  // namespace visa
 
 using namespace visa;
@@ -40,7 +34,7 @@ using namespace visa;
 // every object), so any handle, VI_NULL included, gets a description.
 extern "C" ViStatus _VI_FUNC viStatusDesc(ViObject vi, ViStatus status, ViChar desc[]) {
     TraceCall trace("viStatusDesc", vi);
-    trace.number("status", static_cast<ViUInt32>(status), true);
+    trace.number("status", static_cast<ViUInt32>(status), TraceCall::Base::Hex);
     if (!desc) return trace.finish(VI_ERROR_USER_BUF);
     const StatusEntry* e = findStatus(status);
     if (!e) {

@@ -3,8 +3,6 @@
 
 #include <visa.h>
 
-#include <cstddef>
-
 namespace visa {
 
 struct StatusEntry {
@@ -15,7 +13,5 @@ struct StatusEntry {
 
 // The entry of a status, or nullptr for a code the library does not know.
 const StatusEntry* findStatus(ViStatus status);
-// Every entry of the table (for tests of the table).
-const StatusEntry* statusTable(std::size_t& count);
 
 }  // namespace visa

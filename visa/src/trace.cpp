@@ -91,23 +91,11 @@ void TraceCall::quoted(std::string_view bytes) {
         line_ += " (" + std::to_string(bytes.size() - kMaxTracedBytes) + " more bytes)";
 }
 
-void TraceCall::appendArg(std::string_view text) {
-    separator();
-    line_ += text;
-}
-
-void TraceCall::appendNumber(const char* name, unsigned long long value, bool hex) {
+void TraceCall::appendNumber(const char* name, unsigned long long value, Base base) {
     separator();
     char buf[64];
-    std::snprintf(buf, sizeof buf, hex ? "%s=0x%llx" : "%s=%llu", name, value);
+    std::snprintf(buf, sizeof buf, base == Base::Hex ? "%s=0x%llx" : "%s=%llu", name, value);
     line_ += buf;
-}
-
-void TraceCall::appendSignedNumber(const char* name, long long value) {
-    separator();
-    line_ += name;
-    line_ += '=';
-    line_ += std::to_string(value);
 }
 
 void TraceCall::appendWritten(std::string_view bytes) {

@@ -32,22 +32,16 @@ class Trace {
 // I/O call makes several of these calls.
 class TraceCall {
   public:
+    // How a number is written: handles, attribute ids, masks and status bytes read best in hex.
+    enum class Base { Decimal, Hex };
+
     TraceCall(const char* operation, ViObject object) {
         if (Trace::enabled()) begin(operation, object);
     }
     bool active() const { return active_; }
 
-    // A plain argument, written as it is.
-    TraceCall& arg(std::string_view text) {
-        if (active_) appendArg(text);
-        return *this;
-    }
-    TraceCall& number(const char* name, unsigned long long value, bool hex = false) {
-        if (active_) appendNumber(name, value, hex);
-        return *this;
-    }
-    TraceCall& signedNumber(const char* name, long long value) {
-        if (active_) appendSignedNumber(name, value);
+    TraceCall& number(const char* name, unsigned long long value, Base base = Base::Decimal) {
+        if (active_) appendNumber(name, value, base);
         return *this;
     }
     // Bytes that went to the device: security codes masked.
@@ -70,9 +64,7 @@ class TraceCall {
 
   private:
     void begin(const char* operation, ViObject object);
-    void appendArg(std::string_view text);
-    void appendNumber(const char* name, unsigned long long value, bool hex);
-    void appendSignedNumber(const char* name, long long value);
+    void appendNumber(const char* name, unsigned long long value, Base base);
     void appendWritten(std::string_view bytes);
     void appendRead(std::string_view bytes, bool secret);
     void appendText(const char* name, std::string_view value);

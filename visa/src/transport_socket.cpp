@@ -5,6 +5,10 @@
 // can only drop what has arrived. With VI_ATTR_IO_PROT set to VI_PROT_4882_STRS, the status byte
 // is asked for with "*STB?" and a trigger sent as "*TRG", as VISA does for such sessions;
 // otherwise neither exists on a socket.
+//
+// A raw socket has no device clear either, and a reply on its way when viClear is called would
+// reach the next read. So a clear opens a new connection to the instrument in place of the old
+// one: whatever the instrument still sends on the old connection is gone with it.
 #include "backends.h"
 #include "text_util.h"
 
@@ -13,6 +17,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,8 +29,6 @@ namespace {
 
 // The longest reply to "*STB?" taken ("+255" and a terminator, with room to spare).
 constexpr std::size_t kMaxStatusReply = 64;
-// What a clear drops at most in one go: it must end even on a peer that never stops sending.
-constexpr std::size_t kMaxDiscard = 1 << 20;
 constexpr std::size_t kReceiveChunk = 64 * 1024;
 
 ViStatus statusOf(rpc::IoResult r) {
@@ -47,7 +50,8 @@ std::string hostForResolver(const std::string& host) {
 
 class SocketTransport final : public Transport {
   public:
-    explicit SocketTransport(rpc::Socket socket) : socket_(std::move(socket)) {}
+    SocketTransport(rpc::Socket socket, std::string host, std::uint16_t port)
+        : socket_(std::move(socket)), host_(std::move(host)), port_(port) {}
 
     ViStatus write(std::string_view bytes, bool, Clock::time_point deadline,
                    std::size_t& written) override {
@@ -62,18 +66,19 @@ class SocketTransport final : public Transport {
         return receive(max, deadline, out);
     }
 
-    ViStatus clear(Clock::time_point) override {
-        std::lock_guard<std::mutex> guard(readMutex_);
+    ViStatus clear(Clock::time_point deadline) override {
+        rpc::Socket fresh;
+        std::string error;
+        rpc::IoResult r = rpc::connectTcp(host_, port_, deadline, fresh, error);
+        if (r != rpc::IoResult::Ok) return statusOf(r);
+        std::scoped_lock guard(writeMutex_, readMutex_);
         pending_.clear();
-        char chunk[4096];
-        for (std::size_t dropped = 0; dropped < kMaxDiscard;) {
-            std::size_t got = 0;
-            rpc::IoResult r = rpc::receiveNow(socket_.fd(), chunk, sizeof chunk, got);
-            if (r != rpc::IoResult::Ok) return lost(r);
-            if (got == 0) break;
-            dropped += got;
-        }
-        return VI_SUCCESS;
+        // The new connection takes the old one's descriptor, so a thread that closes the
+        // transport meanwhile reaches one or the other and never a descriptor that is gone.
+        if (::dup2(fresh.fd(), socket_.fd()) < 0) return VI_ERROR_IO;
+        lost_ = false;
+        std::lock_guard<std::mutex> options(optionsMutex_);
+        return applyTcpOptions();
     }
 
     ViStatus readStatusByte(Clock::time_point deadline, ViUInt16& stb) override {
@@ -125,13 +130,11 @@ class SocketTransport final : public Transport {
     }
 
     ViStatus setTcpOption(ViAttr attribute, bool on) override {
-        int value = on ? 1 : 0;
-        int level = attribute == VI_ATTR_TCPIP_NODELAY ? IPPROTO_TCP : SOL_SOCKET;
-        int name = attribute == VI_ATTR_TCPIP_NODELAY ? TCP_NODELAY : SO_KEEPALIVE;
         if (attribute != VI_ATTR_TCPIP_NODELAY && attribute != VI_ATTR_TCPIP_KEEPALIVE)
             return VI_ERROR_NSUP_ATTR_STATE;
-        return ::setsockopt(socket_.fd(), level, name, &value, sizeof value) == 0 ? VI_SUCCESS
-                                                                                  : VI_ERROR_IO;
+        std::lock_guard<std::mutex> guard(optionsMutex_);
+        (attribute == VI_ATTR_TCPIP_NODELAY ? noDelay_ : keepAlive_) = on ? 1 : 0;
+        return applyTcpOptions();
     }
 
     void close() override {
@@ -149,6 +152,16 @@ class SocketTransport final : public Transport {
     ViStatus lost(rpc::IoResult r) {
         if (r == rpc::IoResult::Closed) lost_ = true;
         return statusOf(r);
+    }
+
+    // With optionsMutex_ held: the options set so far, on the connection of now.
+    ViStatus applyTcpOptions() {
+        auto set = [this](int level, int name, int value) {
+            return value < 0 || ::setsockopt(socket_.fd(), level, name, &value, sizeof value) == 0;
+        };
+        return set(IPPROTO_TCP, TCP_NODELAY, noDelay_) && set(SOL_SOCKET, SO_KEEPALIVE, keepAlive_)
+                   ? VI_SUCCESS
+                   : VI_ERROR_IO;
     }
 
     // With writeMutex_ held.
@@ -177,6 +190,11 @@ class SocketTransport final : public Transport {
     }
 
     rpc::Socket socket_;
+    const std::string host_;
+    const std::uint16_t port_;
+    std::mutex optionsMutex_;
+    int noDelay_ = -1;  // -1 until set: the connection keeps the system's default
+    int keepAlive_ = -1;
     std::mutex writeMutex_;
     std::mutex readMutex_;
     std::string pending_;  // received bytes that a status-byte query read past
@@ -201,7 +219,8 @@ class SocketResource final : public Resource {
                             deadline, socket, error);
         if (r == rpc::IoResult::Timeout) return VI_ERROR_TMO;
         if (r != rpc::IoResult::Ok) return VI_ERROR_RSRC_NFOUND;
-        out = std::make_unique<SocketTransport>(std::move(socket));
+        out = std::make_unique<SocketTransport>(std::move(socket), hostForResolver(name().host),
+                                                static_cast<std::uint16_t>(name().port));
         return VI_SUCCESS;
     }
 

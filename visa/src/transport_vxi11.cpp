@@ -54,11 +54,13 @@ std::uint16_t portmapperPort() {
     return static_cast<std::uint16_t>(value);
 }
 
-// Milliseconds left until `deadline`, as the io_timeout and lock_timeout of a call.
+// Milliseconds left until `deadline`, as the io_timeout and lock_timeout of a call. Rounded up:
+// a time-out of 1 ms that has partly run still lets the server wait, and only one that is over
+// asks the server not to wait at all.
 std::uint32_t millisecondsLeft(Clock::time_point deadline) {
     auto now = Clock::now();
     if (deadline <= now) return 0;
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+    auto ms = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
     return ms >= 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<std::uint32_t>(ms);
 }
 

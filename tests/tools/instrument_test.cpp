@@ -76,7 +76,7 @@ TEST(ToolScpi, AnInstrumentErrorGivesExitCodeThreeWithTheInstrumentsText) {
     }
 }
 
-TEST(ToolScpi, DISABLED_AQuestionMarkInsideAStringDoesNotMakeAQuery) {
+TEST(ToolScpi, AQuestionMarkInsideAStringDoesNotMakeAQuery) {
     // Needs the driver's direct I/O to read a reply only for a header that ends in '?'.
     ToolResult r = runTool({"--timeout", "1000", "scpi", "VXI0::24::INSTR", "FUNC \"VOLT?\""});
     EXPECT_EQ(r.exitCode, 3) << r.err;  // "VOLT?" is no function name

@@ -12,7 +12,7 @@ set(rx_layer_ranks
   rx_visa_api=4 rx4160-sim=4 rxvisa_testing=4
   kprx4160_objects=5 rxui=5
   kprx4160_32=6 kprx4160_bounded_reads=6
-  kprx4160_demo=7 rxpanel_core=7
+  kprx4160_demo=7 rxpanel_core=7 rx4160=7
   rxpanel_32=8)
 
 function(rx_check_layers)

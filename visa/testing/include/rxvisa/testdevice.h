@@ -23,6 +23,10 @@
 //
 // Every member is thread-safe. Reads wait on a condition variable, never by polling: a read with
 // nothing to answer blocks until a reply is queued or the session's time-out passes.
+//
+// This interface is for the project's own tests and benchmarks (CMake target rxvisa_testing). The
+// library exports it under the symbol version RXVISA_TESTING_1, apart from the VISA functions
+// (RXVISA_1); it is not installed, and its version changes when it changes incompatibly.
 
 #include <sim/device.h>
 #include <visatype.h>

@@ -116,13 +116,11 @@ TEST(ServerSocket, StopsCleanlyOnSigtermAndLogsOneLinePerConnection) {
     EXPECT_NE(log.find("server stopped"), std::string::npos) << log;
 }
 
-// A security code in each spelling a client may send it. Rows in string form wait for the masking
-// helper to know that form too.
+// A security code in each spelling a client may send it.
 struct CodeSpelling {
     const char* name;
     const char* message;
     const char* code;
-    bool stringForm;
 };
 
 void PrintTo(const CodeSpelling& row, std::ostream* out) { *out << row.name; }
@@ -131,8 +129,6 @@ class ServerLogMasking : public ::testing::TestWithParam<CodeSpelling> {};
 
 TEST_P(ServerLogMasking, NeverShowsASecurityCode) {
     const CodeSpelling& row = GetParam();
-    if (row.stringForm && rx::maskSecurityCodes(row.message).find(row.code) != std::string::npos)
-        GTEST_SKIP() << "the masking helper does not know this spelling yet";
     SimServer server;
     ASSERT_TRUE(server.running());
     {
@@ -151,22 +147,20 @@ TEST_P(ServerLogMasking, NeverShowsASecurityCode) {
 INSTANTIATE_TEST_SUITE_P(
     Spellings, ServerLogMasking,
     ::testing::Values(
-        CodeSpelling{"Block", "CAL:SEC:CODE #18SECRET01", "SECRET01", false},
-        CodeSpelling{"LongForm", "CALIBRATION:SECURE:CODE #18SECRET02", "SECRET02", false},
-        CodeSpelling{"LowerCase", ":cal:sec:code #18SECRET03", "SECRET03", false},
-        CodeSpelling{"AfterSemicolon", "*CLS;CAL:SEC:CODE #18SECRET04", "SECRET04", false},
-        CodeSpelling{"StateWithCode", "CAL:SEC:STAT OFF,#18SECRET05", "SECRET05", false},
-        CodeSpelling{"PathContinued", "CAL:SEC:STAT OFF,#18SECRET06;CODE #18SECRET07", "SECRET07",
-                     false},
+        CodeSpelling{"Block", "CAL:SEC:CODE #18SECRET01", "SECRET01"},
+        CodeSpelling{"LongForm", "CALIBRATION:SECURE:CODE #18SECRET02", "SECRET02"},
+        CodeSpelling{"LowerCase", ":cal:sec:code #18SECRET03", "SECRET03"},
+        CodeSpelling{"AfterSemicolon", "*CLS;CAL:SEC:CODE #18SECRET04", "SECRET04"},
+        CodeSpelling{"StateWithCode", "CAL:SEC:STAT OFF,#18SECRET05", "SECRET05"},
+        CodeSpelling{"PathContinued", "CAL:SEC:STAT OFF,#18SECRET06;CODE #18SECRET07", "SECRET07"},
         CodeSpelling{"CutByTheLog",
                      "*CLS;*CLS;*CLS;*CLS;*CLS;*CLS;*CLS;*CLS;*CLS;*CLS;*CLS;*CLS;*CLS;*CLS;*CLS;"
                      "CAL:SEC:CODE #18SECRET12",
-                     "SECRET12", false},
-        CodeSpelling{"DoubleQuoted", "CAL:SEC:CODE \"SECRET08\"", "SECRET08", true},
-        CodeSpelling{"SingleQuoted", "CAL:SEC:CODE 'SECRET09'", "SECRET09", true},
-        CodeSpelling{"StateWithString", "CALIBRATION:SECURE:STATE OFF,\"SECRET10\"", "SECRET10",
-                     true},
-        CodeSpelling{"StringAfterSemicolon", "*CLS;cal:sec:code 'SECRET11'", "SECRET11", true}),
+                     "SECRET12"},
+        CodeSpelling{"DoubleQuoted", "CAL:SEC:CODE \"SECRET08\"", "SECRET08"},
+        CodeSpelling{"SingleQuoted", "CAL:SEC:CODE 'SECRET09'", "SECRET09"},
+        CodeSpelling{"StateWithString", "CALIBRATION:SECURE:STATE OFF,\"SECRET10\"", "SECRET10"},
+        CodeSpelling{"StringAfterSemicolon", "*CLS;cal:sec:code 'SECRET11'", "SECRET11"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,9 +2,11 @@
 #include "acquisition.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cfloat>
+#include <chrono>
 #include <cstdio>
+#include <iterator>
+#include <thread>
 
 #include <Rxpanel.h>
 #include <kprx4160_internal.h>
@@ -46,12 +48,13 @@ constexpr int kReadFromRegister = 1;
 // decimals, and the index of any reading.
 constexpr int kReadingLineSize = 1 + DBL_MAX_10_EXP + 1 + 1 + 6 + sizeof " (-2147483648)";
 
-using AcquisitionStep = void (*)();
+using AcquisitionStep = bool (*)();
 constexpr AcquisitionStep kCycle[] = {measInit,     measArm,      measTrig,
                                       measComplete, getInstrData, updateCalc};
 
-// The instrument table the running cycles work on.
+// The instrument table the running cycles work on, and whether they run.
 unsigned runTable = 0;
+bool cyclesRunning = false;
 
 // Whether the running cycle is to end now. A press on the button (acqData nested) says so, and
 // so does closing the instruments or quitting, which release the table while the cycle waits.
@@ -74,10 +77,20 @@ void showIdle(int panel, int control) {
 // A cycle that stops returns at once. When the instruments went away the button and the lamps
 // go back to rest, since no abort did it; the table is not touched.
 int endStoppedRun(int panel, int control, unsigned table) {
+    cyclesRunning = false;
     if (uutTableGeneration() != table) {
         showIdle(panel, control);
         setLamps(0);
     }
+    return 0;
+}
+
+// A step failed and told the operator: the run ends at rest.
+int endFailedRun(int panel, int control) {
+    cyclesRunning = false;
+    showIdle(panel, control);
+    setLamps(0);
+    acqAbort = kButtonIdle;
     return 0;
 }
 
@@ -88,6 +101,106 @@ bool operationConditionFailed(UutRecord& uut) {
 }
 
 int bit(ViInt32 value, ViInt32 mask) { return (value & mask) != 0 ? 1 : 0; }
+
+// Each lamp shows the condition bit it names.
+void showConditionLamps(ViInt32 condition) {
+    SetCtrlVal(panelHandle, PANEL_ARM_LED, bit(condition, kWaitingForArm));
+    SetCtrlVal(panelHandle, PANEL_TRIG_LED, bit(condition, kWaitingForTrigger));
+    SetCtrlVal(panelHandle, PANEL_MEAS_LED, bit(condition, kMeasuring));
+}
+
+// Bus and hold wait for a software trigger, one for each trigger of the trigger count; every
+// other source triggers by itself.
+bool panelTriggers(const UutRecord& uut) {
+    return uut.trigSource == kprx4160_TRIG_SOUR_BUS || uut.trigSource == kprx4160_TRIG_SOUR_HOLD;
+}
+
+// Sources whose triggers come from the panel or the instrument itself: a cycle on them takes a
+// time its settings tell. An external or backplane trigger may take as long as it takes.
+bool cycleTimeKnown(const UutRecord& uut) {
+    return panelTriggers(uut) || uut.trigSource == kprx4160_TRIG_SOUR_IMM;
+}
+
+int triggersGiven = 0;
+
+bool giveTrigger(UutRecord& uut) {
+    if (driverCallFailed("kprx4160_trigImm", kprx4160_trigImm, uut.instrHndl)) return false;
+    ++triggersGiven;
+    return true;
+}
+
+// The status condition is read this often while the cycle waits.
+constexpr auto kPollInterval = std::chrono::milliseconds(5);
+// Beyond the time its settings imply, a cycle is given this factor and this much more before
+// it is reported as never completing.
+constexpr double kCycleTimeFactor = 2.0;
+constexpr double kCycleTimeMarginSeconds = 5.0;
+
+std::chrono::steady_clock::time_point cycleDeadline{};
+bool cycleBounded = false;
+double cycleLimitSeconds = 0.0;
+
+// How long one cycle may take: every reading of every trigger, each after the trigger delay,
+// integrated for the aperture and spaced by the sample timer when the timer paces them.
+void startCycleClock(const UutRecord& uut) {
+    cycleBounded = cycleTimeKnown(uut);
+    const double readings =
+        std::max(1.0, double(uut.trigCount)) * std::max(1.0, double(uut.sampleCount));
+    const double perReading = std::max(0.0, uut.trigDelay) + std::max(0.0, uut.aperture) +
+                              (uut.sampleSource != 0 ? std::max(0.0, uut.sampleTimer) : 0.0);
+    cycleLimitSeconds = kCycleTimeFactor * (readings * perReading + std::max(0.0, uut.rangeDelay)) +
+                        kCycleTimeMarginSeconds;
+    cycleDeadline = std::chrono::steady_clock::now() +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(cycleLimitSeconds));
+}
+
+// Lets events run until the next poll is due; false when the run is to end.
+bool pauseBeforeNextPoll() {
+    const auto next = std::chrono::steady_clock::now() + kPollInterval;
+    do {
+        ProcessSystemEvents();
+        if (acquisitionStopped()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (std::chrono::steady_clock::now() < next);
+    return true;
+}
+
+// The cycle's time is up: the operator is told once, and the instrument stops waiting.
+bool reportOverdueCycle() {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "The measurement did not complete within %.1f s, the time its trigger and "
+                  "sample settings allow; the acquisition was aborted.",
+                  cycleLimitSeconds);
+    measAbort();
+    MessagePopup("Acquisition Time-out", text);
+    return false;
+}
+
+// Polls the operation condition while `waitBit` is set (with `untilIdle`, also while the
+// instrument still measures at all), giving the software triggers the trigger count asks for
+// whenever the instrument waits for one. False when the run is to end: a failed poll, a stop,
+// or the cycle's time is up.
+bool waitWhile(ViInt32 waitBit, bool untilIdle) {
+    while (true) {
+        UutRecord* uut = currentRecord();
+        if (uut == nullptr || operationConditionFailed(*uut)) return false;
+        const ViInt32 condition = uut->regOperCondition;
+        showConditionLamps(condition);
+        const bool measuring = bit(condition, kMeasuring) != 0;
+        bool waiting = bit(condition, waitBit) != 0;
+        if (!untilIdle && waitBit == kWaitingForTrigger && !measuring) waiting = false;
+        if (!waiting) return true;
+        if (untilIdle && bit(condition, kWaitingForTrigger) != 0 && panelTriggers(*uut) &&
+            triggersGiven < uut->trigCount) {
+            if (!giveTrigger(*uut)) return false;
+        }
+        if (cycleBounded && std::chrono::steady_clock::now() > cycleDeadline)
+            return reportOverdueCycle();
+        if (!pauseBeforeNextPoll()) return false;
+    }
+}
 
 // At most the readings the buffers hold are counted, whatever the record says.
 int readingsHeld(const UutRecord& uut) {
@@ -124,9 +237,16 @@ int acqData(int panel, int control, int event, void*, int, int) {
         return 0;
     }
 
+    // With no instrument open there is nothing to run.
+    if (!instrumentOpen()) {
+        showIdle(panel, control);
+        acqAbort = kButtonIdle;
+        return 0;
+    }
     SetCtrlAttribute(panel, control, ATTR_LABEL_TEXT, "Abort");
     const unsigned table = uutTableGeneration();
     runTable = table;
+    cyclesRunning = true;
     int continuous = 0;
     do {
         setLamps(1);
@@ -134,15 +254,18 @@ int acqData(int panel, int control, int event, void*, int, int) {
         ProcessSystemEvents();
         if (acquisitionStopped()) return endStoppedRun(panel, control, table);
         for (AcquisitionStep step : kCycle) {
-            step();
+            const bool carryOn = step();
             ProcessSystemEvents();
             if (acquisitionStopped()) return endStoppedRun(panel, control, table);
+            // The first failure has been reported; it ends the run rather than repeating.
+            if (!carryOn) return endFailedRun(panel, control);
         }
         ProcessSystemEvents();
         if (acquisitionStopped()) return endStoppedRun(panel, control, table);
         GetCtrlVal(panel, PANEL_CONTINUOUS, &continuous);
     } while (continuous == 1);
 
+    cyclesRunning = false;
     showIdle(panel, control);
     // The button reads 1 again, and so does acqAbort: a run this one was started inside (an
     // abort and a new start within one pass of the events) ends at its next check instead of
@@ -151,72 +274,50 @@ int acqData(int panel, int control, int event, void*, int, int) {
     return 0;
 }
 
+bool acquisitionRunning() { return cyclesRunning; }
+
 void measAbort() {
     setFunctionOrigin("measAbort");
     if (UutRecord* uut = currentRecord())
         driverCallFailed("kprx4160_abor", kprx4160_abor, uut->instrHndl);
 }
 
-void measInit() {
+bool measInit() {
     setFunctionOrigin("measInit");
-    if (UutRecord* uut = currentRecord())
-        driverCallFailed("kprx4160_initImm", kprx4160_initImm, uut->instrHndl);
+    UutRecord* uut = currentRecord();
+    if (uut == nullptr) return false;
+    if (driverCallFailed("kprx4160_initImm", kprx4160_initImm, uut->instrHndl)) return false;
+    startCycleClock(*uut);
+    return true;
 }
 
-void measArm() {
+bool measArm() {
     setFunctionOrigin("measArm");
-    int waiting = 1;
-    while (waiting != 0) {
-        UutRecord* uut = currentRecord();
-        if (uut == nullptr || operationConditionFailed(*uut)) return;
-        waiting = bit(uut->regOperCondition, kWaitingForArm);
-        SetCtrlVal(panelHandle, PANEL_ARM_LED, waiting);
-        ProcessSystemEvents();
-        if (acquisitionStopped()) return;
-    }
+    return waitWhile(kWaitingForArm, false);
 }
 
-void measTrig() {
+bool measTrig() {
     setFunctionOrigin("measTrig");
     UutRecord* uut = currentRecord();
-    if (uut == nullptr) return;
-    // Bus and hold wait for a software trigger; every other source triggers by itself.
-    if (uut->trigSource == kprx4160_TRIG_SOUR_BUS || uut->trigSource == kprx4160_TRIG_SOUR_HOLD) {
-        if (driverCallFailed("kprx4160_trigImm", kprx4160_trigImm, uut->instrHndl)) return;
-    }
+    if (uut == nullptr) return false;
+    triggersGiven = 0;
+    if (panelTriggers(*uut) && !giveTrigger(*uut)) return false;
     // Ends when the instrument no longer waits for a trigger, or no longer measures at all.
-    int waitTrig = 1;
-    while (waitTrig != 0) {
-        uut = currentRecord();
-        if (uut == nullptr || operationConditionFailed(*uut)) return;
-        waitTrig = bit(uut->regOperCondition, kWaitingForTrigger);
-        if (bit(uut->regOperCondition, kMeasuring) == 0) waitTrig = 0;
-        SetCtrlVal(panelHandle, PANEL_TRIG_LED, waitTrig);
-        ProcessSystemEvents();
-        if (acquisitionStopped()) return;
-    }
+    return waitWhile(kWaitingForTrigger, false);
 }
 
-void measComplete() {
+bool measComplete() {
     setFunctionOrigin("measComplete");
-    int measuring = 1;
-    while (measuring != 0) {
-        UutRecord* uut = currentRecord();
-        if (uut == nullptr || operationConditionFailed(*uut)) return;
-        measuring = bit(uut->regOperCondition, kMeasuring);
-        SetCtrlVal(panelHandle, PANEL_MEAS_LED, measuring);
-        ProcessSystemEvents();
-        if (acquisitionStopped()) return;
-    }
+    return waitWhile(kMeasuring, true);
 }
 
-void getInstrData() {
+bool getInstrData() {
     std::fill(std::begin(readingBuf), std::end(readingBuf), 0.0);
     int readType = -1;
     GetCtrlIndex(panelHandle, PANEL_READ_TYPE, &readType);
     setFunctionOrigin("getInstrData");
     UutRecord* uut = currentRecord();
-    if (uut == nullptr) return;
+    if (uut == nullptr) return false;
 
     const ViSession vi = uut->instrHndl;
     if (readType == kReadAsMessage) {
@@ -224,12 +325,12 @@ void getInstrData() {
         setDriverFunctionCalled("kprx4160_fetc_Q");
         if (callFailed(vi,
                        kprx4160_fetcUpTo_Q(vi, readingBuf, kReadingCapacity, &uut->readingCount)))
-            return;
+            return false;
     } else if (readType == kReadFromRegister) {
         // A maximum of 0 reads up to the driver's own limit, which the buffers hold.
         if (driverCallFailed("kprx4160_reg_read", kprx4160_reg_read, vi, readingBuf, readingFlagBuf,
                              &uut->readingCount, ViInt32{0}))
-            return;
+            return false;
     }
 
     // A message read leaves the flags as the last register read left them.
@@ -244,21 +345,24 @@ void getInstrData() {
     }
     SetCtrlVal(panelHandle, PANEL_UNITS, unitName(uut->function));
     SetCtrlVal(panelHandle, PANEL_OVERFLOW, flagged ? 1 : 0);
+    return true;
 }
 
-void updateCalc() {
+bool updateCalc() {
     UutRecord* uut = currentRecord();
-    if (uut == nullptr || uut->calcState == 0) return;
+    if (uut == nullptr) return false;
+    if (uut->calcState == 0) return true;
     setFunctionOrigin("updateCalc");
     const ViSession vi = uut->instrHndl;
     if (uut->calcFunc == kprx4160_CALC_FUNC_AVER) {
         if (driverCallFailed("kprx4160_average_Q", kprx4160_average_Q, vi, &uut->averageCount,
                              &uut->average, &uut->maximum, &uut->minimum))
-            return;
+            return false;
     } else if (uut->calcFunc == kprx4160_CALC_FUNC_LIM) {
         if (driverCallFailed(kQuestionableConditionQuery, kprx4160_queryDeviceStatusReg, vi,
                              ViInt16{kprx4160_QUESTIONABLE_CONDITION}, &uut->regQuesCondition))
-            return;
+            return false;
     }
     updateCalcDisplay();
+    return true;
 }

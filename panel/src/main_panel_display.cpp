@@ -149,12 +149,16 @@ void drawLiveSettings(const UutRecord& uut) {
 
 }  // namespace
 
-void updatePanel(ViUInt16 connected) {
+void updatePanel(ViUInt16 live) {
+    // The live look needs an instrument to show.
+    const ViUInt16 connected = live != 0 && instrumentOpen() ? 1 : 0;
     menuBarHandle = GetPanelMenuBar(panelHandle);
     setMenuItemsDimmed(kInitializationItems, connected != 0);
     setMenuItemsDimmed(kInstrumentItems, connected == 0);
 
     SetCtrlVal(panelHandle, PANEL_CONNECTED, static_cast<int>(connected));
+    // An instrument open now outdates the report of a failed start-up.
+    if (connected != 0) SetCtrlVal(panelHandle, PANEL_STATUS, 0);
     SetCtrlVal(panelHandle, PANEL_SLOT, 0);
     SetPanelAttribute(panelHandle, ATTR_DIMMED, connected == 0 ? 1 : 0);
     if (connected == 0) showTitle(kNoInstrument);

@@ -8,6 +8,7 @@
 #include "instrument_table.h"
 #include "main_panel_display.h"
 #include "panel_resources.h"
+#include "secondary_panel.h"
 #include "settings_refresh.h"
 #include "startup.h"
 
@@ -135,7 +136,8 @@ int directSend(int panel, int, int event, void*, int, int) {
 int quitDioPanel(int panel, int event, void*, int, int) {
     if (event != EVENT_CLOSE) return 0;
     DiscardPanel(panel);
-    SetPanelAttribute(panelHandle, ATTR_DIMMED, 0);
-    if (UutRecord* uut = currentRecord()) refreshMainPanel(*uut);
+    if (panel == dioPanelHandle) dioPanelHandle = 0;
+    undimMainPanel();
+    if (instrumentOpen()) refreshMainPanel(*currentRecord());
     return 0;
 }

@@ -51,13 +51,12 @@ class StatusPanelTest : public PanelTest {
 TEST_F(StatusPanelTest, OpensOverTheDimmedMainPanelAndDoneGoesBack) {
     openStatusPanel();
     EXPECT_TRUE(panelDimmed(panelHandle));
-    EXPECT_TRUE(dimmed(panelHandle, PANEL_STATUS));
+    EXPECT_FALSE(dimmed(panelHandle, PANEL_STATUS)) << "the start-up lamp stays readable";
 
     op::click(statPanelHandle, STATPANEL_DONE);
 
     EXPECT_FALSE(panelLoaded(statPanelHandle));
     EXPECT_FALSE(panelDimmed(panelHandle));
-    EXPECT_FALSE(dimmed(panelHandle, PANEL_STATUS));
     EXPECT_TRUE(dmm->messages().empty()) << "closing the status panel does not refresh";
 }
 

@@ -136,7 +136,8 @@ TEST_F(AcquisitionTest, TheLampsFollowArmTriggerAndMeasurement) {
     op::click(panelHandle, PANEL_ACQUIRE);
 
     EXPECT_TRUE(script.finished());
-    EXPECT_EQ(seen, (std::vector<Lamps>{{1, 1, 1}, {0, 0, 1}}));
+    // Each lamp shows its own bit: while arming the instrument does not wait for a trigger.
+    EXPECT_EQ(seen, (std::vector<Lamps>{{1, 0, 1}, {0, 0, 1}}));
     EXPECT_TRUE(popups().empty());
     EXPECT_NEAR(doubleValue(panelHandle, PANEL_READING), 1.25, 1e-4);
     expectIdle();

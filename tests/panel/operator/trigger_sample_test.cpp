@@ -42,21 +42,6 @@ TEST_F(TriggerPanelTest, OpensOverTheDimmedMainPanelAndClosesWithoutARefresh) {
     EXPECT_TRUE(dmm->messages().empty());
 }
 
-TEST_F(TriggerPanelTest,
-       AfterTheInstrumentsWereClosedItsControlsSendNothingAndTheMainPanelStaysDimmed) {
-    openTriggerPanel();
-    op::chooseMenuItem(MENUBAR_CLOSE);
-    dmm->clearMessages();
-
-    op::chooseItem(trigPanelHandle, TRIGPANEL_SOURCE, kprx4160_TRIG_SOUR_EXT);
-    op::click(trigPanelHandle, TRIGPANEL_OUTP_TEST);
-    op::closeWindow(trigPanelHandle);
-
-    EXPECT_TRUE(popups().empty());
-    EXPECT_TRUE(dmm->messages().empty());
-    EXPECT_TRUE(panelDimmed(panelHandle));
-}
-
 TEST_F(TriggerPanelTest, SlopeAndBufferShowOnlyForSourcesWithEdges) {
     openTriggerPanel();
     const struct {

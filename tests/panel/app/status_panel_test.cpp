@@ -139,3 +139,22 @@ TEST_F(StatusPanelTest, ContinuousPollingEndsWhenQuittingTakesTheInstrumentsAway
     EXPECT_GE(dmm->count("*STB?"), 2);
     EXPECT_TRUE(popups().empty());
 }
+
+TEST_F(StatusPanelTest, TheMaskFieldsOpenAtTheInstrumentsMasksSoWritingOneKeepsTheOthers) {
+    dmm = &watch("VXI0::24::INSTR");
+    startPanel();
+    dmm->sendToInstrument("*SRE 32;*ESE 60;:STAT:OPER:ENAB 16\n");
+    op::click(panelHandle, PANEL_STATUS_BUTTON);
+    ASSERT_TRUE(panelLoaded(statPanelHandle));
+    EXPECT_EQ(intValue(statPanelHandle, STATPANEL_SRE_MASK), 32);
+    EXPECT_EQ(intValue(statPanelHandle, STATPANEL_ESE_MASK), 60);
+    EXPECT_EQ(intValue(statPanelHandle, STATPANEL_OPER_MASK), 16);
+
+    op::typeAndConfirm(statPanelHandle, STATPANEL_SRE_MASK, "48");
+    op::click(statPanelHandle, STATPANEL_MASK_UPDATE);
+
+    EXPECT_EQ(dmm->askInstrument("*SRE?"), "48");
+    EXPECT_EQ(dmm->askInstrument("*ESE?"), "60");
+    EXPECT_EQ(dmm->askInstrument("STAT:OPER:ENAB?"), "16");
+    EXPECT_TRUE(popups().empty());
+}

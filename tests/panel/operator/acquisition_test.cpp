@@ -350,3 +350,54 @@ TEST_F(InstrumentsGoAwayTest, QuittingEndsTheCycle) {
     runAndTakeAway([] { op::closeWindow(panelHandle); });
     EXPECT_TRUE(rxui::takeQuitRequest(nullptr));
 }
+
+TEST_F(AcquisitionTest, BusAndHoldGiveEveryTriggerOfTheTriggerCount) {
+    useSystem(kQuietSystem);
+    InstrumentProxy& dmm = watch(kDmm);
+    startPanel();
+    for (const char* source : {"BUS", "HOLD"}) {
+        SCOPED_TRACE(source);
+        configure(dmm, {std::string("TRIG:SOUR ") + source + ";COUN 3\n"});
+        ASSERT_EQ(uutList[0].trigCount, 3);
+        bool triggerLampWhileWaiting = false;
+        EventScript script;
+        script.when(
+            [&] {
+                return (uutList[0].regOperCondition & 32) != 0 &&
+                       intValue(panelHandle, PANEL_TRIG_LED) == 1 && dmm.received("TRIG:IMM\n");
+            },
+            [&] { triggerLampWhileWaiting = true; });
+
+        op::click(panelHandle, PANEL_ACQUIRE);
+
+        EXPECT_TRUE(popups().empty());
+        EXPECT_EQ(dmm.count("TRIG:IMM\n"), 3);
+        EXPECT_EQ(dmm.count("ABOR\n"), 0);
+        EXPECT_EQ(uutList[0].readingCount, 3);
+        EXPECT_EQ(readingLines().size(), 3u);
+        EXPECT_TRUE(triggerLampWhileWaiting) << "the lamp shows the instrument waiting";
+        // Three readings of a power-line cycle each, at a tenth of real time: the status is
+        // polled at a steady pace, not as fast as the instrument answers.
+        EXPECT_LT(dmm.count(kConditionPoll), 200);
+        expectIdle();
+    }
+}
+
+TEST_F(AcquisitionTest, ACycleThatNeverCompletesIsReportedOnceAndAborted) {
+    // The clock stands still: the instrument never finishes the measurement it was triggered for.
+    useSystem(kManualClockSystem);
+    InstrumentProxy& dmm = watch(kDmm);
+    startPanel();
+    configure(dmm, {"TRIG:SOUR IMM\n"});
+    setSwitch(panelHandle, PANEL_CONTINUOUS, true);
+
+    op::click(panelHandle, PANEL_ACQUIRE);
+
+    const auto boxes = popups();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Acquisition Time-out");
+    EXPECT_NE(boxes[0].text.find("did not complete"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(dmm.count("ABOR\n"), 1);
+    EXPECT_EQ(dmm.count("INIT:IMM\n"), 1) << "the run ends rather than repeating";
+    expectIdle();
+}

@@ -143,6 +143,7 @@ double cycleLimitSeconds = 0.0;
 // How long one cycle may take: every reading of every trigger, each after the trigger delay,
 // integrated for the aperture and spaced by the sample timer when the timer paces them.
 void startCycleClock(const UutRecord& uut) {
+    triggersGiven = 0;
     cycleBounded = cycleTimeKnown(uut);
     const double readings =
         std::max(1.0, double(uut.trigCount)) * std::max(1.0, double(uut.sampleCount));
@@ -179,8 +180,9 @@ bool reportOverdueCycle() {
 }
 
 // Polls the operation condition while `waitBit` is set (with `untilIdle`, also while the
-// instrument still measures at all), giving the software triggers the trigger count asks for
-// whenever the instrument waits for one. False when the run is to end: a failed poll, a stop,
+// instrument still measures at all). Whenever a poll finds the instrument waiting for a trigger
+// that only the panel gives, it gets one, up to the trigger count: a trigger sent before the
+// instrument waits for it would be lost. False when the run is to end: a failed poll, a stop,
 // or the cycle's time is up.
 bool waitWhile(ViInt32 waitBit, bool untilIdle) {
     while (true) {
@@ -192,9 +194,10 @@ bool waitWhile(ViInt32 waitBit, bool untilIdle) {
         bool waiting = bit(condition, waitBit) != 0;
         if (!untilIdle && waitBit == kWaitingForTrigger && !measuring) waiting = false;
         if (!waiting) return true;
-        if (untilIdle && bit(condition, kWaitingForTrigger) != 0 && panelTriggers(*uut) &&
+        if (bit(condition, kWaitingForTrigger) != 0 && panelTriggers(*uut) &&
             triggersGiven < uut->trigCount) {
             if (!giveTrigger(*uut)) return false;
+            continue;  // the next poll tells at once whether it was taken
         }
         if (cycleBounded && std::chrono::steady_clock::now() > cycleDeadline)
             return reportOverdueCycle();
@@ -249,7 +252,6 @@ int acqData(int panel, int control, int event, void*, int, int) {
     cyclesRunning = true;
     int continuous = 0;
     do {
-        setLamps(1);
         // An abort pressed before the first step keeps the cycle from initiating at all.
         ProcessSystemEvents();
         if (acquisitionStopped()) return endStoppedRun(panel, control, table);
@@ -298,10 +300,6 @@ bool measArm() {
 
 bool measTrig() {
     setFunctionOrigin("measTrig");
-    UutRecord* uut = currentRecord();
-    if (uut == nullptr) return false;
-    triggersGiven = 0;
-    if (panelTriggers(*uut) && !giveTrigger(*uut)) return false;
     // Ends when the instrument no longer waits for a trigger, or no longer measures at all.
     return waitWhile(kWaitingForTrigger, false);
 }

@@ -359,14 +359,18 @@ TEST_F(AcquisitionTest, BusAndHoldGiveEveryTriggerOfTheTriggerCount) {
         SCOPED_TRACE(source);
         configure(dmm, {std::string("TRIG:SOUR ") + source + ";COUN 3\n"});
         ASSERT_EQ(uutList[0].trigCount, 3);
-        bool triggerLampWhileWaiting = false;
+        // At every pass of the events the trigger lamp shows the bit last polled.
+        int passes = 0;
+        int mismatches = 0;
         EventScript script;
         script.when(
             [&] {
-                return (uutList[0].regOperCondition & 32) != 0 &&
-                       intValue(panelHandle, PANEL_TRIG_LED) == 1 && dmm.received("TRIG:IMM\n");
+                ++passes;
+                const int waiting = (uutList[0].regOperCondition & 32) != 0 ? 1 : 0;
+                if (intValue(panelHandle, PANEL_TRIG_LED) != waiting) ++mismatches;
+                return false;
             },
-            [&] { triggerLampWhileWaiting = true; });
+            [] {});
 
         op::click(panelHandle, PANEL_ACQUIRE);
 
@@ -375,7 +379,8 @@ TEST_F(AcquisitionTest, BusAndHoldGiveEveryTriggerOfTheTriggerCount) {
         EXPECT_EQ(dmm.count("ABOR\n"), 0);
         EXPECT_EQ(uutList[0].readingCount, 3);
         EXPECT_EQ(readingLines().size(), 3u);
-        EXPECT_TRUE(triggerLampWhileWaiting) << "the lamp shows the instrument waiting";
+        EXPECT_GT(passes, 0);
+        EXPECT_EQ(mismatches, 0) << "the lamp shows the bit it names";
         // Three readings of a power-line cycle each, at a tenth of real time: the status is
         // polled at a steady pace, not as fast as the instrument answers.
         EXPECT_LT(dmm.count(kConditionPoll), 200);

@@ -40,6 +40,15 @@ constexpr const char* kOperationConditionQuery =
 constexpr const char* kQuestionableConditionQuery =
     "kprx4160_queryDeviceStatusReg kprx4160_QUESTIONABLE_CONDITION";
 
+// Which instrument, in which measurement function, made the readings shown.
+struct ReadingOrigin {
+    bool shown = false;
+    unsigned table = 0;
+    ViInt32 record = 0;
+    ViInt16 function = 0;
+};
+ReadingOrigin shownReadings;
+
 // The read-type ring's items.
 constexpr int kReadAsMessage = 0;
 constexpr int kReadFromRegister = 1;
@@ -276,6 +285,19 @@ int acqData(int panel, int control, int event, void*, int, int) {
     return 0;
 }
 
+void blankReadingsUnlessFrom(const UutRecord& uut) {
+    const ReadingOrigin& origin = shownReadings;
+    if (!origin.shown) return;
+    if (origin.table == uutTableGeneration() && origin.record == whichUUT &&
+        origin.function == uut.function)
+        return;
+    shownReadings = {};
+    SetCtrlVal(panelHandle, PANEL_READING, 0.0);
+    ResetTextBox(panelHandle, PANEL_READINGS, "");
+    SetCtrlVal(panelHandle, PANEL_UNITS, "");
+    SetCtrlVal(panelHandle, PANEL_OVERFLOW, 0);
+}
+
 bool acquisitionRunning() { return cyclesRunning; }
 
 void measAbort() {
@@ -343,6 +365,7 @@ bool getInstrData() {
     }
     SetCtrlVal(panelHandle, PANEL_UNITS, unitName(uut->function));
     SetCtrlVal(panelHandle, PANEL_OVERFLOW, flagged ? 1 : 0);
+    shownReadings = {true, uutTableGeneration(), whichUUT, uut->function};
     return true;
 }
 

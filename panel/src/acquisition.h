@@ -16,6 +16,8 @@
 
 #include <kprx4160.h>
 
+#include "uut_record.h"
+
 // Room for the most readings the instrument's reading memory and the driver's register read
 // deliver.
 inline constexpr ViInt32 kReadingCapacity = kprx4160_FIFO_DEFAULT_READINGS;
@@ -35,6 +37,11 @@ const char* unitName(ViInt16 function);
 // Control callback of PANEL_ACQUIRE: runs cycles while the button shows "Abort"; a press while
 // they run aborts them.
 int acqData(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+
+// Empties the reading display, the list and the units unless the readings shown were made by
+// `uut` (the current record) in its present measurement function: a reading shown beside another
+// instrument or function would be taken for one of its own.
+void blankReadingsUnlessFrom(const UutRecord& uut);
 
 // Aborts the current instrument's measurement; a failure is reported.
 void measAbort();

@@ -6,6 +6,7 @@
 #include <Rxpanel.h>
 #include <userint.h>
 
+#include "acquisition.h"
 #include "instrument_table.h"
 #include "startup.h"
 
@@ -164,7 +165,10 @@ void updatePanel(ViUInt16 live) {
     if (connected == 0) showTitle(kNoInstrument);
 
     if (connected != 0) {
-        if (const UutRecord* uut = currentRecord()) drawLiveSettings(*uut);
+        if (const UutRecord* uut = currentRecord()) {
+            drawLiveSettings(*uut);
+            blankReadingsUnlessFrom(*uut);
+        }
     }
     updateCalcDisplay();
 }

@@ -406,3 +406,34 @@ TEST_F(AcquisitionTest, ACycleThatNeverCompletesIsReportedOnceAndAborted) {
     EXPECT_EQ(dmm.count("INIT:IMM\n"), 1) << "the run ends rather than repeating";
     expectIdle();
 }
+
+TEST_F(AcquisitionTest, AReadingIsBlankedOnceAnotherInstrumentOrFunctionIsShown) {
+    useSystem(
+        "VXI0::0::INSTR controller slot=0\n"
+        "VXI0::24::INSTR rx4160 slot=2 noise=0 volt_dc=1.25 time_scale=10\n"
+        "VXI0::32::INSTR rx4160 slot=3 noise=0 volt_dc=2.5 time_scale=10\n");
+    startPanel();
+    op::chooseMenuItem(MENUBAR_CLOSE);
+    op::chooseMenuItem(MENUBAR_INIT_ALL);
+    ASSERT_EQ(numUUT, 2);
+    ASSERT_TRUE(popups().empty());
+    auto expectBlank = [] {
+        EXPECT_EQ(doubleValue(panelHandle, PANEL_READING), 0.0);
+        EXPECT_EQ(textValue(panelHandle, PANEL_UNITS), "");
+    };
+
+    op::click(panelHandle, PANEL_ACQUIRE);
+    ASSERT_NEAR(doubleValue(panelHandle, PANEL_READING), 1.25, 1e-4);
+    // The record's own refresh keeps it.
+    op::chooseItem(panelHandle, PANEL_UUT, 0);
+    EXPECT_NEAR(doubleValue(panelHandle, PANEL_READING), 1.25, 1e-4);
+
+    op::chooseItem(panelHandle, PANEL_UUT, 1);
+    expectBlank();
+
+    op::click(panelHandle, PANEL_ACQUIRE);
+    ASSERT_NEAR(doubleValue(panelHandle, PANEL_READING), 2.5, 1e-4);
+    op::chooseItem(panelHandle, PANEL_FUNCTION, kprx4160_FUNC_VOLT_AC);
+    expectBlank();
+    EXPECT_TRUE(popups().empty());
+}

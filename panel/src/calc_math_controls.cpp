@@ -174,6 +174,14 @@ constexpr ValueOrLastReading kMathOffset{
      "Math Offset Error"},
     refreshMain};
 
+// After a failure the value control goes back to what the instrument holds, read without a
+// second popup.
+int redrawFromInstrument(const ValueOrLastReading& setting, int panel, UutRecord& uut) {
+    setting.query.function(uut.instrHndl, uut);
+    SetCtrlVal(panel, setting.valueControl, uut.*setting.field);
+    return 0;
+}
+
 int applyValueOrLastReading(const ValueOrLastReading& setting, int panel, int control, int event) {
     if (event != EVENT_COMMIT) return 0;
     setFunctionOrigin(setting.origin);
@@ -185,10 +193,12 @@ int applyValueOrLastReading(const ValueOrLastReading& setting, int panel, int co
     UutRecord* uut = currentRecord();
     if (uut == nullptr) return 0;
 
-    if (namedCallFailed(setting.setter, uut->instrHndl, useLast, value)) return 0;
+    if (namedCallFailed(setting.setter, uut->instrHndl, useLast, value))
+        return redrawFromInstrument(setting, panel, *uut);
     if (useLast == 0 || setting.afterLastReading != AfterLastReading::NoQuery) {
         setDriverFunctionCalled("%s", setting.query.name);
-        if (callFailed(uut->instrHndl, setting.query.function(uut->instrHndl, *uut))) return 0;
+        if (callFailed(uut->instrHndl, setting.query.function(uut->instrHndl, *uut)))
+            return redrawFromInstrument(setting, panel, *uut);
         if (useLast == 0) {
             checkReal(setting.check, value, uut->*setting.field);
         } else if (setting.afterLastReading == AfterLastReading::QueryAndShow) {

@@ -77,6 +77,17 @@ void forget(char (&code)[kSecCodeSize]) {
     for (std::size_t i = 0; i < sizeof code; ++i) bytes[i] = '\0';
 }
 
+// After a refused change the switch shows the state the instrument kept, read without a second
+// popup; a failed read leaves the state the record had.
+void redrawSecureState(UutRecord& uut) {
+    ViChar reply[kprx4160_READ_BUFF_SIZE] = "";
+    if (kprx4160_directIO(uut.instrHndl, "CAL:SEC:STAT?", reply) >= VI_SUCCESS) {
+        uut.calSecState =
+            static_cast<ViInt16>(std::clamp<ViInt32>(replyAsInteger(reply), INT16_MIN, INT16_MAX));
+    }
+    updateCalPanel();
+}
+
 }  // namespace
 
 void updateCalPanel() {
@@ -128,12 +139,17 @@ int setCalSecState(int panel, int control, int event, void*, int, int) {
         refreshCalPanel(*uut);
         return 0;
     }
-    // The driver sends no code when securing. A wrong code shows as the instrument's own error.
+    // The driver sends no code when securing. A wrong code shows as the instrument's own error,
+    // and no error queued before it stands in its place.
+    clearStaleErrors(uut->instrHndl);
     const bool failed = driverCallFailed(
         "kprx4160_enableDisableSecState", kprx4160_enableDisableSecState, uut->instrHndl,
         static_cast<const ViChar*>(code), static_cast<ViBoolean>(state));
     forget(code);
-    if (failed) return 0;
+    if (failed) {
+        redrawSecureState(*uut);
+        return 0;
+    }
 
     if (directCommandFailed(*uut, "CAL:SEC:STAT?")) return 0;
     uut->calSecState =

@@ -100,8 +100,14 @@ int applyIntegrationSetting(const IntegrationSetting& setting, int panel, int co
     const FunctionFamily* family = functionFamily(uut->function);
     if (family == nullptr) return 0;
 
-    if (namedCallFailed(family->*setting.setter, uut->instrHndl, value)) return 0;
-    if (namedCallFailed(family->*setting.query, uut->instrHndl, &(uut->*setting.field))) return 0;
+    ViReal64& field = uut->*setting.field;
+    if (namedCallFailed(family->*setting.setter, uut->instrHndl, value) ||
+        namedCallFailed(family->*setting.query, uut->instrHndl, &field)) {
+        // The control goes back to what the instrument holds, read without a second popup.
+        (family->*setting.query).function(uut->instrHndl, &field);
+        SetCtrlVal(panel, control, field);
+        return 0;
+    }
     checkReal(setting.check, value, uut->*setting.field);
     refreshMain(*uut);
     return 0;
@@ -125,9 +131,13 @@ int setRange(int panel, int, int event, void*, int, int) {
     if (family == nullptr) return 0;
 
     // With automatic ranging the driver ignores the value.
-    if (namedCallFailed(family->rangeSet, uut->instrHndl, autoRange, value)) return 0;
-    if (namedCallFailed(family->rangeQuery, uut->instrHndl, asBoolean(uut->autoRange), &uut->range))
+    if (namedCallFailed(family->rangeSet, uut->instrHndl, autoRange, value) ||
+        namedCallFailed(family->rangeQuery, uut->instrHndl, asBoolean(uut->autoRange),
+                        &uut->range)) {
+        family->rangeQuery.function(uut->instrHndl, asBoolean(uut->autoRange), &uut->range);
+        SetCtrlVal(panel, PANEL_RANGE, uut->autoRange == 1 ? kAutoRangeValue : uut->range);
         return 0;
+    }
     // Both can show: a fixed range asked for while the instrument stays in automatic ranging
     // and reports another range.
     if (autoRange == 0) checkReal(kRangeCheck, value, uut->range);

@@ -101,6 +101,26 @@ Value* queryTarget(Field& field) {
     }
 }
 
+// Shows a record value in a control, whole numbers as int and reals as double.
+template <typename Field>
+void showValue(int panel, int control, const Field& value) {
+    if constexpr (std::is_floating_point_v<Field>) {
+        SetCtrlVal(panel, control, static_cast<double>(value));
+    } else {
+        SetCtrlVal(panel, control, static_cast<int>(value));
+    }
+}
+
+// After a failure the control goes back to what the instrument holds: the setting is read again
+// without a second popup (a failed read keeps the value the record had) and shown.
+template <typename Value, typename Field>
+void redrawFromInstrument(const VerifiedSetting<Value, Field>& setting, int panel, int control,
+                          UutRecord& uut) {
+    Field& field = uut.*setting.field;
+    setting.query.function(uut.instrHndl, queryTarget<Value>(field));
+    showValue(panel, control, field);
+}
+
 // The whole pattern for one control; the result of every control callback.
 template <typename Value, typename Field>
 int applySetting(const VerifiedSetting<Value, Field>& setting, int panel, int control, int event) {
@@ -113,9 +133,13 @@ int applySetting(const VerifiedSetting<Value, Field>& setting, int panel, int co
 
     const Value value = static_cast<Value>(read);
     const ViSession vi = uut->instrHndl;
-    if (namedCallFailed(setting.setter, vi, value)) return 0;
+    const int shownIn = setting.control == kCallingControl ? control : setting.control;
+    if (namedCallFailed(setting.setter, vi, value) ||
+        namedCallFailed(setting.query, vi, queryTarget<Value>(uut->*setting.field))) {
+        redrawFromInstrument(setting, panel, shownIn, *uut);
+        return 0;
+    }
     Field& field = uut->*setting.field;
-    if (namedCallFailed(setting.query, vi, queryTarget<Value>(field))) return 0;
     checkReadBack(setting.check, value, field);
     if (setting.refresh != nullptr) setting.refresh(*uut);
     return 0;

@@ -124,6 +124,7 @@ int directSend(int panel, int, int event, void*, int, int) {
 
     UutRecord* uut = currentRecord();
     if (uut == nullptr) return 0;
+    clearStaleErrors(uut->instrHndl);
     nameDirectCommand(command);
     const ViStatus result = kprx4160_directIO(uut->instrHndl, command, reply);
     if (callFailed(uut->instrHndl, result)) return 0;

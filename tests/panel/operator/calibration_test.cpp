@@ -43,6 +43,13 @@ class CalibrationPanelTest : public OperatorTest {
             EXPECT_EQ(dimmed(calPanelHandle, control), locked) << control;
     }
 
+    std::string firstSecurityCommand() const {
+        for (const std::string& message : dmm->messages()) {
+            if (message.rfind("CAL:SEC:STAT ", 0) == 0) return message;
+        }
+        return "";
+    }
+
     // Neither a popup nor the error channel ever holds `code`.
     void expectNowhere(const std::string& code, const std::vector<rxui::RecordedPopup>& shown) {
         for (const auto& popup : shown) {
@@ -66,8 +73,9 @@ TEST_F(CalibrationPanelTest, SecuringAsksNothingAndUnsecuringAsksForTheMaskedCod
     EXPECT_EQ(shown[0].title, "Security Password");
     EXPECT_EQ(shown[0].text, "Enter the CAL:SEC:CODE");
     EXPECT_TRUE(shown[0].masked);
-    ASSERT_FALSE(dmm->messages().empty());
-    EXPECT_EQ(dmm->messages()[0], "CAL:SEC:STAT 0, #16TQ8053");
+    // Errors queued before it are read away first; then the state command goes.
+    EXPECT_EQ(dmm->messages()[0], "SYST:ERR?\n");
+    EXPECT_EQ(firstSecurityCommand(), "CAL:SEC:STAT 0, #16TQ8053");
     EXPECT_EQ(uutList[0].calSecState, 0);
     EXPECT_EQ(intValue(calPanelHandle, CALPANEL_SECURE), 0);
     expectLocked(false);
@@ -77,8 +85,7 @@ TEST_F(CalibrationPanelTest, SecuringAsksNothingAndUnsecuringAsksForTheMaskedCod
     setSwitch(calPanelHandle, CALPANEL_SECURE, true);
     shown = popups();
     EXPECT_TRUE(shown.empty()) << "no prompt when securing";
-    ASSERT_FALSE(dmm->messages().empty());
-    EXPECT_EQ(dmm->messages()[0], "CAL:SEC:STAT 1");
+    EXPECT_EQ(firstSecurityCommand(), "CAL:SEC:STAT 1");
     EXPECT_EQ(uutList[0].calSecState, 1);
     expectLocked(true);
 }
@@ -98,8 +105,8 @@ TEST_F(CalibrationPanelTest, AWrongCodeShowsTheInstrumentsOwnErrorAndNothingMore
               0u)
         << shown[1].text;
     EXPECT_NE(shown[1].text.find("incorrect security code"), std::string::npos) << shown[1].text;
-    EXPECT_FALSE(dmm->received("CAL:SEC:STAT?")) << "no read-back after the failure";
     EXPECT_EQ(dmm->askInstrument("CAL:SEC:STAT?\n"), "1");
+    EXPECT_EQ(intValue(calPanelHandle, CALPANEL_SECURE), 1) << "the switch shows the state kept";
     expectNowhere("WRONG1", shown);
 }
 
@@ -162,7 +169,8 @@ TEST_F(CalibrationPanelTest, LineFrequencyIsReadBackAndOutOfRangeValuesAreRefuse
     shown = popups();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "RX4160A Error!");
-    EXPECT_TRUE(dmm->messages().empty()) << "refused before anything is sent";
+    EXPECT_FALSE(dmm->received("CAL:LFR 45\n")) << "refused before anything is sent";
+    EXPECT_EQ(intValue(calPanelHandle, CALPANEL_LFR), 400) << "redrawn from the instrument";
 }
 
 TEST_F(CalibrationPanelTest, StoreDefaultsAndResetRedrawTheConstants) {

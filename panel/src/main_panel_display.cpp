@@ -180,6 +180,7 @@ void updateCalcDisplay() {
 
     SetCtrlVal(panelHandle, PANEL_CALC_STATE, uut->calcState);
     SetCtrlVal(panelHandle, PANEL_CALC_FUNC, uut->calcFunc);
+    SetCtrlVal(panelHandle, PANEL_CALC_NOREAD, uut->calcNoRead != 0 ? 1 : 0);
     SetCtrlVal(panelHandle, PANEL_AVG_COUNT, uut->averageCount);
     SetCtrlVal(panelHandle, PANEL_MAXIMUM, uut->maximum);
     SetCtrlVal(panelHandle, PANEL_AVERAGE, uut->average);

@@ -272,7 +272,10 @@ void queryDMMcalc(UutRecord* uut) {
     if (driverCallFailed("kprx4160_calcNullOffset_Q", kprx4160_calcNullOffset_Q, vi,
                          &r.calcNullOffset))
         return;
-    driverCallFailed("kprx4160_calcState_Q", kprx4160_calcState_Q, vi, asBoolean(r.calcState));
+    if (driverCallFailed("kprx4160_calcState_Q", kprx4160_calcState_Q, vi, asBoolean(r.calcState)))
+        return;
+    if (directCommandFailed(r, "CALC:NOR?")) return;
+    r.calcNoRead = clampToInt16(replyAsInteger(dioReply));
 }
 
 void queryDMMtrig(UutRecord* uut) {

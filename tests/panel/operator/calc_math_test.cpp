@@ -6,6 +6,7 @@
 
 #include "acquisition.h"
 #include "instrument_table.h"
+#include "main_menu.h"
 #include "operator_fixture.h"
 #include "startup.h"
 
@@ -128,6 +129,26 @@ TEST_F(CalcMathTest, TheNoReadSwitchTalksInDirectCommandsAndRedrawsNothing) {
     EXPECT_EQ(
         boxes[0].text,
         "CALCulate:NORead query does not match set value.  \n Set Value = 1 \n Queried value = 0");
+}
+
+TEST_F(CalcMathTest, TheNoReadSwitchShowsTheInstrumentsSettingAfterResetAndReopening) {
+    startWithReading(kCalcNull);
+    setSwitch(panelHandle, PANEL_CALC_NOREAD, true);
+    ASSERT_EQ(intValue(panelHandle, PANEL_CALC_NOREAD), 1);
+
+    op::chooseMenuItem(MENUBAR_RESET);
+    EXPECT_TRUE(popups().empty());
+    EXPECT_EQ(dmm->askInstrument("CALC:NOR?\n"), "0");
+    EXPECT_EQ(intValue(panelHandle, PANEL_CALC_NOREAD), 0);
+
+    dmm->sendToInstrument("CALC:NOR 1\n");
+    op::chooseMenuItem(MENUBAR_CLOSE);
+    openTyped("VXI0::24::INSTR");
+    EXPECT_EQ(uutList[0].calcNoRead, 0) << "every opening resets the instrument";
+    EXPECT_EQ(intValue(panelHandle, PANEL_CALC_NOREAD), 0);
+    dmm->sendToInstrument("CALC:NOR 1\n");
+    op::chooseItem(panelHandle, PANEL_UUT, 0);
+    EXPECT_EQ(intValue(panelHandle, PANEL_CALC_NOREAD), 1);
 }
 
 TEST_F(CalcMathTest, MathFactorAndOffsetAreReadBackTogetherAndComparedExactly) {

@@ -108,7 +108,7 @@ constexpr ValueOrLastReading kNullOffset{
     &UutRecord::calcNullOffset,
     AfterLastReading::QueryAndShow,
     {Comparison::Exact, 0,
-     "CALC:NULL query query does not match set value \n Set Value = %f \n Query response = %f",
+     "CALC:NULL query query does not match set value \n Set Value = %s \n Query response = %s",
      "CALC:NULL Error"},
     refreshCalc};
 
@@ -124,7 +124,7 @@ constexpr ValueOrLastReading kUpperLimit{
     &UutRecord::calcUpperLimit,
     AfterLastReading::NoQuery,
     {Comparison::Exact, 0,
-     "CALC:HI query query does not match set value \n Set Value = %f \n Query response = %f",
+     "CALC:HI query query does not match set value \n Set Value = %s \n Query response = %s",
      "CALC:HI Error"},
     refreshCalc};
 
@@ -140,7 +140,7 @@ constexpr ValueOrLastReading kLowerLimit{
     &UutRecord::calcLowerLimit,
     AfterLastReading::NoQuery,
     {Comparison::Exact, 0,
-     "CALC:LO query query does not match set value \n Set Value = %f \n Query response = %f",
+     "CALC:LO query query does not match set value \n Set Value = %s \n Query response = %s",
      "CALC:LO Error"},
     refreshCalc};
 
@@ -157,7 +157,7 @@ constexpr ValueOrLastReading kMathFactor{
     &UutRecord::mathFactor,
     AfterLastReading::Query,
     {Comparison::Exact, 0,
-     "Math Factor query does not match set value \n Set Value = %f \n Query response = %f",
+     "Math Factor query does not match set value \n Set Value = %s \n Query response = %s",
      "Math Factor Error"},
     refreshMain};
 
@@ -170,7 +170,7 @@ constexpr ValueOrLastReading kMathOffset{
     &UutRecord::mathOffset,
     AfterLastReading::Query,
     {Comparison::Exact, 0,
-     "Math Offset query does not match set value \n Set Value = %f \n Query response = %f",
+     "Math Offset query does not match set value \n Set Value = %s \n Query response = %s",
      "Math Offset Error"},
     refreshMain};
 

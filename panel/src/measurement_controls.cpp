@@ -11,7 +11,7 @@ constexpr double kAutoRangeValue = -1.0;
 
 constexpr ReadBackCheck kRangeCheck{
     Comparison::Within, kSettingTolerance,
-    "Range query does not match set value \n Set Value = %f \n Query response = %f", "Range Error"};
+    "Range query does not match set value \n Set Value = %s \n Query response = %s", "Range Error"};
 constexpr ReadBackCheck kAutoRangeCheck{
     Comparison::Integer, 0,
     "Auto Range query does not match set value \n Set Value = %d \n Query response = %d",
@@ -57,7 +57,7 @@ constexpr VerifiedSetting<ViReal64> kBandwidth{"setBwDetect",
                                                &UutRecord::bandDet,
                                                {Comparison::Exact, 0,
                                                 "Bandwidth Detect query query does not match set "
-                                                "value \n Set Value = %f \n Query response = %f",
+                                                "value \n Set Value = %s \n Query response = %s",
                                                 "Bandwidth Detect Error"},
                                                refreshMain};
 
@@ -77,7 +77,7 @@ constexpr IntegrationSetting kAperture{
     &FunctionFamily::apertureQuery,
     &UutRecord::aperture,
     {Comparison::Within, kSettingTolerance,
-     "Aperture query does not match set value \n Set Value = %f \n Query response = %f",
+     "Aperture query does not match set value \n Set Value = %s \n Query response = %s",
      "Aperture Error"}};
 
 constexpr IntegrationSetting kNplc{
@@ -86,7 +86,7 @@ constexpr IntegrationSetting kNplc{
     &FunctionFamily::nplcQuery,
     &UutRecord::nplc,
     {Comparison::Within, kSettingTolerance,
-     "NPLC query does not match set value \n Set Value = %f \n Query response = %f", "NPLC Error"}};
+     "NPLC query does not match set value \n Set Value = %s \n Query response = %s", "NPLC Error"}};
 
 int applyIntegrationSetting(const IntegrationSetting& setting, int panel, int control, int event) {
     if (event != EVENT_COMMIT) return 0;

@@ -24,7 +24,7 @@ constexpr ReadBackCheck kSourceCheck{
     "Sample Source Error"};
 constexpr ReadBackCheck kTimerCheck{
     Comparison::Within, 5e-07,
-    "Sample Timer query does not match set value \n Set Value = %f \n Query response = %f",
+    "Sample Timer query does not match set value \n Set Value = %s \n Query response = %s",
     "Sample Timer Error"};
 
 // A failure leaves the main panel in its dimmed look until the sample panel is closed.

@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "main_panel_display.h"
 #include "settings_refresh.h"
@@ -16,6 +17,19 @@ bool realsMatch(const ReadBackCheck& check, double set, double queried) {
         return set - check.tolerance <= queried && queried <= set + check.tolerance;
     }
     return set == queried;
+}
+
+constexpr int kRealTextSize = 40;
+// Six decimals, as the fields show them, unless they look the same; the shortest precision
+// that tells the two apart then, up to the digits that tell any two doubles apart.
+void formatApart(double set, double queried, char (&setText)[kRealTextSize],
+                 char (&queriedText)[kRealTextSize]) {
+    std::snprintf(setText, sizeof setText, "%f", set);
+    std::snprintf(queriedText, sizeof queriedText, "%f", queried);
+    for (int digits = 7; digits <= 17 && std::strcmp(setText, queriedText) == 0; ++digits) {
+        std::snprintf(setText, sizeof setText, "%.*g", digits, set);
+        std::snprintf(queriedText, sizeof queriedText, "%.*g", digits, queried);
+    }
 }
 
 }  // namespace
@@ -34,8 +48,11 @@ void checkWholeNumber(const ReadBackCheck& check, int set, int queried) {
 }
 
 void checkReal(const ReadBackCheck& check, double set, double queried) {
-    if (!realsMatch(check, set, queried))
-        showMismatch(check.title, check.mismatchText, set, queried);
+    if (realsMatch(check, set, queried)) return;
+    char setText[kRealTextSize];
+    char queriedText[kRealTextSize];
+    formatApart(set, queried, setText, queriedText);
+    showMismatch(check.title, check.mismatchText, setText, queriedText);
 }
 
 void refreshMain(UutRecord& uut) {

@@ -34,7 +34,9 @@ enum class Comparison {
 };
 
 // How a read-back is judged, and what the operator is told when it differs: the text takes the
-// value written first and the value read back second ("%d" for whole numbers, "%f" for reals).
+// value written first and the value read back second ("%d" for whole numbers, "%s" for reals,
+// which are written with six decimals, or with as many more digits as it takes to tell them
+// apart).
 struct ReadBackCheck {
     Comparison comparison;
     double tolerance;

@@ -82,7 +82,7 @@ constexpr ReadBackCheck kDelayAutoCheck{
     "Trigger Delay Auto Error!"};
 constexpr ReadBackCheck kDelayCheck{
     Comparison::Exact, 0,
-    "Trigger Delay query does not match set value \n Set Value = %f \n Query response = %f",
+    "Trigger Delay query does not match set value \n Set Value = %s \n Query response = %s",
     "Trigger Delay Error!"};
 constexpr ReadBackCheck kTtlOutputCheck{Comparison::Integer, 0,
                                         "Output Trigger Enabled query does not match set value \n "

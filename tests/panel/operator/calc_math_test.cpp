@@ -77,8 +77,8 @@ TEST_F(CalcMathTest, LimitsAndOffsetsAreComparedExactly) {
         const char* text;
     } cases[] = {
         {"upper limit", PANEL_UPPER_LIMIT, "CALC:LIM:UPP?\n", "+2.0000001E+00\n", "CALC:HI Error",
-         "CALC:HI query query does not match set value \n Set Value = 2.000000 \n Query response = "
-         "2.000000"},
+         "CALC:HI query query does not match set value \n Set Value = 2 \n Query response = "
+         "2.0000001"},
         {"lower limit", PANEL_LOWER_LIMIT, "CALC:LIM:LOW?\n", "+1.9E+00\n", "CALC:LO Error",
          "CALC:LO query query does not match set value \n Set Value = 2.000000 \n Query response = "
          "1.900000"},

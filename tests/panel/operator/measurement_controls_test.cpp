@@ -135,9 +135,9 @@ TEST_F(MeasurementControlsTest, RealSettingsCompareWithinTheToleranceOrExactly) 
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Bandwidth Detect Error");
     EXPECT_EQ(boxes[0].text,
-              "Bandwidth Detect query query does not match set value \n Set Value = 200.000000 \n "
-              "Query response = "
-              "200.000000");
+              "Bandwidth Detect query query does not match set value \n Set Value = 200 \n "
+              "Query response = 200.0000001")
+        << "the digits that differ show";
 }
 
 TEST_F(MeasurementControlsTest, ReadTypeKeepsTheChosenIndexEvenWhenTheDriverCallFails) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <thread>
@@ -53,9 +54,12 @@ ReadingOrigin shownReadings;
 constexpr int kReadAsMessage = 0;
 constexpr int kReadFromRegister = 1;
 
-// The longest "%f (%d)" line: a sign, the digits of the largest double, the point, six
-// decimals, and the index of any reading.
-constexpr int kReadingLineSize = 1 + DBL_MAX_10_EXP + 1 + 1 + 6 + sizeof " (-2147483648)";
+// A list line: a reading in the display's own form (seven significant digits, scientific) or
+// the overload mark, and its index; the list's first line tells how many there are.
+constexpr int kReadingLineSize = sizeof "-9.999999E+308 (-2147483648) readings";
+constexpr const char* kOverloadText = "OVLD";
+// The instrument reports an overload in a message as this value, of either sign.
+constexpr double kOverloadValue = 9.9e37;
 
 using AcquisitionStep = bool (*)();
 constexpr AcquisitionStep kCycle[] = {measInit,     measArm,      measTrig,
@@ -219,15 +223,28 @@ int readingsHeld(const UutRecord& uut) {
     return std::clamp<ViInt32>(uut.readingCount, 0, kReadingCapacity);
 }
 
-void showReadingList(int count) {
+// Reading `i` of the last read is an overload: flagged in a register read, the overload value in
+// a message.
+bool overloaded(int i, bool fromRegister) {
+    if (fromRegister) return readingFlagBuf[i] != 0;
+    return std::fabs(readingBuf[i]) >= kOverloadValue;
+}
+
+void showReadingList(int count, bool fromRegister) {
     ResetTextBox(panelHandle, PANEL_READINGS, "");
+    char line[kReadingLineSize];
+    std::snprintf(line, sizeof line, "%d readings", count);
+    InsertTextBoxLine(panelHandle, PANEL_READINGS, 0, line);
     for (int i = 0; i < count; ++i) {
-        char line[kReadingLineSize];
-        std::snprintf(line, sizeof line, "%f (%d)", readingBuf[i], i);
-        InsertTextBoxLine(panelHandle, PANEL_READINGS, i, line);
+        if (overloaded(i, fromRegister)) {
+            std::snprintf(line, sizeof line, "%s (%d)", kOverloadText, i);
+        } else {
+            std::snprintf(line, sizeof line, "%.6E (%d)", readingBuf[i], i);
+        }
+        InsertTextBoxLine(panelHandle, PANEL_READINGS, i + 1, line);
     }
     // The emptied box still held one empty line; it is now the last.
-    DeleteTextBoxLine(panelHandle, PANEL_READINGS, count);
+    DeleteTextBoxLine(panelHandle, PANEL_READINGS, count + 1);
 }
 
 }  // namespace
@@ -355,15 +372,21 @@ bool getInstrData() {
 
     // A message read leaves the flags as the last register read left them.
     const int count = readingsHeld(*uut);
-    const bool flagged =
-        std::any_of(readingFlagBuf, readingFlagBuf + count, [](ViInt16 flag) { return flag != 0; });
+    const bool fromRegister = readType == kReadFromRegister;
+    bool anyOverload = false;
+    for (int i = 0; i < count; ++i) anyOverload = anyOverload || overloaded(i, fromRegister);
+    const bool flagged = anyOverload || std::any_of(readingFlagBuf, readingFlagBuf + count,
+                                                    [](ViInt16 flag) { return flag != 0; });
 
-    if (uut->sampleCount == 1 && uut->trigCount == 1) {
+    const bool oneReading = uut->sampleCount == 1 && uut->trigCount == 1;
+    if (oneReading) {
         SetCtrlVal(panelHandle, PANEL_READING, readingBuf[0]);
     } else {
-        showReadingList(count);
+        showReadingList(count, fromRegister);
     }
-    SetCtrlVal(panelHandle, PANEL_UNITS, unitName(uut->function));
+    // An overloaded single reading is marked where its unit stands.
+    const bool markOverload = oneReading && count > 0 && overloaded(0, fromRegister);
+    SetCtrlVal(panelHandle, PANEL_UNITS, markOverload ? kOverloadText : unitName(uut->function));
     SetCtrlVal(panelHandle, PANEL_OVERFLOW, flagged ? 1 : 0);
     shownReadings = {true, uutTableGeneration(), whichUUT, uut->function};
     return true;

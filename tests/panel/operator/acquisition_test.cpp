@@ -61,11 +61,18 @@ class AcquisitionTest : public OperatorTest {
         EXPECT_EQ(lamps(), Lamps(0, 0, 0));
     }
 
+    // The list's lines after the first, which tells how many readings follow.
+    static std::string countLine() {
+        char line[512] = "";
+        GetTextBoxLine(panelHandle, PANEL_READINGS, 0, line);
+        return line;
+    }
+
     static std::vector<std::string> readingLines() {
         int count = 0;
         EXPECT_GE(GetNumTextBoxLines(panelHandle, PANEL_READINGS, &count), 0);
         std::vector<std::string> lines;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 1; i < count; ++i) {
             char line[512] = "";
             GetTextBoxLine(panelHandle, PANEL_READINGS, i, line);
             lines.emplace_back(line);
@@ -155,8 +162,9 @@ TEST_F(AcquisitionTest, SeveralReadingsFillTheListWithOneLineEach) {
     op::click(panelHandle, PANEL_ACQUIRE);
 
     EXPECT_TRUE(popups().empty());
-    EXPECT_EQ(readingLines(),
-              (std::vector<std::string>{"1.500000 (0)", "2.500000 (1)", "3.500000 (2)"}));
+    EXPECT_EQ(countLine(), "3 readings");
+    EXPECT_EQ(readingLines(), (std::vector<std::string>{"1.500000E+00 (0)", "2.500000E+00 (1)",
+                                                        "3.500000E+00 (2)"}));
     EXPECT_EQ(doubleValue(panelHandle, PANEL_READING), before)
         << "the single reading is left as it was";
     EXPECT_EQ(uutList[0].readingCount, 3);
@@ -165,18 +173,17 @@ TEST_F(AcquisitionTest, SeveralReadingsFillTheListWithOneLineEach) {
 TEST_F(AcquisitionTest, ReadingsNeverOverrunTheBuffersAndEachLineHoldsItsWholeText) {
     InstrumentProxy& dmm = watch(kDmm);
     startPanel();
-    configure(dmm, {"SAMP:COUN 3\n"});
+    configure(dmm, {"SAMP:COUN 5\n"});
 
-    // An overload and the largest reals give the longest lines.
-    dmm.answer("FETC?\n", "-9.9E+37,+1.0E+300,-1.7976931348623157E+308\n");
+    // The overload value and anything beyond it is marked; the longest reading still shows whole
+    // with its index, and a small one keeps its digits.
+    dmm.answer("FETC?\n", "-9.9E+37,+1.0E+300,-1.2345678E-300,+3.0E-05,+1.25E+00\n");
     op::click(panelHandle, PANEL_ACQUIRE);
-    const auto lines = readingLines();
-    ASSERT_EQ(lines.size(), 3u);
-    char expected[400];
-    std::snprintf(expected, sizeof expected, "%f (%d)", -9.9e37, 0);
-    EXPECT_EQ(lines[0], expected);
-    std::snprintf(expected, sizeof expected, "%f (%d)", -1.7976931348623157e308, 2);
-    EXPECT_EQ(lines[2], expected);
+    EXPECT_EQ(countLine(), "5 readings");
+    EXPECT_EQ(readingLines(),
+              (std::vector<std::string>{"OVLD (0)", "OVLD (1)", "-1.234568E-300 (2)",
+                                        "3.000000E-05 (3)", "1.250000E+00 (4)"}));
+    EXPECT_EQ(intValue(panelHandle, PANEL_OVERFLOW), 1) << "the lamp shows the overload too";
 
     // More readings than the instrument's memory holds: the rest is read and dropped.
     std::string many;
@@ -187,9 +194,7 @@ TEST_F(AcquisitionTest, ReadingsNeverOverrunTheBuffersAndEachLineHoldsItsWholeTe
     EXPECT_TRUE(popups().empty());
     EXPECT_EQ(uutList[0].readingCount, kReadingCapacity);
     EXPECT_EQ(readingBuf[kReadingCapacity - 1], (kReadingCapacity - 1) % 10);
-    int count = 0;
-    GetNumTextBoxLines(panelHandle, PANEL_READINGS, &count);
-    EXPECT_EQ(count, kReadingCapacity);
+    EXPECT_EQ(readingLines().size(), static_cast<std::size_t>(kReadingCapacity));
     // The next query gets its own reply.
     op::chooseItem(panelHandle, PANEL_UUT, 0);
     EXPECT_TRUE(popups().empty());
@@ -238,8 +243,15 @@ TEST_F(AcquisitionTest, OneFlaggedRegisterReadingAnywhereLightsTheOverflowLamp) 
         const char* name;
         std::vector<std::uint16_t> highWords;
         int overflow;
-    } cases[] = {{"no flag", {kHigh, kHigh, kHigh}, 0},
-                 {"the middle reading flagged", {kHigh, kHigh | kPositiveOverload, kHigh}, 1}};
+        std::vector<std::string> lines;
+    } cases[] = {{"no flag",
+                  {kHigh, kHigh, kHigh},
+                  0,
+                  {"1.500000E+00 (0)", "1.500000E+00 (1)", "1.500000E+00 (2)"}},
+                 {"the middle reading flagged",
+                  {kHigh, kHigh | kPositiveOverload, kHigh},
+                  1,
+                  {"1.500000E+00 (0)", "OVLD (1)", "1.500000E+00 (2)"}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fifo.queueRegister16(0x24, {0, 0, 0});
@@ -251,8 +263,7 @@ TEST_F(AcquisitionTest, OneFlaggedRegisterReadingAnywhereLightsTheOverflowLamp) 
 
         EXPECT_TRUE(popups().empty());
         EXPECT_EQ(uutList[0].readingCount, 3);
-        EXPECT_EQ(readingLines(),
-                  (std::vector<std::string>{"1.500000 (0)", "1.500000 (1)", "1.500000 (2)"}));
+        EXPECT_EQ(readingLines(), c.lines);
         EXPECT_EQ(intValue(panelHandle, PANEL_OVERFLOW), c.overflow);
     }
 
@@ -435,5 +446,18 @@ TEST_F(AcquisitionTest, AReadingIsBlankedOnceAnotherInstrumentOrFunctionIsShown)
     ASSERT_NEAR(doubleValue(panelHandle, PANEL_READING), 2.5, 1e-4);
     op::chooseItem(panelHandle, PANEL_FUNCTION, kprx4160_FUNC_VOLT_AC);
     expectBlank();
+    EXPECT_TRUE(popups().empty());
+}
+
+TEST_F(AcquisitionTest, AnOverloadedSingleReadingIsMarkedWhereItsUnitStands) {
+    InstrumentProxy& dmm = watch(kDmm);
+    startPanel();
+    dmm.answerOnce("FETC?\n", "+9.9E+37\n");
+    op::click(panelHandle, PANEL_ACQUIRE);
+    EXPECT_EQ(textValue(panelHandle, PANEL_UNITS), "OVLD");
+    EXPECT_EQ(intValue(panelHandle, PANEL_OVERFLOW), 1);
+
+    op::click(panelHandle, PANEL_ACQUIRE);
+    EXPECT_EQ(textValue(panelHandle, PANEL_UNITS), "V");
     EXPECT_TRUE(popups().empty());
 }

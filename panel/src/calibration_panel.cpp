@@ -32,6 +32,9 @@ constexpr ReadBackCheck kSecureStateCheck{
     "Cal Secure State query does not match setting /n Setting = %d /n Query = %d",
     "CAL:SEC:STATE Error"};
 
+// The line frequencies the instrument knows.
+constexpr double kLineFrequencies[] = {50, 60, 400};
+
 // Locked while calibration is secured.
 constexpr int kSecuredControls[] = {CALPANEL_DEFAULTS, CALPANEL_RESET, CALPANEL_STORE};
 
@@ -160,6 +163,13 @@ int setCalSecState(int panel, int control, int event, void*, int, int) {
 }
 
 int setCalLfr(int panel, int control, int event, void*, int, int) {
+    ViInt16 requested = 0;
+    const UutRecord* uut = currentRecord();
+    if (event == EVENT_COMMIT && uut != nullptr && GetCtrlVal(panel, control, &requested) >= 0) {
+        // Only three frequencies exist; a value between them is a step to one.
+        SetCtrlVal(panel, control,
+                   static_cast<int>(chooseLegalValue(requested, uut->calLfr, kLineFrequencies)));
+    }
     return applySetting(kLineFrequency, panel, control, event);
 }
 

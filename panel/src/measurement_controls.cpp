@@ -63,8 +63,23 @@ constexpr VerifiedSetting<ViReal64> kBandwidth{"setBwDetect",
 
 // Aperture and integration time: written with the driver functions of the present measurement
 // function, as the function family names them.
+// The apertures the instrument holds at 60 Hz and at any other line frequency, and its
+// integration times in power-line cycles.
+constexpr double kApertures60Hz[] = {0.0005, 0.001666667, 0.01666667, 0.1666667, 1.666667};
+constexpr double kApertures50Hz[] = {0.0005, 0.002, 0.02, 0.2, 2.0};
+constexpr double kNplcs[] = {0.03, 0.1, 1, 10, 100};
+constexpr int kSixtyHertz = 60;
+
+std::span<const double> legalApertures(const UutRecord& uut) {
+    if (uut.calLfr == kSixtyHertz) return kApertures60Hz;
+    return kApertures50Hz;
+}
+
+std::span<const double> legalNplcs(const UutRecord&) { return kNplcs; }
+
 struct IntegrationSetting {
     const char* origin;
+    std::span<const double> (*legalValues)(const UutRecord& uut);
     DriverCall<RealSetter> FunctionFamily::*setter;
     DriverCall<RealQuery> FunctionFamily::*query;
     ViReal64 UutRecord::*field;
@@ -73,6 +88,7 @@ struct IntegrationSetting {
 
 constexpr IntegrationSetting kAperture{
     "setAperture",
+    legalApertures,
     &FunctionFamily::apertureSet,
     &FunctionFamily::apertureQuery,
     &UutRecord::aperture,
@@ -82,6 +98,7 @@ constexpr IntegrationSetting kAperture{
 
 constexpr IntegrationSetting kNplc{
     "setNPLC",
+    legalNplcs,
     &FunctionFamily::nplcSet,
     &FunctionFamily::nplcQuery,
     &UutRecord::nplc,
@@ -91,10 +108,12 @@ constexpr IntegrationSetting kNplc{
 int applyIntegrationSetting(const IntegrationSetting& setting, int panel, int control, int event) {
     if (event != EVENT_COMMIT) return 0;
     setFunctionOrigin(setting.origin);
-    ViReal64 value = 0.0;
-    GetCtrlVal(panel, control, &value);
     UutRecord* uut = currentRecord();
     if (uut == nullptr) return 0;
+    // The instrument holds a few values only; a value between them is taken as a step to one.
+    snapControlToLegal(panel, control, uut->*setting.field, setting.legalValues(*uut));
+    ViReal64 value = 0.0;
+    GetCtrlVal(panel, control, &value);
     // The function is taken from the record before the call, so that the setting goes to the
     // function the instrument is in.
     const FunctionFamily* family = functionFamily(uut->function);

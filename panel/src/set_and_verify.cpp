@@ -1,6 +1,7 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 #include "set_and_verify.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -53,6 +54,25 @@ void checkReal(const ReadBackCheck& check, double set, double queried) {
     char queriedText[kRealTextSize];
     formatApart(set, queried, setText, queriedText);
     showMismatch(check.title, check.mismatchText, setText, queriedText);
+}
+
+double chooseLegalValue(double requested, double present, std::span<const double> legal) {
+    if (legal.empty()) return requested;
+    auto distance = [](double a, double b) { return std::fabs(a - b); };
+    std::size_t nearest = 0;
+    for (std::size_t i = 1; i < legal.size(); ++i) {
+        if (distance(legal[i], requested) < distance(legal[nearest], requested)) nearest = i;
+    }
+    const bool atPresent = distance(legal[nearest], present) <= 1e-9 * std::fabs(present);
+    if (atPresent && requested > present && nearest + 1 < legal.size()) return legal[nearest + 1];
+    if (atPresent && requested < present && nearest > 0) return legal[nearest - 1];
+    return legal[nearest];
+}
+
+void snapControlToLegal(int panel, int control, double present, std::span<const double> legal) {
+    double requested = 0.0;
+    if (GetCtrlVal(panel, control, &requested) < 0) return;
+    SetCtrlVal(panel, control, chooseLegalValue(requested, present, legal));
 }
 
 void refreshMain(UutRecord& uut) {

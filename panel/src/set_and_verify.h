@@ -7,6 +7,7 @@
 // is not a failure, and the panel is then redrawn from a fresh read-back of the instrument. A
 // failing driver call is reported with errorPopup and ends the callback without any redraw.
 
+#include <span>
 #include <type_traits>
 
 #include <kprx4160.h>
@@ -59,6 +60,15 @@ void checkReadBack(const ReadBackCheck& check, Value set, Field queried) {
 
 // The message box of a mismatch, its text formatted into a buffer of 512 characters.
 void showMismatch(const char* title, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// For a setting the instrument holds in steps: the legal value nearest to `requested`; but when
+// that is the `present` one while `requested` differs from it (a spin arrow's small step, a
+// value typed between two), the next legal value in that direction, so that every step moves.
+// `legal` is in increasing order.
+double chooseLegalValue(double requested, double present, std::span<const double> legal);
+
+// Puts the legal value chosen for what `control` holds back into it, for the callback to send.
+void snapControlToLegal(int panel, int control, double present, std::span<const double> legal);
 
 // What a control redraws after its read-back, for the record it changed.
 using PanelRefresh = void (*)(UutRecord& uut);

@@ -146,7 +146,7 @@ TEST_F(CalibrationPanelTest, ABadSecurityCodeSettingIsReportedWithoutItsValue) {
     EXPECT_TRUE(popups().empty()) << "an unset setting is the factory code";
 }
 
-TEST_F(CalibrationPanelTest, LineFrequencyIsReadBackAndOutOfRangeValuesAreRefused) {
+TEST_F(CalibrationPanelTest, LineFrequencyIsReadBackAndStepsBetweenItsThreeValues) {
     openCalPanel(false);
     op::typeAndConfirm(calPanelHandle, CALPANEL_LFR, "50");
     EXPECT_TRUE(popups().empty());
@@ -162,15 +162,24 @@ TEST_F(CalibrationPanelTest, LineFrequencyIsReadBackAndOutOfRangeValuesAreRefuse
               "Cal Line Frequency query does not match set value \n Set Value = 400 \n Query "
               "response = 60");
 
-    dmm->clearMessages();
-    SetCtrlVal(calPanelHandle, CALPANEL_LFR, 45);
-    const int result = setCalLfr(calPanelHandle, CALPANEL_LFR, EVENT_COMMIT, nullptr, 0, 0);
-    EXPECT_EQ(result, 0);
-    shown = popups();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].title, "RX4160A Error!");
-    EXPECT_FALSE(dmm->received("CAL:LFR 45\n")) << "refused before anything is sent";
-    EXPECT_EQ(intValue(calPanelHandle, CALPANEL_LFR), 400) << "redrawn from the instrument";
+    // Only 50, 60 and 400 exist: a value between is a step from the present one to the next
+    // in its direction, as a spin arrow gives it.
+    const struct {
+        const char* typed;
+        const char* sent;
+        int shown;
+    } steps[] = {{"399", "CAL:LFR 60\n", 60},
+                 {"61", "CAL:LFR 400\n", 400},
+                 {"45", "CAL:LFR 50\n", 50},
+                 {"58", "CAL:LFR 60\n", 60}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.typed);
+        dmm->clearMessages();
+        op::typeAndConfirm(calPanelHandle, CALPANEL_LFR, step.typed);
+        EXPECT_TRUE(popups().empty());
+        EXPECT_TRUE(dmm->received(step.sent));
+        EXPECT_EQ(intValue(calPanelHandle, CALPANEL_LFR), step.shown);
+    }
 }
 
 TEST_F(CalibrationPanelTest, StoreDefaultsAndResetRedrawTheConstants) {

@@ -73,7 +73,7 @@ TEST_F(ErrorOrderTest, RefusedValuesAreRedrawnFromTheInstrument) {
         bool lostWrite;  // the instrument never gets the command
         int kept;
     } cases[] = {
-        {"refused line frequency", MENUBAR_CAL, &calPanelHandle, CALPANEL_LFR, "55", false, 60},
+        {"failed line frequency", MENUBAR_CAL, &calPanelHandle, CALPANEL_LFR, "50", true, 60},
         {"failed trigger count", MENUBAR_TRIGGER, &trigPanelHandle, TRIGPANEL_COUNT, "2", true, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,7 +1,11 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 #include "utility_commands.h"
 
+#include <cstring>
+#include <string>
+
 #include <Rxpanel.h>
+#include <rx/secret_mask.h>
 #include <userint.h>
 
 #include "error_channel.h"
@@ -129,7 +133,13 @@ int directSend(int panel, int, int event, void*, int, int) {
     const ViStatus result = kprx4160_directIO(uut->instrHndl, command, reply);
     if (callFailed(uut->instrHndl, result)) return 0;
 
-    if (query) InsertTextBoxLine(panel, DIOPANEL_REPLY, 0, reply);
+    if (query) {
+        // The security code the instrument tells is not shown in the clear.
+        const std::string shown = rx::asksForSecurityCode(command)
+                                      ? std::string(std::strlen(reply), rx::kMaskChar)
+                                      : std::string(reply);
+        InsertTextBoxLine(panel, DIOPANEL_REPLY, 0, shown.c_str());
+    }
     SetActiveCtrl(panel, DIOPANEL_COMMAND);
     return 0;
 }

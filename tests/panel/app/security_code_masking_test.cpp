@@ -70,3 +70,18 @@ TEST_F(SecurityCodeMaskingTest, DISABLED_QuotedCodesAreMaskedInEveryHeaderSpelli
     openDirectIo();
     for (const Spelling& spelling : spellings) expectMasked(spelling);
 }
+
+TEST_F(SecurityCodeMaskingTest, TheCodeTheInstrumentTellsIsNotShownInTheReplyBox) {
+    InstrumentProxy& dmm = watch("VXI0::24::INSTR");
+    dmm.sendToInstrument(std::string("CAL:SEC:STAT OFF,\"TQ8053\"\n"));
+    openDirectIo();
+    for (const char* query : {"CAL:SEC:CODE?", "calibration:secure:code?"}) {
+        SCOPED_TRACE(query);
+        op::typeAndConfirm(dioPanelHandle, DIOPANEL_COMMAND, query);
+        EXPECT_TRUE(popups().empty());
+        char reply[256] = "";
+        GetTextBoxLine(dioPanelHandle, DIOPANEL_REPLY, 0, reply);
+        EXPECT_EQ(std::string(reply).find("TQ8053"), std::string::npos) << reply;
+        EXPECT_NE(std::string(reply).find("***"), std::string::npos) << reply;
+    }
+}

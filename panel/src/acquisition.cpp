@@ -13,6 +13,7 @@
 #include <kprx4160_internal.h>
 #include <userint.h>
 
+#include "driver_call.h"
 #include "error_channel.h"
 #include "instrument_table.h"
 #include "main_panel_display.h"
@@ -137,7 +138,7 @@ bool cycleTimeKnown(const UutRecord& uut) {
 int triggersGiven = 0;
 
 bool giveTrigger(UutRecord& uut) {
-    if (driverCallFailed("kprx4160_trigImm", kprx4160_trigImm, uut.instrHndl)) return false;
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_trigImm), uut.instrHndl)) return false;
     ++triggersGiven;
     return true;
 }
@@ -320,14 +321,14 @@ bool acquisitionRunning() { return cyclesRunning; }
 void measAbort() {
     setFunctionOrigin("measAbort");
     if (UutRecord* uut = currentRecord())
-        driverCallFailed("kprx4160_abor", kprx4160_abor, uut->instrHndl);
+        namedCallFailed(RX_NAMED_CALL(kprx4160_abor), uut->instrHndl);
 }
 
 bool measInit() {
     setFunctionOrigin("measInit");
     UutRecord* uut = currentRecord();
     if (uut == nullptr) return false;
-    if (driverCallFailed("kprx4160_initImm", kprx4160_initImm, uut->instrHndl)) return false;
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_initImm), uut->instrHndl)) return false;
     startCycleClock(*uut);
     return true;
 }
@@ -365,8 +366,8 @@ bool getInstrData() {
             return false;
     } else if (readType == kReadFromRegister) {
         // A maximum of 0 reads up to the driver's own limit, which the buffers hold.
-        if (driverCallFailed("kprx4160_reg_read", kprx4160_reg_read, vi, readingBuf, readingFlagBuf,
-                             &uut->readingCount, ViInt32{0}))
+        if (namedCallFailed(RX_NAMED_CALL(kprx4160_reg_read), vi, readingBuf, readingFlagBuf,
+                            &uut->readingCount, ViInt32{0}))
             return false;
     }
 
@@ -399,8 +400,8 @@ bool updateCalc() {
     setFunctionOrigin("updateCalc");
     const ViSession vi = uut->instrHndl;
     if (uut->calcFunc == kprx4160_CALC_FUNC_AVER) {
-        if (driverCallFailed("kprx4160_average_Q", kprx4160_average_Q, vi, &uut->averageCount,
-                             &uut->average, &uut->maximum, &uut->minimum))
+        if (namedCallFailed(RX_NAMED_CALL(kprx4160_average_Q), vi, &uut->averageCount,
+                            &uut->average, &uut->maximum, &uut->minimum))
             return false;
     } else if (uut->calcFunc == kprx4160_CALC_FUNC_LIM) {
         if (driverCallFailed(kQuestionableConditionQuery, kprx4160_queryDeviceStatusReg, vi,

@@ -145,9 +145,9 @@ int setCalSecState(int panel, int control, int event, void*, int, int) {
     // The driver sends no code when securing. A wrong code shows as the instrument's own error,
     // and no error queued before it stands in its place.
     clearStaleErrors(uut->instrHndl);
-    const bool failed = driverCallFailed(
-        "kprx4160_enableDisableSecState", kprx4160_enableDisableSecState, uut->instrHndl,
-        static_cast<const ViChar*>(code), static_cast<ViBoolean>(state));
+    const bool failed =
+        namedCallFailed(RX_NAMED_CALL(kprx4160_enableDisableSecState), uut->instrHndl,
+                        static_cast<const ViChar*>(code), static_cast<ViBoolean>(state));
     forget(code);
     if (failed) {
         redrawSecureState(*uut);
@@ -179,9 +179,8 @@ int setCalStore(int, int, int event, void*, int, int) {
     UutRecord* uut = currentRecord();
     if (uut == nullptr) return 0;
     // The driver unsecures a secured instrument with this code for the store and secures it again.
-    if (driverCallFailed("kprx4160_storeCalibrationData", kprx4160_storeCalibrationData,
-                         uut->instrHndl, static_cast<const ViChar*>(uut->secCode),
-                         &uut->calStoreCount))
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_storeCalibrationData), uut->instrHndl,
+                        static_cast<const ViChar*>(uut->secCode), &uut->calStoreCount))
         return 0;
     refreshCalPanel(*uut);
     return 0;
@@ -204,8 +203,7 @@ int CalZero(int, int, int event, void*, int, int) {
         MessagePopup("CalZero Error!", "CalZero only valid for DC function?");
         return 0;
     }
-    if (driverCallFailed("kprx4160_calZero", kprx4160_calZero, uut->instrHndl, uut->range))
-        return 0;
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_calZero), uut->instrHndl, uut->range)) return 0;
     // The main panel shows the new zero value of the range.
     refreshMain(*uut);
     return 0;

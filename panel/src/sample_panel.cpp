@@ -79,10 +79,10 @@ int setSampleParams(int panel, int, int event, void*, int, int) {
     if (uut == nullptr) return 0;
 
     const ViSession vi = uut->instrHndl;
-    if (driverCallFailed("kprx4160_sample", kprx4160_sample, vi, count, source, timer))
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_sample), vi, count, source, timer))
         return failSampleParams();
-    if (driverCallFailed("kprx4160_sample_Q", kprx4160_sample_Q, vi, &uut->sampleCount,
-                         &uut->sampleSource, &uut->sampleTimer))
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_sample_Q), vi, &uut->sampleCount, &uut->sampleSource,
+                        &uut->sampleTimer))
         return failSampleParams();
     checkWholeNumber(kCountCheck, count, uut->sampleCount);
     checkWholeNumber(kSourceCheck, source, uut->sampleSource);

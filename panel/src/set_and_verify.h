@@ -18,10 +18,6 @@
 #include "instrument_table.h"
 #include "uut_record.h"
 
-// A driver function together with the name the error channel reports for it.
-#define RX_NAMED_CALL(function) \
-    { #function, function }
-
 // A row that names no control reads the control its callback was called for.
 inline constexpr int kCallingControl = 0;
 
@@ -77,13 +73,6 @@ using PanelRefresh = void (*)(UutRecord& uut);
 void refreshMain(UutRecord& uut);
 // queryDMMcalc, then updateCalcDisplay.
 void refreshCalc(UutRecord& uut);
-
-// One driver call of a named pair, reported as driverCallFailed does.
-template <typename Function, typename... Arguments>
-bool namedCallFailed(const DriverCall<Function>& call, ViSession instrHndl,
-                     Arguments... arguments) {
-    return driverCallFailed(call.name, call.function, instrHndl, arguments...);
-}
 
 // A control whose one value is written with `setter` and read back with `query` into `field` of
 // the record. Integer settings are read from their control as 16-bit values (and widened where

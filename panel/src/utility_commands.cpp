@@ -8,6 +8,7 @@
 #include <rx/secret_mask.h>
 #include <userint.h>
 
+#include "driver_call.h"
 #include "error_channel.h"
 #include "instrument_table.h"
 #include "main_panel_display.h"
@@ -46,7 +47,7 @@ void InstrumentReset(int, int, void*, int) {
     setFunctionOrigin("InstrumentReset");
     UutRecord* uut = currentRecord();
     if (uut == nullptr) return;
-    if (driverCallFailed("kprx4160_reset", kprx4160_reset, uut->instrHndl)) {
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_reset), uut->instrHndl)) {
         updatePanel(0);
         return;
     }
@@ -59,8 +60,7 @@ void InstrumentSelfTest(int, int, void*, int) {
     if (uut == nullptr) return;
     ViInt16 result = 0;
     ViChar message[kprx4160_MESSAGE_BUFF_SIZE] = "";
-    if (driverCallFailed("kprx4160_self_test", kprx4160_self_test, uut->instrHndl, &result,
-                         message)) {
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_self_test), uut->instrHndl, &result, message)) {
         updatePanel(0);
         return;
     }
@@ -85,8 +85,8 @@ void Revisions(int, int, void*, int) {
     revPanelHandle = LoadPanel(0, kRxpanelResourceFile, REVPANEL);
     ViChar driverRevision[kprx4160_REVISION_BUFF_SIZE] = "";
     ViChar instrumentRevision[kprx4160_REVISION_BUFF_SIZE] = "";
-    if (driverCallFailed("kprx4160_revision_query", kprx4160_revision_query, uut->instrHndl,
-                         driverRevision, instrumentRevision)) {
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_revision_query), uut->instrHndl, driverRevision,
+                        instrumentRevision)) {
         DiscardPanel(revPanelHandle);
         return;
     }

@@ -2,7 +2,6 @@
 #include "acquisition.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <cstdio>

@@ -5,6 +5,7 @@
 
 #include <Rxpanel.h>
 #include <userint.h>
+#include <visa.h>
 
 #include "acquisition.h"
 #include "instrument_table.h"
@@ -111,6 +112,13 @@ void showTitle(const char* instrument) {
     SetPanelAttribute(panelHandle, ATTR_TITLE, title);
 }
 
+// The mainframe slot; an instrument on the network has none its session could tell.
+void showSlot(ViInt16 slot) {
+    char text[8] = "LAN";
+    if (slot != VI_UNKNOWN_SLOT) std::snprintf(text, sizeof text, "%d", slot);
+    SetCtrlVal(panelHandle, PANEL_SLOT, text);
+}
+
 void drawLiveSettings(const UutRecord& uut) {
     showTitle(uut.rsrcName);
 
@@ -141,7 +149,7 @@ void drawLiveSettings(const UutRecord& uut) {
     }
     setGroupVisible(kZeroControls, dcVolts);
 
-    SetCtrlVal(panelHandle, PANEL_SLOT, uut.slot);
+    showSlot(uut.slot);
 
     const bool ac = uut.function == kprx4160_FUNC_VOLT_AC || uut.function == kprx4160_FUNC_CURR_AC;
     setVisible(PANEL_BANDWIDTH, ac);
@@ -160,7 +168,7 @@ void updatePanel(ViUInt16 live) {
     SetCtrlVal(panelHandle, PANEL_CONNECTED, static_cast<int>(connected));
     // An instrument open now outdates the report of a failed start-up.
     if (connected != 0) SetCtrlVal(panelHandle, PANEL_STATUS, 0);
-    SetCtrlVal(panelHandle, PANEL_SLOT, 0);
+    SetCtrlVal(panelHandle, PANEL_SLOT, "");
     SetPanelAttribute(panelHandle, ATTR_DIMMED, connected == 0 ? 1 : 0);
     if (connected == 0) showTitle(kNoInstrument);
 

@@ -34,6 +34,7 @@ TEST_F(LanFaultTest, AKilledServerIsReportedAndTheInstrumentOpensAgainOnceAServe
     for (bool vxi11 : {false, true}) {
         SCOPED_TRACE(vxi11 ? "VXI-11" : "SOCKET");
         openTyped(vxi11 ? server->vxi11Resource() : server->socketResource());
+        EXPECT_EQ(textValue(panelHandle, PANEL_SLOT), "LAN") << "a network instrument has no slot";
 
         // The connection is lost under an open session: the next refresh (choosing the
         // instrument again re-reads its whole configuration) fails with the error popup.

@@ -35,6 +35,7 @@ void registerPanelCallbacks() {
     RX_REGISTER(statusMaskClear);
     RX_REGISTER(statusMaskUpdate);
     RX_REGISTER(statusDone);
+    RX_REGISTER(quitStatusPanel);
 
     registerOperatorCallbacks();
 }

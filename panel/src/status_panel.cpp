@@ -178,10 +178,22 @@ int statusMaskUpdate(int panel, int, int event, void*, int, int) {
     return 0;
 }
 
-int statusDone(int panel, int, int event, void*, int, int) {
-    if (event != EVENT_COMMIT) return 0;
+namespace {
+
+void closeStatusPanel(int panel) {
     DiscardPanel(panel);
     if (panel == statPanelHandle) statPanelHandle = 0;
     undimMainPanel();
+}
+
+}  // namespace
+
+int statusDone(int panel, int, int event, void*, int, int) {
+    if (event == EVENT_COMMIT) closeStatusPanel(panel);
+    return 0;
+}
+
+int quitStatusPanel(int panel, int event, void*, int, int) {
+    if (event == EVENT_CLOSE) closeStatusPanel(panel);
     return 0;
 }

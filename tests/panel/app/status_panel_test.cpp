@@ -158,3 +158,11 @@ TEST_F(StatusPanelTest, TheMaskFieldsOpenAtTheInstrumentsMasksSoWritingOneKeepsT
     EXPECT_EQ(dmm->askInstrument("STAT:OPER:ENAB?"), "16");
     EXPECT_TRUE(popups().empty());
 }
+
+TEST_F(StatusPanelTest, ClosingItsWindowIsDone) {
+    openStatusPanel();
+    quitStatusPanel(statPanelHandle, EVENT_CLOSE, nullptr, 0, 0);
+    EXPECT_FALSE(panelLoaded(statPanelHandle));
+    EXPECT_FALSE(panelDimmed(panelHandle));
+    EXPECT_TRUE(popups().empty());
+}

@@ -27,9 +27,12 @@ constexpr ReadBackCheck kTimerCheck{
     "Sample Timer query does not match set value \n Set Value = %s \n Query response = %s",
     "Sample Timer Error"};
 
-// A failure leaves the main panel in its dimmed look until the sample panel is closed.
-int failSampleParams() {
+// A failure leaves the main panel in its dimmed look until the sample panel is closed; the
+// sample panel goes back to what the instrument holds, read without a second popup.
+int failSampleParams(UutRecord& uut) {
     updatePanel(0);
+    kprx4160_sample_Q(uut.instrHndl, &uut.sampleCount, &uut.sampleSource, &uut.sampleTimer);
+    updateSamplePanel();
     return 0;
 }
 
@@ -80,10 +83,10 @@ int setSampleParams(int panel, int, int event, void*, int, int) {
 
     const ViSession vi = uut->instrHndl;
     if (namedCallFailed(RX_NAMED_CALL(kprx4160_sample), vi, count, source, timer))
-        return failSampleParams();
+        return failSampleParams(*uut);
     if (namedCallFailed(RX_NAMED_CALL(kprx4160_sample_Q), vi, &uut->sampleCount, &uut->sampleSource,
                         &uut->sampleTimer))
-        return failSampleParams();
+        return failSampleParams(*uut);
     checkWholeNumber(kCountCheck, count, uut->sampleCount);
     checkWholeNumber(kSourceCheck, source, uut->sampleSource);
     checkReal(kTimerCheck, timer, uut->sampleTimer);

@@ -174,10 +174,14 @@ int setTrigDelay(int panel, int, int event, void*, int, int) {
     if (uut == nullptr) return 0;
 
     const ViBoolean autoFlag = static_cast<ViBoolean>(autoDelay);
-    if (namedCallFailed(RX_NAMED_CALL(kprx4160_trigDel), uut->instrHndl, autoFlag, delay)) return 0;
-    if (namedCallFailed(RX_NAMED_CALL(kprx4160_trigDel_Q), uut->instrHndl, &uut->trigDelayAuto,
-                        &uut->trigDelay))
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_trigDel), uut->instrHndl, autoFlag, delay) ||
+        namedCallFailed(RX_NAMED_CALL(kprx4160_trigDel_Q), uut->instrHndl, &uut->trigDelayAuto,
+                        &uut->trigDelay)) {
+        // Both controls go back to what the instrument holds, read without a second popup.
+        kprx4160_trigDel_Q(uut->instrHndl, &uut->trigDelayAuto, &uut->trigDelay);
+        updateTrigPanel();
         return 0;
+    }
     checkWholeNumber(kDelayAutoCheck, autoFlag, uut->trigDelayAuto);
     // Compared also while the automatic delay is on, when the instrument reports the delay in use.
     checkReal(kDelayCheck, delay, uut->trigDelay);

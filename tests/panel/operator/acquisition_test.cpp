@@ -325,8 +325,9 @@ TEST_F(AcquisitionTest, AbortWhileWaitingForArmStopsAtOnce) {
 }
 
 // Closing the instruments or quitting inside the cycle's event processing releases the table;
-// the cycle ends without another command to the instrument (the sanitizer build also proves it
-// never touches the released records), and the button goes back to rest.
+// the measurement is aborted before the sessions close, the cycle ends without another command
+// to the instrument (the sanitizer build also proves it never touches the released records), and
+// the button goes back to rest.
 class InstrumentsGoAwayTest : public AcquisitionTest {
   protected:
     void runAndTakeAway(const std::function<void()>& takeAway) {
@@ -348,6 +349,7 @@ class InstrumentsGoAwayTest : public AcquisitionTest {
         EXPECT_TRUE(popups().empty());
         EXPECT_EQ(uutList, nullptr);
         EXPECT_EQ(dmm.messages().size(), sentBefore);
+        EXPECT_EQ(dmm.count("ABOR\n"), 1) << "the measurement is aborted before the close";
         expectIdle();
     }
 };

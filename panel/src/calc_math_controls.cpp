@@ -210,6 +210,10 @@ int applyValueOrLastReading(const ValueOrLastReading& setting, int panel, int co
     return 0;
 }
 
+ViInt16 noReadFrom(const char* reply) {
+    return static_cast<ViInt16>(std::clamp<ViInt32>(replyAsInteger(reply), INT16_MIN, INT16_MAX));
+}
+
 }  // namespace
 
 int setCalcState(int panel, int control, int event, void*, int, int) {
@@ -250,13 +254,19 @@ int setCalcNoRead(int panel, int control, int event, void*, int, int) {
 
     // The value goes out as an unsigned 16-bit number.
     if (directCommandFailed(*uut, "CALC:NOR %d",
-                            static_cast<int>(static_cast<std::uint16_t>(value))))
+                            static_cast<int>(static_cast<std::uint16_t>(value))) ||
+        directCommandFailed(*uut, "CALC:NOR?")) {
+        // The switch goes back to what the instrument holds, read without a second popup.
+        ViChar reply[kprx4160_READ_BUFF_SIZE] = "";
+        if (kprx4160_directIO(uut->instrHndl, "CALC:NOR?", reply) >= VI_SUCCESS)
+            uut->calcNoRead = noReadFrom(reply);
+        SetCtrlVal(panel, control, uut->calcNoRead != 0 ? 1 : 0);
         return 0;
-    if (directCommandFailed(*uut, "CALC:NOR?")) return 0;
-    uut->calcNoRead =
-        static_cast<ViInt16>(std::clamp<ViInt32>(replyAsInteger(dioReply), INT16_MIN, INT16_MAX));
+    }
+    uut->calcNoRead = noReadFrom(dioReply);
     checkWholeNumber(kNoReadCheck, value, uut->calcNoRead);
-    // Nothing else on the panel shows the setting, so nothing is redrawn.
+    // Nothing else on the panel shows the setting; the switch shows what the instrument holds.
+    SetCtrlVal(panel, control, uut->calcNoRead != 0 ? 1 : 0);
     return 0;
 }
 

@@ -2,7 +2,9 @@
 // The calculate and math controls: exact read-backs, the last-reading buttons, the no-read
 // switch and which part of the main panel each control redraws.
 #include <Rxpanel.h>
+#include <rxvisa/testdevice.h>
 #include <userint.h>
+#include <visa.h>
 
 #include "acquisition.h"
 #include "instrument_table.h"
@@ -129,6 +131,16 @@ TEST_F(CalcMathTest, TheNoReadSwitchTalksInDirectCommandsAndRedrawsNothing) {
     EXPECT_EQ(
         boxes[0].text,
         "CALCulate:NORead query does not match set value.  \n Set Value = 1 \n Queried value = 0");
+    EXPECT_EQ(intValue(panelHandle, PANEL_CALC_NOREAD), 0) << "the switch shows what was read";
+
+    // A command that never reaches the instrument leaves the switch at the instrument's state.
+    dmm->sendToInstrument("CALC:NOR 0\n");
+    op::chooseItem(panelHandle, PANEL_UUT, 0);
+    ASSERT_EQ(intValue(panelHandle, PANEL_CALC_NOREAD), 0);
+    dmm->device().failNext(rxvisa::TestOperation::Write, VI_ERROR_IO);
+    setSwitch(panelHandle, PANEL_CALC_NOREAD, true);
+    EXPECT_EQ(popups().size(), 1u);
+    EXPECT_EQ(intValue(panelHandle, PANEL_CALC_NOREAD), 0);
 }
 
 TEST_F(CalcMathTest, TheNoReadSwitchShowsTheInstrumentsSettingAfterResetAndReopening) {

@@ -192,12 +192,12 @@ bool reportOverdueCycle() {
     return false;
 }
 
-// Polls the operation condition while `waitBit` is set (with `untilIdle`, also while the
-// instrument still measures at all). Whenever a poll finds the instrument waiting for a trigger
-// that only the panel gives, it gets one, up to the trigger count: a trigger sent before the
-// instrument waits for it would be lost. False when the run is to end: a failed poll, a stop,
+// Polls the operation condition while `waitBit` is set; a wait for the trigger also ends when
+// the instrument no longer measures at all. Whenever a poll finds the instrument waiting for a
+// trigger that only the panel gives, it gets one, up to the trigger count: a trigger sent before
+// the instrument waits for it would be lost. False when the run is to end: a failed poll, a stop,
 // or the cycle's time is up.
-bool waitWhile(ViInt32 waitBit, bool untilIdle) {
+bool waitWhile(ViInt32 waitBit) {
     while (true) {
         UutRecord* uut = currentRecord();
         if (uut == nullptr || operationConditionFailed(*uut)) return false;
@@ -205,7 +205,7 @@ bool waitWhile(ViInt32 waitBit, bool untilIdle) {
         showConditionLamps(condition);
         const bool measuring = bit(condition, kMeasuring) != 0;
         bool waiting = bit(condition, waitBit) != 0;
-        if (!untilIdle && waitBit == kWaitingForTrigger && !measuring) waiting = false;
+        if (waitBit == kWaitingForTrigger && !measuring) waiting = false;
         if (!waiting) return true;
         if (bit(condition, kWaitingForTrigger) != 0 && panelTriggers(*uut) &&
             triggersGiven < uut->trigCount) {
@@ -334,18 +334,18 @@ bool measInit() {
 
 bool measArm() {
     setFunctionOrigin("measArm");
-    return waitWhile(kWaitingForArm, false);
+    return waitWhile(kWaitingForArm);
 }
 
 bool measTrig() {
     setFunctionOrigin("measTrig");
     // Ends when the instrument no longer waits for a trigger, or no longer measures at all.
-    return waitWhile(kWaitingForTrigger, false);
+    return waitWhile(kWaitingForTrigger);
 }
 
 bool measComplete() {
     setFunctionOrigin("measComplete");
-    return waitWhile(kMeasuring, true);
+    return waitWhile(kMeasuring);
 }
 
 bool getInstrData() {

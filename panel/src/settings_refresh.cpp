@@ -181,11 +181,13 @@ void queryDMM(UutRecord* uut) {
     if (namedCallFailed(RX_NAMED_CALL(kprx4160_sampTim_Q), vi, &r.sampleTimer)) return;
     if (namedCallFailed(RX_NAMED_CALL(kprx4160_traceMode_Q), vi, &r.traceFeed)) return;
 
-    // Each of these reports its own failure; one failing does not keep the next from running.
-    queryDMMcal(uut);
-    queryDMMcalc(uut);
-    queryDMMtrig(uut);
-    queryDMMstatRegs(uut);
+    // Each of these reports its own failure; one failing does not keep the next from running,
+    // unless the connection is gone: that is told once, not again by every routine after it.
+    using Refresh = void (*)(UutRecord*);
+    for (Refresh refresh : {queryDMMcal, queryDMMcalc, queryDMMtrig, queryDMMstatRegs}) {
+        refresh(uut);
+        if (status == VI_ERROR_CONN_LOST) return;
+    }
 }
 
 void queryDMMcal(UutRecord* uut) {

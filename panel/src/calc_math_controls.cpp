@@ -108,7 +108,7 @@ constexpr ValueOrLastReading kNullOffset{
     &UutRecord::calcNullOffset,
     AfterLastReading::QueryAndShow,
     {Comparison::Exact, 0,
-     "CALC:NULL query query does not match set value \n Set Value = %f \n Query response = %f",
+     "CALC:NULL query query does not match set value \n Set Value = %s \n Query response = %s",
      "CALC:NULL Error"},
     refreshCalc};
 
@@ -124,7 +124,7 @@ constexpr ValueOrLastReading kUpperLimit{
     &UutRecord::calcUpperLimit,
     AfterLastReading::NoQuery,
     {Comparison::Exact, 0,
-     "CALC:HI query query does not match set value \n Set Value = %f \n Query response = %f",
+     "CALC:HI query query does not match set value \n Set Value = %s \n Query response = %s",
      "CALC:HI Error"},
     refreshCalc};
 
@@ -140,7 +140,7 @@ constexpr ValueOrLastReading kLowerLimit{
     &UutRecord::calcLowerLimit,
     AfterLastReading::NoQuery,
     {Comparison::Exact, 0,
-     "CALC:LO query query does not match set value \n Set Value = %f \n Query response = %f",
+     "CALC:LO query query does not match set value \n Set Value = %s \n Query response = %s",
      "CALC:LO Error"},
     refreshCalc};
 
@@ -157,7 +157,7 @@ constexpr ValueOrLastReading kMathFactor{
     &UutRecord::mathFactor,
     AfterLastReading::Query,
     {Comparison::Exact, 0,
-     "Math Factor query does not match set value \n Set Value = %f \n Query response = %f",
+     "Math Factor query does not match set value \n Set Value = %s \n Query response = %s",
      "Math Factor Error"},
     refreshMain};
 
@@ -170,9 +170,17 @@ constexpr ValueOrLastReading kMathOffset{
     &UutRecord::mathOffset,
     AfterLastReading::Query,
     {Comparison::Exact, 0,
-     "Math Offset query does not match set value \n Set Value = %f \n Query response = %f",
+     "Math Offset query does not match set value \n Set Value = %s \n Query response = %s",
      "Math Offset Error"},
     refreshMain};
+
+// After a failure the value control goes back to what the instrument holds, read without a
+// second popup.
+int redrawFromInstrument(const ValueOrLastReading& setting, int panel, UutRecord& uut) {
+    setting.query.function(uut.instrHndl, uut);
+    SetCtrlVal(panel, setting.valueControl, uut.*setting.field);
+    return 0;
+}
 
 int applyValueOrLastReading(const ValueOrLastReading& setting, int panel, int control, int event) {
     if (event != EVENT_COMMIT) return 0;
@@ -185,10 +193,12 @@ int applyValueOrLastReading(const ValueOrLastReading& setting, int panel, int co
     UutRecord* uut = currentRecord();
     if (uut == nullptr) return 0;
 
-    if (namedCallFailed(setting.setter, uut->instrHndl, useLast, value)) return 0;
+    if (namedCallFailed(setting.setter, uut->instrHndl, useLast, value))
+        return redrawFromInstrument(setting, panel, *uut);
     if (useLast == 0 || setting.afterLastReading != AfterLastReading::NoQuery) {
         setDriverFunctionCalled("%s", setting.query.name);
-        if (callFailed(uut->instrHndl, setting.query.function(uut->instrHndl, *uut))) return 0;
+        if (callFailed(uut->instrHndl, setting.query.function(uut->instrHndl, *uut)))
+            return redrawFromInstrument(setting, panel, *uut);
         if (useLast == 0) {
             checkReal(setting.check, value, uut->*setting.field);
         } else if (setting.afterLastReading == AfterLastReading::QueryAndShow) {
@@ -198,6 +208,10 @@ int applyValueOrLastReading(const ValueOrLastReading& setting, int panel, int co
     }
     setting.refresh(*uut);
     return 0;
+}
+
+ViInt16 noReadFrom(const char* reply) {
+    return static_cast<ViInt16>(std::clamp<ViInt32>(replyAsInteger(reply), INT16_MIN, INT16_MAX));
 }
 
 }  // namespace
@@ -240,13 +254,19 @@ int setCalcNoRead(int panel, int control, int event, void*, int, int) {
 
     // The value goes out as an unsigned 16-bit number.
     if (directCommandFailed(*uut, "CALC:NOR %d",
-                            static_cast<int>(static_cast<std::uint16_t>(value))))
+                            static_cast<int>(static_cast<std::uint16_t>(value))) ||
+        directCommandFailed(*uut, "CALC:NOR?")) {
+        // The switch goes back to what the instrument holds, read without a second popup.
+        ViChar reply[kprx4160_READ_BUFF_SIZE] = "";
+        if (kprx4160_directIO(uut->instrHndl, "CALC:NOR?", reply) >= VI_SUCCESS)
+            uut->calcNoRead = noReadFrom(reply);
+        SetCtrlVal(panel, control, uut->calcNoRead != 0 ? 1 : 0);
         return 0;
-    if (directCommandFailed(*uut, "CALC:NOR?")) return 0;
-    uut->calcNoRead =
-        static_cast<ViInt16>(std::clamp<ViInt32>(replyAsInteger(dioReply), INT16_MIN, INT16_MAX));
+    }
+    uut->calcNoRead = noReadFrom(dioReply);
     checkWholeNumber(kNoReadCheck, value, uut->calcNoRead);
-    // Nothing else on the panel shows the setting, so nothing is redrawn.
+    // Nothing else on the panel shows the setting; the switch shows what the instrument holds.
+    SetCtrlVal(panel, control, uut->calcNoRead != 0 ? 1 : 0);
     return 0;
 }
 

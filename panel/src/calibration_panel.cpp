@@ -32,6 +32,9 @@ constexpr ReadBackCheck kSecureStateCheck{
     "Cal Secure State query does not match setting /n Setting = %d /n Query = %d",
     "CAL:SEC:STATE Error"};
 
+// The line frequencies the instrument knows.
+constexpr double kLineFrequencies[] = {50, 60, 400};
+
 // Locked while calibration is secured.
 constexpr int kSecuredControls[] = {CALPANEL_DEFAULTS, CALPANEL_RESET, CALPANEL_STORE};
 
@@ -75,6 +78,17 @@ bool securityCodeFor(ViInt16 state, char (&code)[kSecCodeSize]) {
 void forget(char (&code)[kSecCodeSize]) {
     volatile char* bytes = code;
     for (std::size_t i = 0; i < sizeof code; ++i) bytes[i] = '\0';
+}
+
+// After a refused change the switch shows the state the instrument kept, read without a second
+// popup; a failed read leaves the state the record had.
+void redrawSecureState(UutRecord& uut) {
+    ViChar reply[kprx4160_READ_BUFF_SIZE] = "";
+    if (kprx4160_directIO(uut.instrHndl, "CAL:SEC:STAT?", reply) >= VI_SUCCESS) {
+        uut.calSecState =
+            static_cast<ViInt16>(std::clamp<ViInt32>(replyAsInteger(reply), INT16_MIN, INT16_MAX));
+    }
+    updateCalPanel();
 }
 
 }  // namespace
@@ -128,12 +142,17 @@ int setCalSecState(int panel, int control, int event, void*, int, int) {
         refreshCalPanel(*uut);
         return 0;
     }
-    // The driver sends no code when securing. A wrong code shows as the instrument's own error.
-    const bool failed = driverCallFailed(
-        "kprx4160_enableDisableSecState", kprx4160_enableDisableSecState, uut->instrHndl,
-        static_cast<const ViChar*>(code), static_cast<ViBoolean>(state));
+    // The driver sends no code when securing. A wrong code shows as the instrument's own error,
+    // and no error queued before it stands in its place.
+    clearStaleErrors(uut->instrHndl);
+    const bool failed =
+        namedCallFailed(RX_NAMED_CALL(kprx4160_enableDisableSecState), uut->instrHndl,
+                        static_cast<const ViChar*>(code), static_cast<ViBoolean>(state));
     forget(code);
-    if (failed) return 0;
+    if (failed) {
+        redrawSecureState(*uut);
+        return 0;
+    }
 
     if (directCommandFailed(*uut, "CAL:SEC:STAT?")) return 0;
     uut->calSecState =
@@ -144,6 +163,13 @@ int setCalSecState(int panel, int control, int event, void*, int, int) {
 }
 
 int setCalLfr(int panel, int control, int event, void*, int, int) {
+    ViInt16 requested = 0;
+    const UutRecord* uut = currentRecord();
+    if (event == EVENT_COMMIT && uut != nullptr && GetCtrlVal(panel, control, &requested) >= 0) {
+        // Only three frequencies exist; a value between them is a step to one.
+        SetCtrlVal(panel, control,
+                   static_cast<int>(chooseLegalValue(requested, uut->calLfr, kLineFrequencies)));
+    }
     return applySetting(kLineFrequency, panel, control, event);
 }
 
@@ -153,9 +179,8 @@ int setCalStore(int, int, int event, void*, int, int) {
     UutRecord* uut = currentRecord();
     if (uut == nullptr) return 0;
     // The driver unsecures a secured instrument with this code for the store and secures it again.
-    if (driverCallFailed("kprx4160_storeCalibrationData", kprx4160_storeCalibrationData,
-                         uut->instrHndl, static_cast<const ViChar*>(uut->secCode),
-                         &uut->calStoreCount))
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_storeCalibrationData), uut->instrHndl,
+                        static_cast<const ViChar*>(uut->secCode), &uut->calStoreCount))
         return 0;
     refreshCalPanel(*uut);
     return 0;
@@ -178,8 +203,7 @@ int CalZero(int, int, int event, void*, int, int) {
         MessagePopup("CalZero Error!", "CalZero only valid for DC function?");
         return 0;
     }
-    if (driverCallFailed("kprx4160_calZero", kprx4160_calZero, uut->instrHndl, uut->range))
-        return 0;
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_calZero), uut->instrHndl, uut->range)) return 0;
     // The main panel shows the new zero value of the range.
     refreshMain(*uut);
     return 0;

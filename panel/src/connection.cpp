@@ -9,10 +9,12 @@
 #include <Rxpanel.h>
 #include <userint.h>
 
+#include "acquisition.h"
 #include "error_channel.h"
 #include "instrument_table.h"
 #include "main_panel_display.h"
 #include "panel_resources.h"
+#include "secondary_panel.h"
 #include "settings_refresh.h"
 #include "startup.h"
 #include "text_copy.h"
@@ -176,6 +178,9 @@ int SelectResource(int panel, int control, int event, void*, int, int) {
 
 void InstrumentClose(int, int, void*, int) {
     setFunctionOrigin("InstrumentClose");
+    // A running acquisition leaves the instrument initiated unless it is aborted first.
+    if (acquisitionRunning()) measAbort();
+    setFunctionOrigin("InstrumentClose");
     setDriverFunctionCalled("kprx4160_close");
     updatePanel(0);
     for (whichUUT = 0; whichUUT < numUUT; ++whichUUT) {
@@ -187,4 +192,5 @@ void InstrumentClose(int, int, void*, int) {
         }
     }
     releaseUutTable();
+    discardSecondaryPanels();
 }

@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include <rx/secret_mask.h>
 #include <userint.h>
@@ -18,6 +19,22 @@ namespace {
 
 constexpr int kErrorTextSize = 256;
 constexpr int kErrorMessageSize = 2048;
+// The instrument's queue holds no more than this; a queue that never empties is left alone.
+constexpr int kErrorQueueDepth = 32;
+
+// An instrument that did not answer in time may have queued why (a query it could not parse is
+// never answered): its oldest error, read right after the failure, so that it is neither lost
+// nor blamed later on another command. Empty when it has none or cannot be asked.
+void appendQueuedError(ViSession instrHndl, char* text, std::size_t size) {
+    ViInt32 errorNumber = 0;
+    ViChar queued[kErrorTextSize] = "";
+    if (kprx4160_error_query(instrHndl, &errorNumber, queued) < VI_SUCCESS || errorNumber == 0)
+        return;
+    queued[kErrorTextSize - 1] = '\0';
+    const std::size_t used = std::strlen(text);
+    std::snprintf(text + used, size - used, "\nThe instrument reports: %d, %s", errorNumber,
+                  queued);
+}
 
 }  // namespace
 
@@ -33,6 +50,9 @@ void errorPopup(ViSession instrHndl, ViStatus errorStatus, const char* origin,
             errorText[0] = '\0';
     } else {
         kprx4160_error_message(instrHndl, errorStatus, errorText);
+        errorText[kErrorTextSize - 1] = '\0';
+        if (errorStatus == VI_ERROR_TMO && instrHndl != VI_NULL)
+            appendQueuedError(instrHndl, errorText, sizeof errorText);
     }
     errorText[kErrorTextSize - 1] = '\0';
 
@@ -55,6 +75,15 @@ bool callFailed(ViSession instrHndl, ViStatus result) {
     if (status == VI_SUCCESS) return false;
     errorPopup(instrHndl, status, functionOrigin, driverFunctionCalled);
     return true;
+}
+
+void clearStaleErrors(ViSession instrHndl) {
+    for (int i = 0; i < kErrorQueueDepth; ++i) {
+        ViInt32 errorNumber = 0;
+        ViChar text[kErrorTextSize] = "";
+        if (kprx4160_error_query(instrHndl, &errorNumber, text) < VI_SUCCESS || errorNumber == 0)
+            return;
+    }
 }
 
 void nameDirectCommand(const char* command) {

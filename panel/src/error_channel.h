@@ -38,6 +38,10 @@ bool driverCallFailed(const char* name, ViStatus (*function)(ViSession, Paramete
     return callFailed(instrHndl, function(instrHndl, arguments...));
 }
 
+// Empties the instrument's error queue without showing anything, so that the error popup of the
+// operator command that follows names that command's own error, not one queued before it.
+void clearStaleErrors(ViSession instrHndl);
+
 // Names a direct command in driverFunctionCalled as "kprx4160_directIO " and the command, with
 // any calibration security code in it masked.
 void nameDirectCommand(const char* command);

@@ -1,40 +1,37 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 #include "function_family.h"
 
-#define RX_DRIVER_CALL(function) \
-    { #function, function }
-
 namespace {
 
 constexpr FunctionFamily kResistance{
-    RX_DRIVER_CALL(kprx4160_resRang),          RX_DRIVER_CALL(kprx4160_resRang_Q),
-    RX_DRIVER_CALL(kprx4160_resAper),          RX_DRIVER_CALL(kprx4160_resAper_Q),
-    RX_DRIVER_CALL(kprx4160_resNplc),          RX_DRIVER_CALL(kprx4160_resNplc_Q),
-    RX_DRIVER_CALL(kprx4160_resRangDelAuto_Q), RX_DRIVER_CALL(kprx4160_resRes_Q),
+    RX_NAMED_CALL(kprx4160_resRang),          RX_NAMED_CALL(kprx4160_resRang_Q),
+    RX_NAMED_CALL(kprx4160_resAper),          RX_NAMED_CALL(kprx4160_resAper_Q),
+    RX_NAMED_CALL(kprx4160_resNplc),          RX_NAMED_CALL(kprx4160_resNplc_Q),
+    RX_NAMED_CALL(kprx4160_resRangDelAuto_Q), RX_NAMED_CALL(kprx4160_resRes_Q),
 };
 constexpr FunctionFamily kVoltAc{
-    RX_DRIVER_CALL(kprx4160_voltAcRang),          RX_DRIVER_CALL(kprx4160_voltAcRang_Q),
-    RX_DRIVER_CALL(kprx4160_voltAcAper),          RX_DRIVER_CALL(kprx4160_voltAcAper_Q),
-    RX_DRIVER_CALL(kprx4160_voltAcNplc),          RX_DRIVER_CALL(kprx4160_voltAcNplc_Q),
-    RX_DRIVER_CALL(kprx4160_voltAcRangDelAuto_Q), RX_DRIVER_CALL(kprx4160_voltAcRes_Q),
+    RX_NAMED_CALL(kprx4160_voltAcRang),          RX_NAMED_CALL(kprx4160_voltAcRang_Q),
+    RX_NAMED_CALL(kprx4160_voltAcAper),          RX_NAMED_CALL(kprx4160_voltAcAper_Q),
+    RX_NAMED_CALL(kprx4160_voltAcNplc),          RX_NAMED_CALL(kprx4160_voltAcNplc_Q),
+    RX_NAMED_CALL(kprx4160_voltAcRangDelAuto_Q), RX_NAMED_CALL(kprx4160_voltAcRes_Q),
 };
 constexpr FunctionFamily kVoltDc{
-    RX_DRIVER_CALL(kprx4160_voltDcRang),          RX_DRIVER_CALL(kprx4160_voltDcRang_Q),
-    RX_DRIVER_CALL(kprx4160_voltDcAper),          RX_DRIVER_CALL(kprx4160_voltDcAper_Q),
-    RX_DRIVER_CALL(kprx4160_voltDcNplc),          RX_DRIVER_CALL(kprx4160_voltDcNplc_Q),
-    RX_DRIVER_CALL(kprx4160_voltDcRangDelAuto_Q), RX_DRIVER_CALL(kprx4160_voltDcRes_Q),
+    RX_NAMED_CALL(kprx4160_voltDcRang),          RX_NAMED_CALL(kprx4160_voltDcRang_Q),
+    RX_NAMED_CALL(kprx4160_voltDcAper),          RX_NAMED_CALL(kprx4160_voltDcAper_Q),
+    RX_NAMED_CALL(kprx4160_voltDcNplc),          RX_NAMED_CALL(kprx4160_voltDcNplc_Q),
+    RX_NAMED_CALL(kprx4160_voltDcRangDelAuto_Q), RX_NAMED_CALL(kprx4160_voltDcRes_Q),
 };
 constexpr FunctionFamily kCurrAc{
-    RX_DRIVER_CALL(kprx4160_currAcRang),          RX_DRIVER_CALL(kprx4160_currAcRang_Q),
-    RX_DRIVER_CALL(kprx4160_currAcAper),          RX_DRIVER_CALL(kprx4160_currAcAper_Q),
-    RX_DRIVER_CALL(kprx4160_currAcNplc),          RX_DRIVER_CALL(kprx4160_currAcNplc_Q),
-    RX_DRIVER_CALL(kprx4160_currAcRangDelAuto_Q), RX_DRIVER_CALL(kprx4160_currAcRes_Q),
+    RX_NAMED_CALL(kprx4160_currAcRang),          RX_NAMED_CALL(kprx4160_currAcRang_Q),
+    RX_NAMED_CALL(kprx4160_currAcAper),          RX_NAMED_CALL(kprx4160_currAcAper_Q),
+    RX_NAMED_CALL(kprx4160_currAcNplc),          RX_NAMED_CALL(kprx4160_currAcNplc_Q),
+    RX_NAMED_CALL(kprx4160_currAcRangDelAuto_Q), RX_NAMED_CALL(kprx4160_currAcRes_Q),
 };
 constexpr FunctionFamily kCurrDc{
-    RX_DRIVER_CALL(kprx4160_currDcRang),          RX_DRIVER_CALL(kprx4160_currDcRang_Q),
-    RX_DRIVER_CALL(kprx4160_currDcAper),          RX_DRIVER_CALL(kprx4160_currDcAper_Q),
-    RX_DRIVER_CALL(kprx4160_currDcNplc),          RX_DRIVER_CALL(kprx4160_currDcNplc_Q),
-    RX_DRIVER_CALL(kprx4160_currDcRangDelAuto_Q), RX_DRIVER_CALL(kprx4160_currDcRes_Q),
+    RX_NAMED_CALL(kprx4160_currDcRang),          RX_NAMED_CALL(kprx4160_currDcRang_Q),
+    RX_NAMED_CALL(kprx4160_currDcAper),          RX_NAMED_CALL(kprx4160_currDcAper_Q),
+    RX_NAMED_CALL(kprx4160_currDcNplc),          RX_NAMED_CALL(kprx4160_currDcNplc_Q),
+    RX_NAMED_CALL(kprx4160_currDcRangDelAuto_Q), RX_NAMED_CALL(kprx4160_currDcRes_Q),
 };
 
 // Indexed by the measurement function.

@@ -7,11 +7,7 @@
 
 #include <kprx4160.h>
 
-template <typename Function>
-struct DriverCall {
-    const char* name;
-    Function function;
-};
+#include "driver_call.h"
 
 using RangeSetter = ViStatus (*)(ViSession, ViBoolean autoRange, ViReal64 range);
 using RangeQuery = ViStatus (*)(ViSession, ViPBoolean autoRange, ViPReal64 range);

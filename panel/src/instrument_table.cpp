@@ -54,6 +54,11 @@ UutRecord* currentRecord() {
     return &uutList[whichUUT];
 }
 
+bool instrumentOpen() {
+    const UutRecord* record = currentRecord();
+    return record != nullptr && record->instrHndl != VI_NULL;
+}
+
 ViStatus closeRecordSession(UutRecord& record) {
     if (record.instrHndl == VI_NULL) return VI_SUCCESS;
     const ViStatus result = kprx4160_close(record.instrHndl);

@@ -25,6 +25,10 @@ void releaseUutTable();
 // The record at whichUUT, or nullptr when the table has none there.
 UutRecord* currentRecord();
 
+// Whether the current record holds an open session: what every path that makes the main panel
+// live again asks first.
+bool instrumentOpen();
+
 // Closes the session of `record` unless it has none (never opened, or closed already); a
 // closed record holds VI_NULL. Returns the driver's status.
 ViStatus closeRecordSession(UutRecord& record);

@@ -5,7 +5,9 @@
 
 #include <Rxpanel.h>
 #include <userint.h>
+#include <visa.h>
 
+#include "acquisition.h"
 #include "instrument_table.h"
 #include "startup.h"
 
@@ -110,6 +112,13 @@ void showTitle(const char* instrument) {
     SetPanelAttribute(panelHandle, ATTR_TITLE, title);
 }
 
+// The mainframe slot; an instrument on the network has none its session could tell.
+void showSlot(ViInt16 slot) {
+    char text[8] = "LAN";
+    if (slot != VI_UNKNOWN_SLOT) std::snprintf(text, sizeof text, "%d", slot);
+    SetCtrlVal(panelHandle, PANEL_SLOT, text);
+}
+
 void drawLiveSettings(const UutRecord& uut) {
     showTitle(uut.rsrcName);
 
@@ -140,7 +149,7 @@ void drawLiveSettings(const UutRecord& uut) {
     }
     setGroupVisible(kZeroControls, dcVolts);
 
-    SetCtrlVal(panelHandle, PANEL_SLOT, uut.slot);
+    showSlot(uut.slot);
 
     const bool ac = uut.function == kprx4160_FUNC_VOLT_AC || uut.function == kprx4160_FUNC_CURR_AC;
     setVisible(PANEL_BANDWIDTH, ac);
@@ -149,18 +158,25 @@ void drawLiveSettings(const UutRecord& uut) {
 
 }  // namespace
 
-void updatePanel(ViUInt16 connected) {
+void updatePanel(ViUInt16 live) {
+    // The live look needs an instrument to show.
+    const ViUInt16 connected = live != 0 && instrumentOpen() ? 1 : 0;
     menuBarHandle = GetPanelMenuBar(panelHandle);
     setMenuItemsDimmed(kInitializationItems, connected != 0);
     setMenuItemsDimmed(kInstrumentItems, connected == 0);
 
     SetCtrlVal(panelHandle, PANEL_CONNECTED, static_cast<int>(connected));
-    SetCtrlVal(panelHandle, PANEL_SLOT, 0);
+    // An instrument open now outdates the report of a failed start-up.
+    if (connected != 0) SetCtrlVal(panelHandle, PANEL_STATUS, 0);
+    SetCtrlVal(panelHandle, PANEL_SLOT, "");
     SetPanelAttribute(panelHandle, ATTR_DIMMED, connected == 0 ? 1 : 0);
     if (connected == 0) showTitle(kNoInstrument);
 
     if (connected != 0) {
-        if (const UutRecord* uut = currentRecord()) drawLiveSettings(*uut);
+        if (const UutRecord* uut = currentRecord()) {
+            drawLiveSettings(*uut);
+            blankReadingsUnlessFrom(*uut);
+        }
     }
     updateCalcDisplay();
 }
@@ -172,6 +188,7 @@ void updateCalcDisplay() {
 
     SetCtrlVal(panelHandle, PANEL_CALC_STATE, uut->calcState);
     SetCtrlVal(panelHandle, PANEL_CALC_FUNC, uut->calcFunc);
+    SetCtrlVal(panelHandle, PANEL_CALC_NOREAD, uut->calcNoRead != 0 ? 1 : 0);
     SetCtrlVal(panelHandle, PANEL_AVG_COUNT, uut->averageCount);
     SetCtrlVal(panelHandle, PANEL_MAXIMUM, uut->maximum);
     SetCtrlVal(panelHandle, PANEL_AVERAGE, uut->average);

@@ -13,6 +13,9 @@
 namespace {
 
 constexpr const char* kMismatchTitle = "MFGTEST error";
+// Test number, value written, value read back.
+constexpr const char* kMismatchText =
+    "MFGTEST %d query does not match set value.  \n Set Value = %d \n Queried value = %d";
 
 enum class ReadBack {
     None,      // the set command is followed by the refresh at once
@@ -29,7 +32,6 @@ struct MfgTestControl {
     bool fixedCommand = false;    // no control is read
     const char* query = nullptr;  // nullptr: no read-back
     ReadBack readBack = ReadBack::None;
-    const char* mismatchText = nullptr;
     PanelRefresh refresh = refreshCalPanel;
 };
 
@@ -38,87 +40,60 @@ constexpr MfgTestControl kTest0{.origin = "setMfgTest0", .test = 0, .setCommand 
 constexpr MfgTestControl kTest1{.origin = "setMfgTest1", .test = 1, .setCommand = "MFGTEST 1 %d"};
 constexpr MfgTestControl kTest2{
     .origin = "setMfgTest2", .test = 2, .setCommand = "MFGTEST 2 #H0120", .fixedCommand = true};
-constexpr MfgTestControl kTest4{
-    .origin = "setMfgTest4",
-    .test = 4,
-    .setCommand = "MFGTEST:ACDAC %d",
-    .query = "MFGTEST:ACDAC?",
-    .readBack = ReadBack::Integer,
-    .mismatchText =
-        "MFGTEST 4 query does not match set value.  \n Set Value = %d \n Queried value = %d"};
-constexpr MfgTestControl kTest5{
-    .origin = "setMfgTest5",
-    .test = 5,
-    .setCommand = "MFGTEST:CAL_SCALE %d",
-    .query = "MFGTEST:CAL_SCALE?",
-    .readBack = ReadBack::Integer,
-    .mismatchText =
-        "MFGTEST 5 query does not match set value.  \n Set Value = %d \n Queried value = %d"};
-constexpr MfgTestControl kTest6{
-    .origin = "setMfgTest6",
-    .test = 6,
-    .setCommand = "MFGTEST:CAL_OFFSET %d",
-    .query = "MFGTEST:CAL_OFFSET?",
-    .readBack = ReadBack::Integer,
-    .mismatchText =
-        "MFGTEST 6 query does not match set value.  \n Set Value = %d \n Queried value = %d"};
-constexpr MfgTestControl kTest7{
-    .origin = "setMfgTest7",
-    .test = 7,
-    .setCommand = "MFGTEST 7 %d",
-    .query = "MFGTEST? 7",
-    .readBack = ReadBack::Integer,
-    .mismatchText =
-        "MFGTEST 7 query does not match set value.  \n Set Value = %d \n Queried value = %d"};
-constexpr MfgTestControl kTest8{
-    .origin = "setMfgTest8",
-    .test = 8,
-    .setCommand = "MFGTEST 8 %d",
-    .query = "MFGTEST? 8",
-    .readBack = ReadBack::Integer,
-    .mismatchText =
-        "MFGTEST 8 query does not match set value.  \n Set Value = %d \n Queried value = %d"};
+constexpr MfgTestControl kTest4{.origin = "setMfgTest4",
+                                .test = 4,
+                                .setCommand = "MFGTEST:ACDAC %d",
+                                .query = "MFGTEST:ACDAC?",
+                                .readBack = ReadBack::Integer};
+constexpr MfgTestControl kTest5{.origin = "setMfgTest5",
+                                .test = 5,
+                                .setCommand = "MFGTEST:CAL_SCALE %d",
+                                .query = "MFGTEST:CAL_SCALE?",
+                                .readBack = ReadBack::Integer};
+constexpr MfgTestControl kTest6{.origin = "setMfgTest6",
+                                .test = 6,
+                                .setCommand = "MFGTEST:CAL_OFFSET %d",
+                                .query = "MFGTEST:CAL_OFFSET?",
+                                .readBack = ReadBack::Integer};
+constexpr MfgTestControl kTest7{.origin = "setMfgTest7",
+                                .test = 7,
+                                .setCommand = "MFGTEST 7 %d",
+                                .query = "MFGTEST? 7",
+                                .readBack = ReadBack::Integer};
+constexpr MfgTestControl kTest8{.origin = "setMfgTest8",
+                                .test = 8,
+                                .setCommand = "MFGTEST 8 %d",
+                                .query = "MFGTEST? 8",
+                                .readBack = ReadBack::Integer};
 // Wherever its control sits, test 21 redraws the calibration panel.
 constexpr MfgTestControl kTest21{.origin = "setMfgTest21",
                                  .test = 21,
                                  .setCommand = "MFGTEST 21 %d",
                                  .readBack = ReadBack::SetValue};
-constexpr MfgTestControl kTest20{
-    .origin = "setMfgTest20",
-    .test = 20,
-    .setCommand = "MFGTEST 20 %d",
-    .query = "MFGTEST? 20",
-    .readBack = ReadBack::OnFlag,
-    .mismatchText =
-        "MFGTEST 20 query does not match set value.  \n Set Value = %d \n Queried value = %d",
-    .refresh = refreshCalLinPanel};
-constexpr MfgTestControl kTest22{
-    .origin = "setMfgTest22",
-    .test = 22,
-    .setCommand = "MFGTEST 22 %d",
-    .query = "MFGTEST? 22",
-    .readBack = ReadBack::Integer,
-    .mismatchText =
-        "MFGTEST 22 query does not match set value.  \n Set Value = %d \n Queried value = %d",
-    .refresh = refreshCalLinPanel};
-constexpr MfgTestControl kTest23{
-    .origin = "setMfgTest23",
-    .test = 23,
-    .setCommand = "MFGTEST 23 %d",
-    .query = "MFGTEST? 23",
-    .readBack = ReadBack::Integer,
-    .mismatchText =
-        "MFGTEST 23 query does not match set value.  \n Set Value = %d \n Queried value = %d",
-    .refresh = refreshCalLinPanel};
-constexpr MfgTestControl kTest32{
-    .origin = "setMfgTest32",
-    .test = 32,
-    .setCommand = "MFGTEST 32 %d",
-    .query = "MFGTEST? 32",
-    .readBack = ReadBack::Integer,
-    .mismatchText =
-        "MFGTEST 32 query does not match set value.  \n Set Value = %d \n Queried value = %d",
-    .refresh = refreshCalLinPanel};
+constexpr MfgTestControl kTest20{.origin = "setMfgTest20",
+                                 .test = 20,
+                                 .setCommand = "MFGTEST 20 %d",
+                                 .query = "MFGTEST? 20",
+                                 .readBack = ReadBack::OnFlag,
+                                 .refresh = refreshCalLinPanel};
+constexpr MfgTestControl kTest22{.origin = "setMfgTest22",
+                                 .test = 22,
+                                 .setCommand = "MFGTEST 22 %d",
+                                 .query = "MFGTEST? 22",
+                                 .readBack = ReadBack::Integer,
+                                 .refresh = refreshCalLinPanel};
+constexpr MfgTestControl kTest23{.origin = "setMfgTest23",
+                                 .test = 23,
+                                 .setCommand = "MFGTEST 23 %d",
+                                 .query = "MFGTEST? 23",
+                                 .readBack = ReadBack::Integer,
+                                 .refresh = refreshCalLinPanel};
+constexpr MfgTestControl kTest32{.origin = "setMfgTest32",
+                                 .test = 32,
+                                 .setCommand = "MFGTEST 32 %d",
+                                 .query = "MFGTEST? 32",
+                                 .readBack = ReadBack::Integer,
+                                 .refresh = refreshCalLinPanel};
 
 int runMfgTest(const MfgTestControl& test, int panel, int control, int event) {
     if (event != EVENT_COMMIT) return 0;
@@ -137,7 +112,7 @@ int runMfgTest(const MfgTestControl& test, int panel, int control, int event) {
         if (directCommandFailed(*uut, "%s", test.query)) return 0;
         const ViInt32 reply = replyAsInteger(dioReply);
         stored = test.readBack == ReadBack::OnFlag ? (reply == kOnReply ? 1 : 0) : reply;
-        if (stored != value) showMismatch(kMismatchTitle, test.mismatchText, value, stored);
+        if (stored != value) showMismatch(kMismatchTitle, kMismatchText, test.test, value, stored);
     }
     test.refresh(*uut);
     return 0;

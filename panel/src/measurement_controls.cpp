@@ -11,7 +11,7 @@ constexpr double kAutoRangeValue = -1.0;
 
 constexpr ReadBackCheck kRangeCheck{
     Comparison::Within, kSettingTolerance,
-    "Range query does not match set value \n Set Value = %f \n Query response = %f", "Range Error"};
+    "Range query does not match set value \n Set Value = %s \n Query response = %s", "Range Error"};
 constexpr ReadBackCheck kAutoRangeCheck{
     Comparison::Integer, 0,
     "Auto Range query does not match set value \n Set Value = %d \n Query response = %d",
@@ -57,14 +57,29 @@ constexpr VerifiedSetting<ViReal64> kBandwidth{"setBwDetect",
                                                &UutRecord::bandDet,
                                                {Comparison::Exact, 0,
                                                 "Bandwidth Detect query query does not match set "
-                                                "value \n Set Value = %f \n Query response = %f",
+                                                "value \n Set Value = %s \n Query response = %s",
                                                 "Bandwidth Detect Error"},
                                                refreshMain};
 
 // Aperture and integration time: written with the driver functions of the present measurement
 // function, as the function family names them.
+// The apertures the instrument holds at 60 Hz and at any other line frequency, and its
+// integration times in power-line cycles.
+constexpr double kApertures60Hz[] = {0.0005, 0.001666667, 0.01666667, 0.1666667, 1.666667};
+constexpr double kApertures50Hz[] = {0.0005, 0.002, 0.02, 0.2, 2.0};
+constexpr double kNplcs[] = {0.03, 0.1, 1, 10, 100};
+constexpr int kSixtyHertz = 60;
+
+std::span<const double> legalApertures(const UutRecord& uut) {
+    if (uut.calLfr == kSixtyHertz) return kApertures60Hz;
+    return kApertures50Hz;
+}
+
+std::span<const double> legalNplcs(const UutRecord&) { return kNplcs; }
+
 struct IntegrationSetting {
     const char* origin;
+    std::span<const double> (*legalValues)(const UutRecord& uut);
     DriverCall<RealSetter> FunctionFamily::*setter;
     DriverCall<RealQuery> FunctionFamily::*query;
     ViReal64 UutRecord::*field;
@@ -73,35 +88,45 @@ struct IntegrationSetting {
 
 constexpr IntegrationSetting kAperture{
     "setAperture",
+    legalApertures,
     &FunctionFamily::apertureSet,
     &FunctionFamily::apertureQuery,
     &UutRecord::aperture,
     {Comparison::Within, kSettingTolerance,
-     "Aperture query does not match set value \n Set Value = %f \n Query response = %f",
+     "Aperture query does not match set value \n Set Value = %s \n Query response = %s",
      "Aperture Error"}};
 
 constexpr IntegrationSetting kNplc{
     "setNPLC",
+    legalNplcs,
     &FunctionFamily::nplcSet,
     &FunctionFamily::nplcQuery,
     &UutRecord::nplc,
     {Comparison::Within, kSettingTolerance,
-     "NPLC query does not match set value \n Set Value = %f \n Query response = %f", "NPLC Error"}};
+     "NPLC query does not match set value \n Set Value = %s \n Query response = %s", "NPLC Error"}};
 
 int applyIntegrationSetting(const IntegrationSetting& setting, int panel, int control, int event) {
     if (event != EVENT_COMMIT) return 0;
     setFunctionOrigin(setting.origin);
-    ViReal64 value = 0.0;
-    GetCtrlVal(panel, control, &value);
     UutRecord* uut = currentRecord();
     if (uut == nullptr) return 0;
+    // The instrument holds a few values only; a value between them is taken as a step to one.
+    snapControlToLegal(panel, control, uut->*setting.field, setting.legalValues(*uut));
+    ViReal64 value = 0.0;
+    GetCtrlVal(panel, control, &value);
     // The function is taken from the record before the call, so that the setting goes to the
     // function the instrument is in.
     const FunctionFamily* family = functionFamily(uut->function);
     if (family == nullptr) return 0;
 
-    if (namedCallFailed(family->*setting.setter, uut->instrHndl, value)) return 0;
-    if (namedCallFailed(family->*setting.query, uut->instrHndl, &(uut->*setting.field))) return 0;
+    ViReal64& field = uut->*setting.field;
+    if (namedCallFailed(family->*setting.setter, uut->instrHndl, value) ||
+        namedCallFailed(family->*setting.query, uut->instrHndl, &field)) {
+        // The control goes back to what the instrument holds, read without a second popup.
+        (family->*setting.query).function(uut->instrHndl, &field);
+        SetCtrlVal(panel, control, field);
+        return 0;
+    }
     checkReal(setting.check, value, uut->*setting.field);
     refreshMain(*uut);
     return 0;
@@ -125,9 +150,13 @@ int setRange(int panel, int, int event, void*, int, int) {
     if (family == nullptr) return 0;
 
     // With automatic ranging the driver ignores the value.
-    if (namedCallFailed(family->rangeSet, uut->instrHndl, autoRange, value)) return 0;
-    if (namedCallFailed(family->rangeQuery, uut->instrHndl, asBoolean(uut->autoRange), &uut->range))
+    if (namedCallFailed(family->rangeSet, uut->instrHndl, autoRange, value) ||
+        namedCallFailed(family->rangeQuery, uut->instrHndl, asBoolean(uut->autoRange),
+                        &uut->range)) {
+        family->rangeQuery.function(uut->instrHndl, asBoolean(uut->autoRange), &uut->range);
+        SetCtrlVal(panel, PANEL_RANGE, uut->autoRange == 1 ? kAutoRangeValue : uut->range);
         return 0;
+    }
     // Both can show: a fixed range asked for while the instrument stays in automatic ranging
     // and reports another range.
     if (autoRange == 0) checkReal(kRangeCheck, value, uut->range);

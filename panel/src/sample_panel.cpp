@@ -24,12 +24,15 @@ constexpr ReadBackCheck kSourceCheck{
     "Sample Source Error"};
 constexpr ReadBackCheck kTimerCheck{
     Comparison::Within, 5e-07,
-    "Sample Timer query does not match set value \n Set Value = %f \n Query response = %f",
+    "Sample Timer query does not match set value \n Set Value = %s \n Query response = %s",
     "Sample Timer Error"};
 
-// A failure leaves the main panel in its dimmed look until the sample panel is closed.
-int failSampleParams() {
+// A failure leaves the main panel in its dimmed look until the sample panel is closed; the
+// sample panel goes back to what the instrument holds, read without a second popup.
+int failSampleParams(UutRecord& uut) {
     updatePanel(0);
+    kprx4160_sample_Q(uut.instrHndl, &uut.sampleCount, &uut.sampleSource, &uut.sampleTimer);
+    updateSamplePanel();
     return 0;
 }
 
@@ -79,11 +82,11 @@ int setSampleParams(int panel, int, int event, void*, int, int) {
     if (uut == nullptr) return 0;
 
     const ViSession vi = uut->instrHndl;
-    if (driverCallFailed("kprx4160_sample", kprx4160_sample, vi, count, source, timer))
-        return failSampleParams();
-    if (driverCallFailed("kprx4160_sample_Q", kprx4160_sample_Q, vi, &uut->sampleCount,
-                         &uut->sampleSource, &uut->sampleTimer))
-        return failSampleParams();
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_sample), vi, count, source, timer))
+        return failSampleParams(*uut);
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_sample_Q), vi, &uut->sampleCount, &uut->sampleSource,
+                        &uut->sampleTimer))
+        return failSampleParams(*uut);
     checkWholeNumber(kCountCheck, count, uut->sampleCount);
     checkWholeNumber(kSourceCheck, source, uut->sampleSource);
     checkReal(kTimerCheck, timer, uut->sampleTimer);

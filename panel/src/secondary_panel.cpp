@@ -3,9 +3,15 @@
 
 #include <userint.h>
 
+#include "calibration_panel.h"
 #include "instrument_table.h"
+#include "linear_calibration_panel.h"
 #include "panel_resources.h"
+#include "sample_panel.h"
 #include "startup.h"
+#include "status_panel.h"
+#include "trigger_panel.h"
+#include "utility_commands.h"
 
 bool panelIsLoaded(int panel) {
     int visible = 0;
@@ -22,5 +28,14 @@ void discardSecondaryPanel(int& handle, int panel) {
 }
 
 void undimMainPanel() {
-    if (currentRecord() != nullptr) SetPanelAttribute(panelHandle, ATTR_DIMMED, 0);
+    if (instrumentOpen()) SetPanelAttribute(panelHandle, ATTR_DIMMED, 0);
+}
+
+void discardSecondaryPanels() {
+    int* const handles[] = {&trigPanelHandle, &sampPanelHandle, &calPanelHandle, &calLinPanelHandle,
+                            &statPanelHandle, &dioPanelHandle,  &revPanelHandle};
+    for (int* handle : handles) {
+        if (panelIsLoaded(*handle)) DiscardPanel(*handle);
+        *handle = 0;
+    }
 }

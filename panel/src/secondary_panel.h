@@ -18,3 +18,8 @@ void discardSecondaryPanel(int& handle, int panel);
 // Undims the main panel that a secondary panel dimmed, unless the instruments were closed
 // meanwhile: then it keeps its dimmed, no-instrument look.
 void undimMainPanel();
+
+// Discards every panel opened beside the main one (trigger, sample, calibration, linear
+// calibration, status, direct I/O, revisions): they show and change an instrument, and once the
+// instruments are closed there is none. Loops running on them end at their next check.
+void discardSecondaryPanels();

@@ -7,6 +7,7 @@
 // is not a failure, and the panel is then redrawn from a fresh read-back of the instrument. A
 // failing driver call is reported with errorPopup and ends the callback without any redraw.
 
+#include <span>
 #include <type_traits>
 
 #include <kprx4160.h>
@@ -16,10 +17,6 @@
 #include "function_family.h"
 #include "instrument_table.h"
 #include "uut_record.h"
-
-// A driver function together with the name the error channel reports for it.
-#define RX_NAMED_CALL(function) \
-    { #function, function }
 
 // A row that names no control reads the control its callback was called for.
 inline constexpr int kCallingControl = 0;
@@ -34,7 +31,9 @@ enum class Comparison {
 };
 
 // How a read-back is judged, and what the operator is told when it differs: the text takes the
-// value written first and the value read back second ("%d" for whole numbers, "%f" for reals).
+// value written first and the value read back second ("%d" for whole numbers, "%s" for reals,
+// which are written with six decimals, or with as many more digits as it takes to tell them
+// apart).
 struct ReadBackCheck {
     Comparison comparison;
     double tolerance;
@@ -58,6 +57,15 @@ void checkReadBack(const ReadBackCheck& check, Value set, Field queried) {
 // The message box of a mismatch, its text formatted into a buffer of 512 characters.
 void showMismatch(const char* title, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// For a setting the instrument holds in steps: the legal value nearest to `requested`; but when
+// that is the `present` one while `requested` differs from it (a spin arrow's small step, a
+// value typed between two), the next legal value in that direction, so that every step moves.
+// `legal` is in increasing order.
+double chooseLegalValue(double requested, double present, std::span<const double> legal);
+
+// Puts the legal value chosen for what `control` holds back into it, for the callback to send.
+void snapControlToLegal(int panel, int control, double present, std::span<const double> legal);
+
 // What a control redraws after its read-back, for the record it changed.
 using PanelRefresh = void (*)(UutRecord& uut);
 
@@ -65,13 +73,6 @@ using PanelRefresh = void (*)(UutRecord& uut);
 void refreshMain(UutRecord& uut);
 // queryDMMcalc, then updateCalcDisplay.
 void refreshCalc(UutRecord& uut);
-
-// One driver call of a named pair, reported as driverCallFailed does.
-template <typename Function, typename... Arguments>
-bool namedCallFailed(const DriverCall<Function>& call, ViSession instrHndl,
-                     Arguments... arguments) {
-    return driverCallFailed(call.name, call.function, instrHndl, arguments...);
-}
 
 // A control whose one value is written with `setter` and read back with `query` into `field` of
 // the record. Integer settings are read from their control as 16-bit values (and widened where
@@ -101,6 +102,26 @@ Value* queryTarget(Field& field) {
     }
 }
 
+// Shows a record value in a control, whole numbers as int and reals as double.
+template <typename Field>
+void showValue(int panel, int control, const Field& value) {
+    if constexpr (std::is_floating_point_v<Field>) {
+        SetCtrlVal(panel, control, static_cast<double>(value));
+    } else {
+        SetCtrlVal(panel, control, static_cast<int>(value));
+    }
+}
+
+// After a failure the control goes back to what the instrument holds: the setting is read again
+// without a second popup (a failed read keeps the value the record had) and shown.
+template <typename Value, typename Field>
+void redrawFromInstrument(const VerifiedSetting<Value, Field>& setting, int panel, int control,
+                          UutRecord& uut) {
+    Field& field = uut.*setting.field;
+    setting.query.function(uut.instrHndl, queryTarget<Value>(field));
+    showValue(panel, control, field);
+}
+
 // The whole pattern for one control; the result of every control callback.
 template <typename Value, typename Field>
 int applySetting(const VerifiedSetting<Value, Field>& setting, int panel, int control, int event) {
@@ -113,9 +134,13 @@ int applySetting(const VerifiedSetting<Value, Field>& setting, int panel, int co
 
     const Value value = static_cast<Value>(read);
     const ViSession vi = uut->instrHndl;
-    if (namedCallFailed(setting.setter, vi, value)) return 0;
+    const int shownIn = setting.control == kCallingControl ? control : setting.control;
+    if (namedCallFailed(setting.setter, vi, value) ||
+        namedCallFailed(setting.query, vi, queryTarget<Value>(uut->*setting.field))) {
+        redrawFromInstrument(setting, panel, shownIn, *uut);
+        return 0;
+    }
     Field& field = uut->*setting.field;
-    if (namedCallFailed(setting.query, vi, queryTarget<Value>(field))) return 0;
     checkReadBack(setting.check, value, field);
     if (setting.refresh != nullptr) setting.refresh(*uut);
     return 0;

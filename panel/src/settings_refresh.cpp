@@ -12,6 +12,7 @@
 #include <userint.h>
 #include <visa.h>
 
+#include "driver_call.h"
 #include "error_channel.h"
 #include "function_family.h"
 #include "text_copy.h"
@@ -89,22 +90,16 @@ constexpr StatusRegisterField kStatusRegisterFields[] = {
      kprx4160_QUESTIONABLE_CONDITION, &UutRecord::regQuesCondition},
 };
 
-template <typename Function, typename... Arguments>
-bool familyCallFailed(const DriverCall<Function>& call, ViSession instrHndl,
-                      Arguments... arguments) {
-    return driverCallFailed(call.name, call.function, instrHndl, arguments...);
-}
-
 // The five queries of the present measurement function; false when one failed.
 bool queryFunctionFamily(UutRecord& uut) {
     const FunctionFamily* family = functionFamily(uut.function);
     if (family == nullptr) return true;
     const ViSession vi = uut.instrHndl;
-    return !(familyCallFailed(family->apertureQuery, vi, &uut.aperture) ||
-             familyCallFailed(family->nplcQuery, vi, &uut.nplc) ||
-             familyCallFailed(family->rangeQuery, vi, asBoolean(uut.autoRange), &uut.range) ||
-             familyCallFailed(family->rangeDelayAutoQuery, vi, asBoolean(uut.rangeDelayAuto)) ||
-             familyCallFailed(family->resolutionQuery, vi, &uut.resolution));
+    return !(namedCallFailed(family->apertureQuery, vi, &uut.aperture) ||
+             namedCallFailed(family->nplcQuery, vi, &uut.nplc) ||
+             namedCallFailed(family->rangeQuery, vi, asBoolean(uut.autoRange), &uut.range) ||
+             namedCallFailed(family->rangeDelayAutoQuery, vi, asBoolean(uut.rangeDelayAuto)) ||
+             namedCallFailed(family->resolutionQuery, vi, &uut.resolution));
 }
 
 bool readAttributes(UutRecord& uut) {
@@ -155,46 +150,44 @@ void queryDMM(UutRecord* uut) {
     const ViSession vi = r.instrHndl;
 
     if (!readAttributes(r)) return;
-    if (driverCallFailed("kprx4160_revision_query", kprx4160_revision_query, vi, r.driverRev,
-                         r.instrRev))
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_revision_query), vi, r.driverRev, r.instrRev))
         return;
-    if (driverCallFailed("kprx4160_sample_Q", kprx4160_sample_Q, vi, &r.sampleCount,
-                         &r.sampleSource, &r.sampleTimer))
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_sample_Q), vi, &r.sampleCount, &r.sampleSource,
+                        &r.sampleTimer))
         return;
-    if (driverCallFailed("kprx4160_conf_Q", kprx4160_conf_Q, vi, &r.function,
-                         asBoolean(r.autoRange), &r.range, &r.resolution))
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_conf_Q), vi, &r.function, asBoolean(r.autoRange),
+                        &r.range, &r.resolution))
         return;
-    if (driverCallFailed("kprx4160_func_Q", kprx4160_func_Q, vi, &r.function)) return;
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_func_Q), vi, &r.function)) return;
     if (!queryFunctionFamily(r)) return;
 
     snapToNominal(r.range, kNominalRanges, "Range query problem");
     snapToNominal(r.aperture, kNominalApertures, "Aperture query problem");
     snapToNominal(r.nplc, kNominalNplcs, "NPLC query problem");
 
-    if (driverCallFailed("kprx4160_rangAuto_Q", kprx4160_rangAuto_Q, vi, asBoolean(r.autoRange)))
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_rangAuto_Q), vi, asBoolean(r.autoRange))) return;
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_rangDel_Q), vi, asBoolean(r.rangeDelayAuto),
+                        &r.rangeDelay))
         return;
-    if (driverCallFailed("kprx4160_rangDel_Q", kprx4160_rangDel_Q, vi, asBoolean(r.rangeDelayAuto),
-                         &r.rangeDelay))
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_bandDet_Q), vi, &r.bandDet)) return;
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_formatOverflow_Q), vi, &r.formatOverflow)) return;
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_inputSour_Q), vi, &r.inputSource)) return;
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_math_Q), vi, asBoolean(r.mathState))) return;
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_mathFactorOffset_Q), vi, &r.mathFactor,
+                        &r.mathOffset))
         return;
-    if (driverCallFailed("kprx4160_bandDet_Q", kprx4160_bandDet_Q, vi, &r.bandDet)) return;
-    if (driverCallFailed("kprx4160_formatOverflow_Q", kprx4160_formatOverflow_Q, vi,
-                         &r.formatOverflow))
-        return;
-    if (driverCallFailed("kprx4160_inputSour_Q", kprx4160_inputSour_Q, vi, &r.inputSource)) return;
-    if (driverCallFailed("kprx4160_math_Q", kprx4160_math_Q, vi, asBoolean(r.mathState))) return;
-    if (driverCallFailed("kprx4160_mathFactorOffset_Q", kprx4160_mathFactorOffset_Q, vi,
-                         &r.mathFactor, &r.mathOffset))
-        return;
-    if (driverCallFailed("kprx4160_sampCoun_Q", kprx4160_sampCoun_Q, vi, &r.sampleCount)) return;
-    if (driverCallFailed("kprx4160_sampSour_Q", kprx4160_sampSour_Q, vi, &r.sampleSource)) return;
-    if (driverCallFailed("kprx4160_sampTim_Q", kprx4160_sampTim_Q, vi, &r.sampleTimer)) return;
-    if (driverCallFailed("kprx4160_traceMode_Q", kprx4160_traceMode_Q, vi, &r.traceFeed)) return;
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_sampCoun_Q), vi, &r.sampleCount)) return;
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_sampSour_Q), vi, &r.sampleSource)) return;
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_sampTim_Q), vi, &r.sampleTimer)) return;
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_traceMode_Q), vi, &r.traceFeed)) return;
 
-    // Each of these reports its own failure; one failing does not keep the next from running.
-    queryDMMcal(uut);
-    queryDMMcalc(uut);
-    queryDMMtrig(uut);
-    queryDMMstatRegs(uut);
+    // Each of these reports its own failure; one failing does not keep the next from running,
+    // unless the connection is gone: that is told once, not again by every routine after it.
+    using Refresh = void (*)(UutRecord*);
+    for (Refresh refresh : {queryDMMcal, queryDMMcalc, queryDMMtrig, queryDMMstatRegs}) {
+        refresh(uut);
+        if (status == VI_ERROR_CONN_LOST) return;
+    }
 }
 
 void queryDMMcal(UutRecord* uut) {
@@ -209,14 +202,14 @@ void queryDMMcal(UutRecord* uut) {
         if (directCommandFailed(r, "CAL:SEC:CODE?")) return;
         copyText(r.secCode, dioReply);
     }
-    if (driverCallFailed("kprx4160_calGainOffset_Q", kprx4160_calGainOffset_Q, vi, ViBoolean{0},
-                         r.function, r.range, &r.calGain, &r.calOffset))
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_calGainOffset_Q), vi, ViBoolean{0}, r.function,
+                        r.range, &r.calGain, &r.calOffset))
         return;
-    if (driverCallFailed("kprx4160_calNumb_Q", kprx4160_calNumb_Q, vi, &r.calNumber)) return;
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_calNumb_Q), vi, &r.calNumber)) return;
     if (r.function == kprx4160_FUNC_VOLT_DC &&
-        driverCallFailed("kprx4160_calZero_Q", kprx4160_calZero_Q, vi, r.range, &r.calZeroValue))
+        namedCallFailed(RX_NAMED_CALL(kprx4160_calZero_Q), vi, r.range, &r.calZeroValue))
         return;
-    if (driverCallFailed("kprx4160_calLfr_Q", kprx4160_calLfr_Q, vi, &r.calLfr)) return;
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_calLfr_Q), vi, &r.calLfr)) return;
 
     for (int test : kCalIntegerTests) {
         if (directCommandFailed(r, "MFGTEST? %d", test)) return;
@@ -256,23 +249,17 @@ void queryDMMcalc(UutRecord* uut) {
     UutRecord& r = *uut;
     const ViSession vi = r.instrHndl;
 
-    if (driverCallFailed("kprx4160_calcFunc_Q", kprx4160_calcFunc_Q, vi, &r.calcFunc)) return;
-    if (driverCallFailed("kprx4160_calcLowerLimit_Q", kprx4160_calcLowerLimit_Q, vi,
-                         &r.calcLowerLimit))
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_calcFunc_Q), vi, &r.calcFunc)) return;
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_calcLowerLimit_Q), vi, &r.calcLowerLimit)) return;
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_calcLowerLimitTtlt_Q), vi, &r.calcLowerLimitTtlt))
         return;
-    if (driverCallFailed("kprx4160_calcLowerLimitTtlt_Q", kprx4160_calcLowerLimitTtlt_Q, vi,
-                         &r.calcLowerLimitTtlt))
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_calcUpperLimit_Q), vi, &r.calcUpperLimit)) return;
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_calcUpperLimitTtlt_Q), vi, &r.calcUpperLimitTtlt))
         return;
-    if (driverCallFailed("kprx4160_calcUpperLimit_Q", kprx4160_calcUpperLimit_Q, vi,
-                         &r.calcUpperLimit))
-        return;
-    if (driverCallFailed("kprx4160_calcUpperLimitTtlt_Q", kprx4160_calcUpperLimitTtlt_Q, vi,
-                         &r.calcUpperLimitTtlt))
-        return;
-    if (driverCallFailed("kprx4160_calcNullOffset_Q", kprx4160_calcNullOffset_Q, vi,
-                         &r.calcNullOffset))
-        return;
-    driverCallFailed("kprx4160_calcState_Q", kprx4160_calcState_Q, vi, asBoolean(r.calcState));
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_calcNullOffset_Q), vi, &r.calcNullOffset)) return;
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_calcState_Q), vi, asBoolean(r.calcState))) return;
+    if (directCommandFailed(r, "CALC:NOR?")) return;
+    r.calcNoRead = clampToInt16(replyAsInteger(dioReply));
 }
 
 void queryDMMtrig(UutRecord* uut) {
@@ -280,22 +267,21 @@ void queryDMMtrig(UutRecord* uut) {
     UutRecord& r = *uut;
     const ViSession vi = r.instrHndl;
 
-    if (driverCallFailed("kprx4160_trigger_Q", kprx4160_trigger_Q, vi, &r.trigBuffer, &r.trigCount,
-                         &r.trigDelayAuto, &r.trigDelay, &r.trigSlope, &r.trigSource))
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_trigger_Q), vi, &r.trigBuffer, &r.trigCount,
+                        &r.trigDelayAuto, &r.trigDelay, &r.trigSlope, &r.trigSource))
         return;
     for (ViInt16 line = 0; line < kTtlLines; ++line) {
-        if (driverCallFailed("kprx4160_outpTtlt_M_Q", kprx4160_outpTtlt_M_Q, vi, line,
-                             asBoolean(r.ttltOutput[line])))
+        if (namedCallFailed(RX_NAMED_CALL(kprx4160_outpTtlt_M_Q), vi, line,
+                            asBoolean(r.ttltOutput[line])))
             return;
     }
-    if (driverCallFailed("kprx4160_outpPol_Q", kprx4160_outpPol_Q, vi, &r.outpPolarity)) return;
-    if (driverCallFailed("kprx4160_trigBuff_Q", kprx4160_trigBuff_Q, vi, &r.trigBuffer)) return;
-    if (driverCallFailed("kprx4160_trigCoun_Q", kprx4160_trigCoun_Q, vi, &r.trigCount)) return;
-    if (driverCallFailed("kprx4160_trigDel_Q", kprx4160_trigDel_Q, vi, &r.trigDelayAuto,
-                         &r.trigDelay))
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_outpPol_Q), vi, &r.outpPolarity)) return;
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_trigBuff_Q), vi, &r.trigBuffer)) return;
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_trigCoun_Q), vi, &r.trigCount)) return;
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_trigDel_Q), vi, &r.trigDelayAuto, &r.trigDelay))
         return;
-    if (driverCallFailed("kprx4160_trigSlop_Q", kprx4160_trigSlop_Q, vi, &r.trigSlope)) return;
-    driverCallFailed("kprx4160_trigSour_Q", kprx4160_trigSour_Q, vi, &r.trigSource);
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_trigSlop_Q), vi, &r.trigSlope)) return;
+    namedCallFailed(RX_NAMED_CALL(kprx4160_trigSour_Q), vi, &r.trigSource);
 }
 
 void queryDMMstatRegs(UutRecord* uut) {
@@ -303,8 +289,7 @@ void queryDMMstatRegs(UutRecord* uut) {
     UutRecord& r = *uut;
     const ViSession vi = r.instrHndl;
 
-    if (driverCallFailed("kprx4160_readStatusByte_Q", kprx4160_readStatusByte_Q, vi, &r.statusByte))
-        return;
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_readStatusByte_Q), vi, &r.statusByte)) return;
     for (const StatusRegisterField& reg : kStatusRegisterFields) {
         if (driverCallFailed(reg.name, kprx4160_queryDeviceStatusReg, vi, reg.selector,
                              &(r.*reg.field)))

@@ -4,6 +4,7 @@
 #include <Rxpanel.h>
 #include <userint.h>
 
+#include "acquisition.h"
 #include "error_channel.h"
 #include "instrument_table.h"
 #include "main_panel_display.h"
@@ -81,6 +82,8 @@ int SetWhichUUT(int panel, int control, int event, void*, int, int) {
 
 int quitMain(int, int event, void*, int, int) {
     if (event != EVENT_CLOSE) return 0;
+    // A running acquisition leaves the instrument initiated unless it is aborted first.
+    if (acquisitionRunning()) measAbort();
     setFunctionOrigin("quitMain");
     for (ViInt16 i = 0; i < numUUT; ++i) {
         setDriverFunctionCalled("kprx4160_close number %d of %d", i + 1, numUUT);

@@ -9,6 +9,7 @@
 
 #include "instrument_table.h"
 #include "panel_resources.h"
+#include "secondary_panel.h"
 #include "startup.h"
 
 int statPanelHandle = 0;
@@ -64,6 +65,23 @@ void setCommandButtonsDimmed(int panel, bool dimmed) {
     for (int button : kCommandButtons) SetCtrlAttribute(panel, button, ATTR_DIMMED, dimmed ? 1 : 0);
 }
 
+// The mask fields open at the masks the instrument holds, so that writing one keeps the others.
+void showMasks(int panel) {
+    const UutRecord* uut = currentRecord();
+    if (uut == nullptr) return;
+    const struct {
+        ViInt16 selector;
+        int control;
+    } masks[] = {{kprx4160_SERVICE_REQUEST_ENABLE, STATPANEL_SRE_MASK},
+                 {kprx4160_EVENT_STATUS_ENABLE, STATPANEL_ESE_MASK},
+                 {kprx4160_OPERATION_ENABLE, STATPANEL_OPER_MASK}};
+    for (const auto& mask : masks) {
+        ViInt32 value = 0;
+        if (kprx4160_queryDeviceStatusReg(uut->instrHndl, mask.selector, &value) >= VI_SUCCESS)
+            SetCtrlVal(panel, mask.control, value);
+    }
+}
+
 bool panelExists(int panel) {
     int visible = 0;
     return GetPanelAttribute(panel, ATTR_VISIBLE, &visible) >= 0;
@@ -77,9 +95,9 @@ int Status(int panel, int, int event, void*, int, int) {
     // Its layout has one size; closing the window is Done (quitStatusPanel).
     SetPanelAttribute(statPanelHandle, ATTR_SIZABLE, 0);
     SetPanelPos(statPanelHandle, VAL_AUTO_CENTER, VAL_AUTO_CENTER);
+    showMasks(statPanelHandle);
     DisplayPanel(statPanelHandle);
     SetPanelAttribute(panelHandle, ATTR_DIMMED, 1);
-    SetCtrlAttribute(panelHandle, PANEL_STATUS, ATTR_DIMMED, 1);
     return 0;
 }
 
@@ -160,16 +178,22 @@ int statusMaskUpdate(int panel, int, int event, void*, int, int) {
     return 0;
 }
 
-int statusDone(int panel, int, int event, void*, int, int) {
-    if (event != EVENT_COMMIT) return 0;
+namespace {
+
+void closeStatusPanel(int panel) {
     DiscardPanel(panel);
-    SetPanelAttribute(panelHandle, ATTR_DIMMED, 0);
-    SetCtrlAttribute(panelHandle, PANEL_STATUS, ATTR_DIMMED, 0);
+    if (panel == statPanelHandle) statPanelHandle = 0;
+    undimMainPanel();
+}
+
+}  // namespace
+
+int statusDone(int panel, int, int event, void*, int, int) {
+    if (event == EVENT_COMMIT) closeStatusPanel(panel);
     return 0;
 }
 
-// Closing the window is Done.
 int quitStatusPanel(int panel, int event, void*, int, int) {
-    if (event == EVENT_CLOSE) statusDone(panel, STATPANEL_DONE, EVENT_COMMIT, nullptr, 0, 0);
+    if (event == EVENT_CLOSE) closeStatusPanel(panel);
     return 0;
 }

@@ -27,4 +27,5 @@ int statusMaskUpdate(int panel, int control, int event, void* callbackData, int 
                      int eventData2);
 int statusDone(int panel, int control, int event, void* callbackData, int eventData1,
                int eventData2);
+// Panel callback of the status panel: closing its window is Done.
 int quitStatusPanel(int panel, int event, void* callbackData, int eventData1, int eventData2);

@@ -82,7 +82,7 @@ constexpr ReadBackCheck kDelayAutoCheck{
     "Trigger Delay Auto Error!"};
 constexpr ReadBackCheck kDelayCheck{
     Comparison::Exact, 0,
-    "Trigger Delay query does not match set value \n Set Value = %f \n Query response = %f",
+    "Trigger Delay query does not match set value \n Set Value = %s \n Query response = %s",
     "Trigger Delay Error!"};
 constexpr ReadBackCheck kTtlOutputCheck{Comparison::Integer, 0,
                                         "Output Trigger Enabled query does not match set value \n "
@@ -102,7 +102,7 @@ ViInt16 ttlLineOf(int control) {
 }
 
 bool ttlOutputFailed(ViSession vi, ViInt16 line, ViBoolean state) {
-    return driverCallFailed("kprx4160_outpTtlt_M", kprx4160_outpTtlt_M, vi, line, state);
+    return namedCallFailed(RX_NAMED_CALL(kprx4160_outpTtlt_M), vi, line, state);
 }
 
 }  // namespace
@@ -174,11 +174,14 @@ int setTrigDelay(int panel, int, int event, void*, int, int) {
     if (uut == nullptr) return 0;
 
     const ViBoolean autoFlag = static_cast<ViBoolean>(autoDelay);
-    if (driverCallFailed("kprx4160_trigDel", kprx4160_trigDel, uut->instrHndl, autoFlag, delay))
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_trigDel), uut->instrHndl, autoFlag, delay) ||
+        namedCallFailed(RX_NAMED_CALL(kprx4160_trigDel_Q), uut->instrHndl, &uut->trigDelayAuto,
+                        &uut->trigDelay)) {
+        // Both controls go back to what the instrument holds, read without a second popup.
+        kprx4160_trigDel_Q(uut->instrHndl, &uut->trigDelayAuto, &uut->trigDelay);
+        updateTrigPanel();
         return 0;
-    if (driverCallFailed("kprx4160_trigDel_Q", kprx4160_trigDel_Q, uut->instrHndl,
-                         &uut->trigDelayAuto, &uut->trigDelay))
-        return 0;
+    }
     checkWholeNumber(kDelayAutoCheck, autoFlag, uut->trigDelayAuto);
     // Compared also while the automatic delay is on, when the instrument reports the delay in use.
     checkReal(kDelayCheck, delay, uut->trigDelay);
@@ -199,8 +202,8 @@ int setTrigOut(int panel, int control, int event, void*, int, int) {
     if (ttlOutputFailed(vi, line, 0)) return 0;
     if (ttlOutputFailed(vi, line, static_cast<ViBoolean>(enable))) return 0;
     if (line >= kTtlLines) return 0;  // the driver refuses any other line before this
-    if (driverCallFailed("kprx4160_outpTtlt_M_Q", kprx4160_outpTtlt_M_Q, vi, line,
-                         asBoolean(uut->ttltOutput[line])))
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_outpTtlt_M_Q), vi, line,
+                        asBoolean(uut->ttltOutput[line])))
         return 0;
     checkWholeNumber(kTtlOutputCheck, enable, uut->ttltOutput[line]);
     refreshTrigPanel(*uut);
@@ -224,9 +227,8 @@ int outpTrigTest(int, int, int event, void*, int, int) {
     }
     for (ViInt16 line = 0; line < kTtlLines; ++line) {
         ViBoolean driven = 0;
-        if (driverCallFailed("kprx4160_outpTtlt_M_Q", kprx4160_outpTtlt_M_Q, vi, line, &driven))
-            return 0;
+        if (namedCallFailed(RX_NAMED_CALL(kprx4160_outpTtlt_M_Q), vi, line, &driven)) return 0;
     }
-    driverCallFailed("kprx4160_outpPol", kprx4160_outpPol, vi, ViInt16{kprx4160_OUTP_POL_NEG});
+    namedCallFailed(RX_NAMED_CALL(kprx4160_outpPol), vi, ViInt16{kprx4160_OUTP_POL_NEG});
     return 0;
 }

@@ -1,13 +1,19 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 #include "utility_commands.h"
 
+#include <cstring>
+#include <string>
+
 #include <Rxpanel.h>
+#include <rx/secret_mask.h>
 #include <userint.h>
 
+#include "driver_call.h"
 #include "error_channel.h"
 #include "instrument_table.h"
 #include "main_panel_display.h"
 #include "panel_resources.h"
+#include "secondary_panel.h"
 #include "settings_refresh.h"
 #include "startup.h"
 
@@ -41,7 +47,7 @@ void InstrumentReset(int, int, void*, int) {
     setFunctionOrigin("InstrumentReset");
     UutRecord* uut = currentRecord();
     if (uut == nullptr) return;
-    if (driverCallFailed("kprx4160_reset", kprx4160_reset, uut->instrHndl)) {
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_reset), uut->instrHndl)) {
         updatePanel(0);
         return;
     }
@@ -54,8 +60,7 @@ void InstrumentSelfTest(int, int, void*, int) {
     if (uut == nullptr) return;
     ViInt16 result = 0;
     ViChar message[kprx4160_MESSAGE_BUFF_SIZE] = "";
-    if (driverCallFailed("kprx4160_self_test", kprx4160_self_test, uut->instrHndl, &result,
-                         message)) {
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_self_test), uut->instrHndl, &result, message)) {
         updatePanel(0);
         return;
     }
@@ -80,8 +85,8 @@ void Revisions(int, int, void*, int) {
     revPanelHandle = LoadPanel(0, kRxpanelResourceFile, REVPANEL);
     ViChar driverRevision[kprx4160_REVISION_BUFF_SIZE] = "";
     ViChar instrumentRevision[kprx4160_REVISION_BUFF_SIZE] = "";
-    if (driverCallFailed("kprx4160_revision_query", kprx4160_revision_query, uut->instrHndl,
-                         driverRevision, instrumentRevision)) {
+    if (namedCallFailed(RX_NAMED_CALL(kprx4160_revision_query), uut->instrHndl, driverRevision,
+                        instrumentRevision)) {
         DiscardPanel(revPanelHandle);
         return;
     }
@@ -123,11 +128,18 @@ int directSend(int panel, int, int event, void*, int, int) {
 
     UutRecord* uut = currentRecord();
     if (uut == nullptr) return 0;
+    clearStaleErrors(uut->instrHndl);
     nameDirectCommand(command);
     const ViStatus result = kprx4160_directIO(uut->instrHndl, command, reply);
     if (callFailed(uut->instrHndl, result)) return 0;
 
-    if (query) InsertTextBoxLine(panel, DIOPANEL_REPLY, 0, reply);
+    if (query) {
+        // The security code the instrument tells is not shown in the clear.
+        const std::string shown = rx::asksForSecurityCode(command)
+                                      ? std::string(std::strlen(reply), rx::kMaskChar)
+                                      : std::string(reply);
+        InsertTextBoxLine(panel, DIOPANEL_REPLY, 0, shown.c_str());
+    }
     SetActiveCtrl(panel, DIOPANEL_COMMAND);
     return 0;
 }
@@ -135,7 +147,8 @@ int directSend(int panel, int, int event, void*, int, int) {
 int quitDioPanel(int panel, int event, void*, int, int) {
     if (event != EVENT_CLOSE) return 0;
     DiscardPanel(panel);
-    SetPanelAttribute(panelHandle, ATTR_DIMMED, 0);
-    if (UutRecord* uut = currentRecord()) refreshMainPanel(*uut);
+    if (panel == dioPanelHandle) dioPanelHandle = 0;
+    undimMainPanel();
+    if (instrumentOpen()) refreshMainPanel(*currentRecord());
     return 0;
 }

@@ -77,7 +77,7 @@ TEST_F(ConnectionTest, OpenAllOpensTwoMultimetersBehindAGpibVxiInterface) {
     EXPECT_TRUE(second.received("CONF?\n"));
     EXPECT_EQ(whichUUT, 0);
     EXPECT_EQ(selectedIndex(panelHandle, PANEL_UUT), 0);
-    EXPECT_EQ(intValue(panelHandle, PANEL_SLOT), 1);
+    EXPECT_EQ(textValue(panelHandle, PANEL_SLOT), "1");
     EXPECT_FALSE(panelDimmed(panelHandle));
 }
 
@@ -102,7 +102,7 @@ TEST_F(ConnectionTest, TheSelectionListOffersTheScannedNamesAndOpensOnlyTheChose
     EXPECT_TRUE(first.messages().empty());
     EXPECT_FALSE(panelLoaded(initPanelHandle));
     EXPECT_FALSE(panelDimmed(panelHandle));
-    EXPECT_EQ(intValue(panelHandle, PANEL_SLOT), 2);
+    EXPECT_EQ(textValue(panelHandle, PANEL_SLOT), "2");
 }
 
 TEST_F(ConnectionTest, WithNoMultimeterFoundNothingIsOpenedAndNoRecordRead) {

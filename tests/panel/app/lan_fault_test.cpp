@@ -34,6 +34,7 @@ TEST_F(LanFaultTest, AKilledServerIsReportedAndTheInstrumentOpensAgainOnceAServe
     for (bool vxi11 : {false, true}) {
         SCOPED_TRACE(vxi11 ? "VXI-11" : "SOCKET");
         openTyped(vxi11 ? server->vxi11Resource() : server->socketResource());
+        EXPECT_EQ(textValue(panelHandle, PANEL_SLOT), "LAN") << "a network instrument has no slot";
 
         // The connection is lost under an open session: the next refresh (choosing the
         // instrument again re-reads its whole configuration) fails with the error popup.
@@ -89,9 +90,9 @@ TEST_F(LanFaultTest, AServerKilledAtAnyPointOfARefreshIsReportedAndThePanelCarri
         op::chooseItem(panelHandle, PANEL_UUT, 0);
         ASSERT_TRUE(relay.killed());
 
-        // Every operation the refresh could not finish says so, naming the lost connection.
+        // The refresh says once that it could not finish, naming the lost connection.
         auto shown = popups();
-        ASSERT_FALSE(shown.empty());
+        ASSERT_EQ(shown.size(), 1u);
         for (const auto& p : shown) {
             EXPECT_EQ(p.title, "RX4160A Error!");
             EXPECT_NE(p.text.find("connection"), std::string::npos) << p.text;

@@ -39,7 +39,7 @@ TEST_F(StartupTest, OpensTheFirstMultimeterAndShowsItLive) {
     EXPECT_EQ(selectedIndex(panelHandle, PANEL_UUT), 0);
     EXPECT_EQ(intValue(panelHandle, PANEL_STATUS), 0);
     EXPECT_EQ(intValue(panelHandle, PANEL_CONNECTED), 1);
-    EXPECT_EQ(intValue(panelHandle, PANEL_SLOT), 2);
+    EXPECT_EQ(textValue(panelHandle, PANEL_SLOT), "2");
     EXPECT_EQ(intValue(panelHandle, PANEL_FUNCTION), uutList[0].function);
     EXPECT_FALSE(panelDimmed(panelHandle));
     EXPECT_EQ(windowTitle(panelHandle), "RX4160A Multimeter: VXI0::24::INSTR");
@@ -126,7 +126,7 @@ TEST_F(StartupTest, ChoosingAnInstrumentRereadsOnlyThatOneAndQuittingClosesThemA
     EXPECT_EQ(std::memcmp(&uutList[0], firstBefore, sizeof(UutRecord)), 0) << "record 0 changed";
     EXPECT_EQ(std::memcmp(&uutList[1], secondBefore, sizeof(UutRecord)), 0) << "record 1 changed";
     EXPECT_EQ(uutList[2].sampleCount, 5);
-    EXPECT_EQ(intValue(panelHandle, PANEL_SLOT), 4);
+    EXPECT_EQ(textValue(panelHandle, PANEL_SLOT), "4");
     EXPECT_FALSE(visible(panelHandle, PANEL_READING));
     EXPECT_TRUE(visible(panelHandle, PANEL_READINGS));
 

@@ -51,13 +51,12 @@ class StatusPanelTest : public PanelTest {
 TEST_F(StatusPanelTest, OpensOverTheDimmedMainPanelAndDoneGoesBack) {
     openStatusPanel();
     EXPECT_TRUE(panelDimmed(panelHandle));
-    EXPECT_TRUE(dimmed(panelHandle, PANEL_STATUS));
+    EXPECT_FALSE(dimmed(panelHandle, PANEL_STATUS)) << "the start-up lamp stays readable";
 
     op::click(statPanelHandle, STATPANEL_DONE);
 
     EXPECT_FALSE(panelLoaded(statPanelHandle));
     EXPECT_FALSE(panelDimmed(panelHandle));
-    EXPECT_FALSE(dimmed(panelHandle, PANEL_STATUS));
     EXPECT_TRUE(dmm->messages().empty()) << "closing the status panel does not refresh";
 }
 
@@ -75,6 +74,7 @@ TEST_F(StatusPanelTest, ClosingTheWindowIsDone) {
     op::click(statPanelHandle, STATPANEL_CONTINUOUS);
     EXPECT_FALSE(panelLoaded(statusPanel));
     EXPECT_FALSE(panelDimmed(panelHandle));
+    EXPECT_TRUE(popups().empty());
 }
 
 TEST_F(StatusPanelTest, ColoursEachBitBySetOrClear) {
@@ -154,5 +154,24 @@ TEST_F(StatusPanelTest, ContinuousPollingEndsWhenQuittingTakesTheInstrumentsAway
     EXPECT_EQ(uutList, nullptr);
     EXPECT_TRUE(rxui::takeQuitRequest(nullptr));
     EXPECT_GE(dmm->count("*STB?"), 2);
+    EXPECT_TRUE(popups().empty());
+}
+
+TEST_F(StatusPanelTest, TheMaskFieldsOpenAtTheInstrumentsMasksSoWritingOneKeepsTheOthers) {
+    dmm = &watch("VXI0::24::INSTR");
+    startPanel();
+    dmm->sendToInstrument("*SRE 32;*ESE 60;:STAT:OPER:ENAB 16\n");
+    op::click(panelHandle, PANEL_STATUS_BUTTON);
+    ASSERT_TRUE(panelLoaded(statPanelHandle));
+    EXPECT_EQ(intValue(statPanelHandle, STATPANEL_SRE_MASK), 32);
+    EXPECT_EQ(intValue(statPanelHandle, STATPANEL_ESE_MASK), 60);
+    EXPECT_EQ(intValue(statPanelHandle, STATPANEL_OPER_MASK), 16);
+
+    op::typeAndConfirm(statPanelHandle, STATPANEL_SRE_MASK, "48");
+    op::click(statPanelHandle, STATPANEL_MASK_UPDATE);
+
+    EXPECT_EQ(dmm->askInstrument("*SRE?"), "48");
+    EXPECT_EQ(dmm->askInstrument("*ESE?"), "60");
+    EXPECT_EQ(dmm->askInstrument("STAT:OPER:ENAB?"), "16");
     EXPECT_TRUE(popups().empty());
 }

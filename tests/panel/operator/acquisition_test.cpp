@@ -61,11 +61,18 @@ class AcquisitionTest : public OperatorTest {
         EXPECT_EQ(lamps(), Lamps(0, 0, 0));
     }
 
+    // The list's lines after the first, which tells how many readings follow.
+    static std::string countLine() {
+        char line[512] = "";
+        GetTextBoxLine(panelHandle, PANEL_READINGS, 0, line);
+        return line;
+    }
+
     static std::vector<std::string> readingLines() {
         int count = 0;
         EXPECT_GE(GetNumTextBoxLines(panelHandle, PANEL_READINGS, &count), 0);
         std::vector<std::string> lines;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 1; i < count; ++i) {
             char line[512] = "";
             GetTextBoxLine(panelHandle, PANEL_READINGS, i, line);
             lines.emplace_back(line);
@@ -136,7 +143,8 @@ TEST_F(AcquisitionTest, TheLampsFollowArmTriggerAndMeasurement) {
     op::click(panelHandle, PANEL_ACQUIRE);
 
     EXPECT_TRUE(script.finished());
-    EXPECT_EQ(seen, (std::vector<Lamps>{{1, 1, 1}, {0, 0, 1}}));
+    // Each lamp shows its own bit: while arming the instrument does not wait for a trigger.
+    EXPECT_EQ(seen, (std::vector<Lamps>{{1, 0, 1}, {0, 0, 1}}));
     EXPECT_TRUE(popups().empty());
     EXPECT_NEAR(doubleValue(panelHandle, PANEL_READING), 1.25, 1e-4);
     expectIdle();
@@ -154,8 +162,9 @@ TEST_F(AcquisitionTest, SeveralReadingsFillTheListWithOneLineEach) {
     op::click(panelHandle, PANEL_ACQUIRE);
 
     EXPECT_TRUE(popups().empty());
-    EXPECT_EQ(readingLines(),
-              (std::vector<std::string>{"1.500000 (0)", "2.500000 (1)", "3.500000 (2)"}));
+    EXPECT_EQ(countLine(), "3 readings");
+    EXPECT_EQ(readingLines(), (std::vector<std::string>{"1.500000E+00 (0)", "2.500000E+00 (1)",
+                                                        "3.500000E+00 (2)"}));
     EXPECT_EQ(doubleValue(panelHandle, PANEL_READING), before)
         << "the single reading is left as it was";
     EXPECT_EQ(uutList[0].readingCount, 3);
@@ -164,18 +173,17 @@ TEST_F(AcquisitionTest, SeveralReadingsFillTheListWithOneLineEach) {
 TEST_F(AcquisitionTest, ReadingsNeverOverrunTheBuffersAndEachLineHoldsItsWholeText) {
     InstrumentProxy& dmm = watch(kDmm);
     startPanel();
-    configure(dmm, {"SAMP:COUN 3\n"});
+    configure(dmm, {"SAMP:COUN 5\n"});
 
-    // An overload and the largest reals give the longest lines.
-    dmm.answer("FETC?\n", "-9.9E+37,+1.0E+300,-1.7976931348623157E+308\n");
+    // The overload value and anything beyond it is marked; the longest reading still shows whole
+    // with its index, and a small one keeps its digits.
+    dmm.answer("FETC?\n", "-9.9E+37,+1.0E+300,-1.2345678E-300,+3.0E-05,+1.25E+00\n");
     op::click(panelHandle, PANEL_ACQUIRE);
-    const auto lines = readingLines();
-    ASSERT_EQ(lines.size(), 3u);
-    char expected[400];
-    std::snprintf(expected, sizeof expected, "%f (%d)", -9.9e37, 0);
-    EXPECT_EQ(lines[0], expected);
-    std::snprintf(expected, sizeof expected, "%f (%d)", -1.7976931348623157e308, 2);
-    EXPECT_EQ(lines[2], expected);
+    EXPECT_EQ(countLine(), "5 readings");
+    EXPECT_EQ(readingLines(),
+              (std::vector<std::string>{"OVLD (0)", "OVLD (1)", "-1.234568E-300 (2)",
+                                        "3.000000E-05 (3)", "1.250000E+00 (4)"}));
+    EXPECT_EQ(intValue(panelHandle, PANEL_OVERFLOW), 1) << "the lamp shows the overload too";
 
     // More readings than the instrument's memory holds: the rest is read and dropped.
     std::string many;
@@ -186,9 +194,7 @@ TEST_F(AcquisitionTest, ReadingsNeverOverrunTheBuffersAndEachLineHoldsItsWholeTe
     EXPECT_TRUE(popups().empty());
     EXPECT_EQ(uutList[0].readingCount, kReadingCapacity);
     EXPECT_EQ(readingBuf[kReadingCapacity - 1], (kReadingCapacity - 1) % 10);
-    int count = 0;
-    GetNumTextBoxLines(panelHandle, PANEL_READINGS, &count);
-    EXPECT_EQ(count, kReadingCapacity);
+    EXPECT_EQ(readingLines().size(), static_cast<std::size_t>(kReadingCapacity));
     // The next query gets its own reply.
     op::chooseItem(panelHandle, PANEL_UUT, 0);
     EXPECT_TRUE(popups().empty());
@@ -237,8 +243,15 @@ TEST_F(AcquisitionTest, OneFlaggedRegisterReadingAnywhereLightsTheOverflowLamp) 
         const char* name;
         std::vector<std::uint16_t> highWords;
         int overflow;
-    } cases[] = {{"no flag", {kHigh, kHigh, kHigh}, 0},
-                 {"the middle reading flagged", {kHigh, kHigh | kPositiveOverload, kHigh}, 1}};
+        std::vector<std::string> lines;
+    } cases[] = {{"no flag",
+                  {kHigh, kHigh, kHigh},
+                  0,
+                  {"1.500000E+00 (0)", "1.500000E+00 (1)", "1.500000E+00 (2)"}},
+                 {"the middle reading flagged",
+                  {kHigh, kHigh | kPositiveOverload, kHigh},
+                  1,
+                  {"1.500000E+00 (0)", "OVLD (1)", "1.500000E+00 (2)"}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fifo.queueRegister16(0x24, {0, 0, 0});
@@ -250,8 +263,7 @@ TEST_F(AcquisitionTest, OneFlaggedRegisterReadingAnywhereLightsTheOverflowLamp) 
 
         EXPECT_TRUE(popups().empty());
         EXPECT_EQ(uutList[0].readingCount, 3);
-        EXPECT_EQ(readingLines(),
-                  (std::vector<std::string>{"1.500000 (0)", "1.500000 (1)", "1.500000 (2)"}));
+        EXPECT_EQ(readingLines(), c.lines);
         EXPECT_EQ(intValue(panelHandle, PANEL_OVERFLOW), c.overflow);
     }
 
@@ -313,8 +325,9 @@ TEST_F(AcquisitionTest, AbortWhileWaitingForArmStopsAtOnce) {
 }
 
 // Closing the instruments or quitting inside the cycle's event processing releases the table;
-// the cycle ends without another command to the instrument (the sanitizer build also proves it
-// never touches the released records), and the button goes back to rest.
+// the measurement is aborted before the sessions close, the cycle ends without another command
+// to the instrument (the sanitizer build also proves it never touches the released records), and
+// the button goes back to rest.
 class InstrumentsGoAwayTest : public AcquisitionTest {
   protected:
     void runAndTakeAway(const std::function<void()>& takeAway) {
@@ -336,6 +349,7 @@ class InstrumentsGoAwayTest : public AcquisitionTest {
         EXPECT_TRUE(popups().empty());
         EXPECT_EQ(uutList, nullptr);
         EXPECT_EQ(dmm.messages().size(), sentBefore);
+        EXPECT_EQ(dmm.count("ABOR\n"), 1) << "the measurement is aborted before the close";
         expectIdle();
     }
 };
@@ -348,4 +362,104 @@ TEST_F(InstrumentsGoAwayTest, ClosingTheInstrumentsEndsTheCycle) {
 TEST_F(InstrumentsGoAwayTest, QuittingEndsTheCycle) {
     runAndTakeAway([] { op::closeWindow(panelHandle); });
     EXPECT_TRUE(rxui::takeQuitRequest(nullptr));
+}
+
+TEST_F(AcquisitionTest, BusAndHoldGiveEveryTriggerOfTheTriggerCount) {
+    useSystem(kQuietSystem);
+    InstrumentProxy& dmm = watch(kDmm);
+    startPanel();
+    for (const char* source : {"BUS", "HOLD"}) {
+        SCOPED_TRACE(source);
+        configure(dmm, {std::string("TRIG:SOUR ") + source + ";COUN 3\n"});
+        ASSERT_EQ(uutList[0].trigCount, 3);
+        // At every pass of the events the trigger lamp shows the bit last polled.
+        int passes = 0;
+        int mismatches = 0;
+        EventScript script;
+        script.when(
+            [&] {
+                ++passes;
+                const int waiting = (uutList[0].regOperCondition & 32) != 0 ? 1 : 0;
+                if (intValue(panelHandle, PANEL_TRIG_LED) != waiting) ++mismatches;
+                return false;
+            },
+            [] {});
+
+        op::click(panelHandle, PANEL_ACQUIRE);
+
+        EXPECT_TRUE(popups().empty());
+        EXPECT_EQ(dmm.count("TRIG:IMM\n"), 3);
+        EXPECT_EQ(dmm.count("ABOR\n"), 0);
+        EXPECT_EQ(uutList[0].readingCount, 3);
+        EXPECT_EQ(readingLines().size(), 3u);
+        EXPECT_GT(passes, 0);
+        EXPECT_EQ(mismatches, 0) << "the lamp shows the bit it names";
+        // Three readings of a power-line cycle each, at a tenth of real time: the status is
+        // polled at a steady pace, not as fast as the instrument answers.
+        EXPECT_LT(dmm.count(kConditionPoll), 200);
+        expectIdle();
+    }
+}
+
+TEST_F(AcquisitionTest, ACycleThatNeverCompletesIsReportedOnceAndAborted) {
+    // The clock stands still: the instrument never finishes the measurement it was triggered for.
+    useSystem(kManualClockSystem);
+    InstrumentProxy& dmm = watch(kDmm);
+    startPanel();
+    configure(dmm, {"TRIG:SOUR IMM\n"});
+    setSwitch(panelHandle, PANEL_CONTINUOUS, true);
+
+    op::click(panelHandle, PANEL_ACQUIRE);
+
+    const auto boxes = popups();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Acquisition Time-out");
+    EXPECT_NE(boxes[0].text.find("did not complete"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(dmm.count("ABOR\n"), 1);
+    EXPECT_EQ(dmm.count("INIT:IMM\n"), 1) << "the run ends rather than repeating";
+    expectIdle();
+}
+
+TEST_F(AcquisitionTest, AReadingIsBlankedOnceAnotherInstrumentOrFunctionIsShown) {
+    useSystem(
+        "VXI0::0::INSTR controller slot=0\n"
+        "VXI0::24::INSTR rx4160 slot=2 noise=0 volt_dc=1.25 time_scale=10\n"
+        "VXI0::32::INSTR rx4160 slot=3 noise=0 volt_dc=2.5 time_scale=10\n");
+    startPanel();
+    op::chooseMenuItem(MENUBAR_CLOSE);
+    op::chooseMenuItem(MENUBAR_INIT_ALL);
+    ASSERT_EQ(numUUT, 2);
+    ASSERT_TRUE(popups().empty());
+    auto expectBlank = [] {
+        EXPECT_EQ(doubleValue(panelHandle, PANEL_READING), 0.0);
+        EXPECT_EQ(textValue(panelHandle, PANEL_UNITS), "");
+    };
+
+    op::click(panelHandle, PANEL_ACQUIRE);
+    ASSERT_NEAR(doubleValue(panelHandle, PANEL_READING), 1.25, 1e-4);
+    // The record's own refresh keeps it.
+    op::chooseItem(panelHandle, PANEL_UUT, 0);
+    EXPECT_NEAR(doubleValue(panelHandle, PANEL_READING), 1.25, 1e-4);
+
+    op::chooseItem(panelHandle, PANEL_UUT, 1);
+    expectBlank();
+
+    op::click(panelHandle, PANEL_ACQUIRE);
+    ASSERT_NEAR(doubleValue(panelHandle, PANEL_READING), 2.5, 1e-4);
+    op::chooseItem(panelHandle, PANEL_FUNCTION, kprx4160_FUNC_VOLT_AC);
+    expectBlank();
+    EXPECT_TRUE(popups().empty());
+}
+
+TEST_F(AcquisitionTest, AnOverloadedSingleReadingIsMarkedWhereItsUnitStands) {
+    InstrumentProxy& dmm = watch(kDmm);
+    startPanel();
+    dmm.answerOnce("FETC?\n", "+9.9E+37\n");
+    op::click(panelHandle, PANEL_ACQUIRE);
+    EXPECT_EQ(textValue(panelHandle, PANEL_UNITS), "OVLD");
+    EXPECT_EQ(intValue(panelHandle, PANEL_OVERFLOW), 1);
+
+    op::click(panelHandle, PANEL_ACQUIRE);
+    EXPECT_EQ(textValue(panelHandle, PANEL_UNITS), "V");
+    EXPECT_TRUE(popups().empty());
 }

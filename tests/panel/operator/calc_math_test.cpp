@@ -2,10 +2,13 @@
 // The calculate and math controls: exact read-backs, the last-reading buttons, the no-read
 // switch and which part of the main panel each control redraws.
 #include <Rxpanel.h>
+#include <rxvisa/testdevice.h>
 #include <userint.h>
+#include <visa.h>
 
 #include "acquisition.h"
 #include "instrument_table.h"
+#include "main_menu.h"
 #include "operator_fixture.h"
 #include "startup.h"
 
@@ -76,8 +79,8 @@ TEST_F(CalcMathTest, LimitsAndOffsetsAreComparedExactly) {
         const char* text;
     } cases[] = {
         {"upper limit", PANEL_UPPER_LIMIT, "CALC:LIM:UPP?\n", "+2.0000001E+00\n", "CALC:HI Error",
-         "CALC:HI query query does not match set value \n Set Value = 2.000000 \n Query response = "
-         "2.000000"},
+         "CALC:HI query query does not match set value \n Set Value = 2 \n Query response = "
+         "2.0000001"},
         {"lower limit", PANEL_LOWER_LIMIT, "CALC:LIM:LOW?\n", "+1.9E+00\n", "CALC:LO Error",
          "CALC:LO query query does not match set value \n Set Value = 2.000000 \n Query response = "
          "1.900000"},
@@ -128,6 +131,36 @@ TEST_F(CalcMathTest, TheNoReadSwitchTalksInDirectCommandsAndRedrawsNothing) {
     EXPECT_EQ(
         boxes[0].text,
         "CALCulate:NORead query does not match set value.  \n Set Value = 1 \n Queried value = 0");
+    EXPECT_EQ(intValue(panelHandle, PANEL_CALC_NOREAD), 0) << "the switch shows what was read";
+
+    // A command that never reaches the instrument leaves the switch at the instrument's state.
+    dmm->sendToInstrument("CALC:NOR 0\n");
+    op::chooseItem(panelHandle, PANEL_UUT, 0);
+    ASSERT_EQ(intValue(panelHandle, PANEL_CALC_NOREAD), 0);
+    dmm->device().failNext(rxvisa::TestOperation::Write, VI_ERROR_IO);
+    setSwitch(panelHandle, PANEL_CALC_NOREAD, true);
+    EXPECT_EQ(popups().size(), 1u);
+    EXPECT_EQ(intValue(panelHandle, PANEL_CALC_NOREAD), 0);
+}
+
+TEST_F(CalcMathTest, TheNoReadSwitchShowsTheInstrumentsSettingAfterResetAndReopening) {
+    startWithReading(kCalcNull);
+    setSwitch(panelHandle, PANEL_CALC_NOREAD, true);
+    ASSERT_EQ(intValue(panelHandle, PANEL_CALC_NOREAD), 1);
+
+    op::chooseMenuItem(MENUBAR_RESET);
+    EXPECT_TRUE(popups().empty());
+    EXPECT_EQ(dmm->askInstrument("CALC:NOR?\n"), "0");
+    EXPECT_EQ(intValue(panelHandle, PANEL_CALC_NOREAD), 0);
+
+    dmm->sendToInstrument("CALC:NOR 1\n");
+    op::chooseMenuItem(MENUBAR_CLOSE);
+    openTyped("VXI0::24::INSTR");
+    EXPECT_EQ(uutList[0].calcNoRead, 0) << "every opening resets the instrument";
+    EXPECT_EQ(intValue(panelHandle, PANEL_CALC_NOREAD), 0);
+    dmm->sendToInstrument("CALC:NOR 1\n");
+    op::chooseItem(panelHandle, PANEL_UUT, 0);
+    EXPECT_EQ(intValue(panelHandle, PANEL_CALC_NOREAD), 1);
 }
 
 TEST_F(CalcMathTest, MathFactorAndOffsetAreReadBackTogetherAndComparedExactly) {

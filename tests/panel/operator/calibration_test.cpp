@@ -45,6 +45,13 @@ class CalibrationPanelTest : public OperatorTest {
             EXPECT_EQ(dimmed(calPanelHandle, control), locked) << control;
     }
 
+    std::string firstSecurityCommand() const {
+        for (const std::string& message : dmm->messages()) {
+            if (message.rfind("CAL:SEC:STAT ", 0) == 0) return message;
+        }
+        return "";
+    }
+
     // Neither a popup nor the error channel ever holds `code`.
     void expectNowhere(const std::string& code, const std::vector<rxui::RecordedPopup>& shown) {
         for (const auto& popup : shown) {
@@ -68,8 +75,9 @@ TEST_F(CalibrationPanelTest, SecuringAsksNothingAndUnsecuringAsksForTheMaskedCod
     EXPECT_EQ(shown[0].title, "Security Password");
     EXPECT_EQ(shown[0].text, "Enter the CAL:SEC:CODE");
     EXPECT_TRUE(shown[0].masked);
-    ASSERT_FALSE(dmm->messages().empty());
-    EXPECT_EQ(dmm->messages()[0], "CAL:SEC:STAT 0, #16TQ8053");
+    // Errors queued before it are read away first; then the state command goes.
+    EXPECT_EQ(dmm->messages()[0], "SYST:ERR?\n");
+    EXPECT_EQ(firstSecurityCommand(), "CAL:SEC:STAT 0, #16TQ8053");
     EXPECT_EQ(uutList[0].calSecState, 0);
     EXPECT_EQ(intValue(calPanelHandle, CALPANEL_SECURE), 0);
     expectLocked(false);
@@ -79,8 +87,7 @@ TEST_F(CalibrationPanelTest, SecuringAsksNothingAndUnsecuringAsksForTheMaskedCod
     setSwitch(calPanelHandle, CALPANEL_SECURE, true);
     shown = popups();
     EXPECT_TRUE(shown.empty()) << "no prompt when securing";
-    ASSERT_FALSE(dmm->messages().empty());
-    EXPECT_EQ(dmm->messages()[0], "CAL:SEC:STAT 1");
+    EXPECT_EQ(firstSecurityCommand(), "CAL:SEC:STAT 1");
     EXPECT_EQ(uutList[0].calSecState, 1);
     expectLocked(true);
 }
@@ -100,8 +107,8 @@ TEST_F(CalibrationPanelTest, AWrongCodeShowsTheInstrumentsOwnErrorAndNothingMore
               0u)
         << shown[1].text;
     EXPECT_NE(shown[1].text.find("incorrect security code"), std::string::npos) << shown[1].text;
-    EXPECT_FALSE(dmm->received("CAL:SEC:STAT?")) << "no read-back after the failure";
     EXPECT_EQ(dmm->askInstrument("CAL:SEC:STAT?\n"), "1");
+    EXPECT_EQ(intValue(calPanelHandle, CALPANEL_SECURE), 1) << "the switch shows the state kept";
     expectNowhere("WRONG1", shown);
 }
 
@@ -141,7 +148,7 @@ TEST_F(CalibrationPanelTest, ABadSecurityCodeSettingIsReportedWithoutItsValue) {
     EXPECT_TRUE(popups().empty()) << "an unset setting is the factory code";
 }
 
-TEST_F(CalibrationPanelTest, LineFrequencyIsReadBackAndOutOfRangeValuesAreRefused) {
+TEST_F(CalibrationPanelTest, LineFrequencyIsReadBackAndStepsBetweenItsThreeValues) {
     openCalPanel(false);
     op::typeAndConfirm(calPanelHandle, CALPANEL_LFR, "50");
     EXPECT_TRUE(popups().empty());
@@ -157,14 +164,24 @@ TEST_F(CalibrationPanelTest, LineFrequencyIsReadBackAndOutOfRangeValuesAreRefuse
               "Cal Line Frequency query does not match set value \n Set Value = 400 \n Query "
               "response = 60");
 
-    dmm->clearMessages();
-    SetCtrlVal(calPanelHandle, CALPANEL_LFR, 45);
-    const int result = setCalLfr(calPanelHandle, CALPANEL_LFR, EVENT_COMMIT, nullptr, 0, 0);
-    EXPECT_EQ(result, 0);
-    shown = popups();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].title, "RX4160A Error!");
-    EXPECT_TRUE(dmm->messages().empty()) << "refused before anything is sent";
+    // Only 50, 60 and 400 exist: a value between is a step from the present one to the next
+    // in its direction, as a spin arrow gives it.
+    const struct {
+        const char* typed;
+        const char* sent;
+        int shown;
+    } steps[] = {{"399", "CAL:LFR 60\n", 60},
+                 {"61", "CAL:LFR 400\n", 400},
+                 {"45", "CAL:LFR 50\n", 50},
+                 {"58", "CAL:LFR 60\n", 60}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.typed);
+        dmm->clearMessages();
+        op::typeAndConfirm(calPanelHandle, CALPANEL_LFR, step.typed);
+        EXPECT_TRUE(popups().empty());
+        EXPECT_TRUE(dmm->received(step.sent));
+        EXPECT_EQ(intValue(calPanelHandle, CALPANEL_LFR), step.shown);
+    }
 }
 
 TEST_F(CalibrationPanelTest, StoreDefaultsAndResetRedrawTheConstants) {

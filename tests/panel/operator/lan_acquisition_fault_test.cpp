@@ -1,7 +1,6 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
-// Continuous acquisition from a LAN instrument whose server is killed mid-run: every cycle then
-// shows its error popup, the operator's Abort still ends the loop at once, and the instrument
-// opens again on a new server.
+// Continuous acquisition from a LAN instrument whose server is killed mid-run: the first failure
+// shows one error popup and ends the run, and the instrument opens again on a new server.
 #include <Rxpanel.h>
 #include <userint.h>
 
@@ -24,8 +23,7 @@ constexpr const char* kFastSystem =
 
 using LanAcquisitionFaultTest = OperatorTest;
 
-TEST_F(LanAcquisitionFaultTest,
-       AServerKilledDuringContinuousReadingsShowsItsPopupAndAbortStillEndsTheLoop) {
+TEST_F(LanAcquisitionFaultTest, AServerKilledDuringContinuousReadingsShowsOnePopupAndEndsTheRun) {
     useSystem(kFastSystem);
     auto server = std::make_unique<net_test::SimServer>();
     ASSERT_TRUE(server->running());
@@ -39,31 +37,25 @@ TEST_F(LanAcquisitionFaultTest,
         openTyped(vxi11 ? server->vxi11Resource() : server->socketResource());
         setSwitch(panelHandle, PANEL_CONTINUOUS, true);
 
-        // Let the cycles run for a while, then pull the server from under them; once the lost
-        // connection has shown its popup, the operator presses Abort.
+        // Let the cycles run for a while, then pull the server from under them: the first
+        // failure is reported once and ends the run, continuous or not.
         int passes = 0;
-        std::vector<rxui::RecordedPopup> shown;
         EventScript script;
-        script
-            .when([&] { return labelText(panelHandle, PANEL_ACQUIRE) == "Abort" && ++passes > 50; },
-                  [&] {
-                      EXPECT_TRUE(popups().empty());
-                      server->kill();
-                  })
-            .when(
-                [&] {
-                    for (auto& p : popups()) shown.push_back(p);
-                    return !shown.empty();
-                },
-                [] { op::click(panelHandle, PANEL_ACQUIRE); });
+        script.when(
+            [&] { return labelText(panelHandle, PANEL_ACQUIRE) == "Abort" && ++passes > 50; },
+            [&] {
+                EXPECT_TRUE(popups().empty());
+                server->kill();
+            });
         op::click(panelHandle, PANEL_ACQUIRE);
 
         EXPECT_TRUE(script.finished());
-        for (auto& p : popups()) shown.push_back(p);
-        ASSERT_GE(shown.size(), 1u);
+        const auto shown = popups();
+        ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].title, "RX4160A Error!");
         EXPECT_NE(shown[0].text.find("connection"), std::string::npos) << shown[0].text;
         EXPECT_EQ(labelText(panelHandle, PANEL_ACQUIRE), "Run");
+        EXPECT_EQ(intValue(panelHandle, PANEL_ACQUIRE), 1);
 
         setSwitch(panelHandle, PANEL_CONTINUOUS, false);
         op::chooseMenuItem(MENUBAR_CLOSE);

@@ -156,5 +156,5 @@ TEST_F(LinearCalibrationTest, ClosingThePanelOrTheInstrumentsEndsTheReadingLoop)
         EXPECT_EQ(dmm->count("READ?\n"), 2);
     }
     EXPECT_EQ(uutList, nullptr);
-    expectIdle();
+    EXPECT_FALSE(panelLoaded(calLinPanelHandle)) << "its instrument went away";
 }

@@ -135,9 +135,9 @@ TEST_F(MeasurementControlsTest, RealSettingsCompareWithinTheToleranceOrExactly) 
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Bandwidth Detect Error");
     EXPECT_EQ(boxes[0].text,
-              "Bandwidth Detect query query does not match set value \n Set Value = 200.000000 \n "
-              "Query response = "
-              "200.000000");
+              "Bandwidth Detect query query does not match set value \n Set Value = 200 \n "
+              "Query response = 200.0000001")
+        << "the digits that differ show";
 }
 
 TEST_F(MeasurementControlsTest, ReadTypeKeepsTheChosenIndexEvenWhenTheDriverCallFails) {
@@ -211,4 +211,33 @@ TEST_F(MeasurementControlsTest, CallbacksSendNothingForEventsOtherThanCommit) {
     }
     EXPECT_TRUE(dmm.messages().empty());
     EXPECT_TRUE(popups().empty());
+}
+
+TEST_F(MeasurementControlsTest, ApertureAndIntegrationTimeStepThroughTheValuesTheInstrumentHolds) {
+    InstrumentProxy& dmm = watch("VXI0::24::INSTR");
+    startPanel();
+    ASSERT_EQ(uutList[0].calLfr, 60);
+    ASSERT_EQ(uutList[0].aperture, 0.01666667);
+    const struct {
+        const char* name;
+        int control;
+        const char* typed;
+        ViReal64 UutRecord::*field;
+        double taken;
+    } steps[] = {
+        {"aperture arrow up", PANEL_APERTURE, "0.01766667", &UutRecord::aperture, 0.1666667},
+        {"aperture arrow down", PANEL_APERTURE, "0.1656667", &UutRecord::aperture, 0.01666667},
+        {"aperture typed near one", PANEL_APERTURE, "0.0019", &UutRecord::aperture, 0.001666667},
+        {"integration time arrow up from 0.1", PANEL_NPLC, "0.2", &UutRecord::nplc, 1},
+        {"integration time arrow up", PANEL_NPLC, "1.2", &UutRecord::nplc, 10},
+        {"integration time arrow down", PANEL_NPLC, "9", &UutRecord::nplc, 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        dmm.clearMessages();
+        op::typeAndConfirm(panelHandle, step.control, step.typed);
+        EXPECT_TRUE(popups().empty());
+        EXPECT_EQ(uutList[0].*step.field, step.taken);
+        EXPECT_EQ(doubleValue(panelHandle, step.control), step.taken);
+    }
 }

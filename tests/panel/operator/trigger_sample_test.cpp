@@ -45,25 +45,6 @@ TEST_F(TriggerPanelTest, OpensOverTheDimmedMainPanelAndClosesWithoutARefresh) {
     EXPECT_TRUE(dmm->messages().empty());
 }
 
-TEST_F(TriggerPanelTest,
-       AfterTheInstrumentsWereClosedItsControlsSendNothingAndTheMainPanelStaysDimmed) {
-    openTriggerPanel();
-    // The operator cannot close the instruments under the panel: the main panel's menu bar is
-    // dimmed with it. The program still may.
-    const int menuBar = GetPanelMenuBar(panelHandle);
-    EXPECT_FALSE(rxui::menuItemAction(menuBar, MENUBAR_CLOSE)->isEnabled());
-    InstrumentClose(menuBar, MENUBAR_CLOSE, nullptr, panelHandle);
-    dmm->clearMessages();
-
-    op::chooseItem(trigPanelHandle, TRIGPANEL_SOURCE, kprx4160_TRIG_SOUR_EXT);
-    op::click(trigPanelHandle, TRIGPANEL_OUTP_TEST);
-    op::closeWindow(trigPanelHandle);
-
-    EXPECT_TRUE(popups().empty());
-    EXPECT_TRUE(dmm->messages().empty());
-    EXPECT_TRUE(panelDimmed(panelHandle));
-}
-
 TEST_F(TriggerPanelTest, SlopeAndBufferShowOnlyForSourcesWithEdges) {
     openTriggerPanel();
     const struct {

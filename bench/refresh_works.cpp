@@ -82,6 +82,7 @@ void driverRefresh(ViSession vi, UutRecord& r) {
           "kprx4160_calcUpperLimitTtlt_Q");
     check(kprx4160_calcNullOffset_Q(vi, &r.calcNullOffset), "kprx4160_calcNullOffset_Q");
     check(kprx4160_calcState_Q(vi, asBoolean(r.calcState)), "kprx4160_calcState_Q");
+    direct(vi, "CALC:NOR?", reply);
 
     check(kprx4160_trigger_Q(vi, &r.trigBuffer, &r.trigCount, &r.trigDelayAuto, &r.trigDelay,
                              &r.trigSlope, &r.trigSource),

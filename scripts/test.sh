@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: once as a normal build, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Any failing test or sanitizer finding fails the run.
+# UndefinedBehaviorSanitizer, and the fuzz targets. Every build treats warnings as errors, and the
+# sources must be as .clang-format has them. Any failing test, warning, format difference or
+# sanitizer finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+scripts/check_format.sh
 
 jobs=$(nproc)
 run_suite() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DRX_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 300)
 }
@@ -21,7 +24,7 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 # The fuzz targets built with clang and libFuzzer: the kept inputs replayed, then a few seconds
 # of fuzzing each (tests/fuzz/README.md has the long runs).
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DRX_FUZZ=ON -DRX_BUILD_PANEL=OFF >/dev/null
+  -DRX_FUZZ=ON -DRX_BUILD_PANEL=OFF -DRX_WERROR=ON >/dev/null
 cmake --build build-fuzz -j "$jobs" --target rx_fuzz_targets
 (cd build-fuzz && ctest -L fuzz --output-on-failure --timeout 300)
 tests/fuzz/run.sh --build build-fuzz --time 5 --jobs 4

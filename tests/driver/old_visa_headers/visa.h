@@ -116,12 +116,10 @@ ViStatus _VI_FUNC viUninstallHandler(ViSession vi, ViEventType eventType, ViHndl
 
 ViStatus _VI_FUNC viRead(ViSession vi, ViPBuf buf, ViUInt32 cnt, ViPUInt32 retCnt);
 ViStatus _VI_FUNC viReadAsync(ViSession vi, ViPBuf buf, ViUInt32 cnt, ViPJobId jobId);
-ViStatus _VI_FUNC viReadToFile(ViSession vi, ViString filename, ViUInt32 cnt,
-                               ViPUInt32 retCnt);
+ViStatus _VI_FUNC viReadToFile(ViSession vi, ViString filename, ViUInt32 cnt, ViPUInt32 retCnt);
 ViStatus _VI_FUNC viWrite(ViSession vi, ViBuf buf, ViUInt32 cnt, ViPUInt32 retCnt);
 ViStatus _VI_FUNC viWriteAsync(ViSession vi, ViBuf buf, ViUInt32 cnt, ViPJobId jobId);
-ViStatus _VI_FUNC viWriteFromFile(ViSession vi, ViString filename, ViUInt32 cnt,
-                                  ViPUInt32 retCnt);
+ViStatus _VI_FUNC viWriteFromFile(ViSession vi, ViString filename, ViUInt32 cnt, ViPUInt32 retCnt);
 ViStatus _VI_FUNC viAssertTrigger(ViSession vi, ViUInt16 protocol);
 ViStatus _VI_FUNC viReadSTB(ViSession vi, ViPUInt16 status);
 ViStatus _VI_FUNC viClear(ViSession vi);
@@ -144,8 +142,7 @@ ViStatus _VI_FUNCC viSScanf(ViSession vi, ViBuf buf, ViString readFmt, ...);
 ViStatus _VI_FUNC viVSScanf(ViSession vi, ViBuf buf, ViString readFmt, ViVAList arglist);
 
 ViStatus _VI_FUNCC viQueryf(ViSession vi, ViString writeFmt, ViString readFmt, ...);
-ViStatus _VI_FUNC viVQueryf(ViSession vi, ViString writeFmt, ViString readFmt,
-                            ViVAList params);
+ViStatus _VI_FUNC viVQueryf(ViSession vi, ViString writeFmt, ViString readFmt, ViVAList params);
 
 /* Memory I/O -------------------------------------------------------------------------------- */
 
@@ -270,8 +267,7 @@ ViStatus _VI_FUNC viAssertIntrSignal(ViSession vi, ViInt16 mode, ViUInt32 status
 ViStatus _VI_FUNC viMapTrigger(ViSession vi, ViInt16 trigSrc, ViInt16 trigDest, ViUInt16 mode);
 ViStatus _VI_FUNC viUnmapTrigger(ViSession vi, ViInt16 trigSrc, ViInt16 trigDest);
 ViStatus _VI_FUNC viUsbControlOut(ViSession vi, ViInt16 bmRequestType, ViInt16 bRequest,
-                                  ViUInt16 wValue, ViUInt16 wIndex, ViUInt16 wLength,
-                                  ViBuf buf);
+                                  ViUInt16 wValue, ViUInt16 wIndex, ViUInt16 wLength, ViBuf buf);
 ViStatus _VI_FUNC viUsbControlIn(ViSession vi, ViInt16 bmRequestType, ViInt16 bRequest,
                                  ViUInt16 wValue, ViUInt16 wIndex, ViUInt16 wLength, ViPBuf buf,
                                  ViPUInt16 retCnt);

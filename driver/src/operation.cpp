@@ -58,7 +58,7 @@ T printed(T value) {
 }  // namespace
 
 ViStatus checkSessionFirst(SessionCheck check, ViSession vi) {
-    return check == SessionCheck::First ? kprx4160_invalidSession(vi) : VI_SUCCESS;
+    return check == SessionCheck::SessionFirst ? kprx4160_invalidSession(vi) : VI_SUCCESS;
 }
 
 ViStatus parameterError(int position) {

@@ -17,9 +17,10 @@
 
 namespace kprx4160 {
 
-// Whether an operation calls kprx4160_invalidSession before it validates its arguments; the
-// others meet a null session only when they write their first command.
-enum class SessionCheck { Later, First };
+// Which check an operation makes first: SessionFirst calls kprx4160_invalidSession before it
+// validates its arguments; ArgumentsFirst validates them and meets a null session only when it
+// writes its first command.
+enum class SessionCheck { ArgumentsFirst, SessionFirst };
 
 ViStatus checkSessionFirst(SessionCheck check, ViSession vi);
 
@@ -65,7 +66,7 @@ ViStatus queryName(ViSession vi, const char* query, const ViChar* const table[],
 // A fixed command, sent and checked.
 struct Command {
     const char* text;
-    SessionCheck check = SessionCheck::Later;
+    SessionCheck check = SessionCheck::ArgumentsFirst;
 };
 ViStatus send(ViSession vi, const Command& command);
 
@@ -84,8 +85,8 @@ struct Setting {
     const char* query;
     T min;
     T max;
-    SessionCheck setCheck = SessionCheck::Later;
-    SessionCheck queryCheck = SessionCheck::Later;
+    SessionCheck setCheck = SessionCheck::ArgumentsFirst;
+    SessionCheck queryCheck = SessionCheck::ArgumentsFirst;
 };
 template <typename T>
 ViStatus set(ViSession vi, const Setting<T>& setting, T value);
@@ -98,8 +99,8 @@ struct NamedSetting {
     const char* query;
     const ViChar* const* table;
     ViInt16 last;
-    SessionCheck setCheck = SessionCheck::Later;
-    SessionCheck queryCheck = SessionCheck::Later;
+    SessionCheck setCheck = SessionCheck::ArgumentsFirst;
+    SessionCheck queryCheck = SessionCheck::ArgumentsFirst;
 };
 ViStatus set(ViSession vi, const NamedSetting& setting, ViInt16 index);
 ViStatus get(ViSession vi, const NamedSetting& setting, ViInt16* index);

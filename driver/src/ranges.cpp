@@ -9,81 +9,66 @@ namespace {
 
 using kprx4160::AutoOrValue;
 using kprx4160::Setting;
-constexpr auto First = kprx4160::SessionCheck::First;
-constexpr auto Later = kprx4160::SessionCheck::Later;
+constexpr auto kSessionFirst = kprx4160::SessionCheck::SessionFirst;
+constexpr auto kArgumentsFirst = kprx4160::SessionCheck::ArgumentsFirst;
 
-constexpr AutoOrValue kVoltDcRange{First,
-                                   0.1,
-                                   300.0,
-                                   "VOLT:RANG:AUTO ON\n",
-                                   "VOLT:RANG %s\n",
-                                   "VOLT:RANG?\n",
-                                   "VOLT:RANG:AUTO?\n"};
-constexpr AutoOrValue kVoltAcRange{First,
-                                   0.1,
-                                   300.0,
-                                   "VOLT:RANG:AUTO ON\n",
-                                   "VOLT:AC:RANG %s\n",
-                                   "VOLT:AC:RANG?\n",
-                                   "VOLT:RANG:AUTO?\n"};
-constexpr AutoOrValue kCurrDcRange{First,
-                                   0.01,
-                                   1.0,
-                                   "CURR:RANG:AUTO ON\n",
-                                   "CURR:DC:RANG %s\n",
-                                   "CURR:DC:RANG?\n",
-                                   "CURR:RANG:AUTO?\n"};
-constexpr AutoOrValue kCurrAcRange{First,
-                                   0.01,
-                                   1.0,
-                                   "CURR:RANG:AUTO ON\n",
-                                   "CURR:AC:RANG %s\n",
-                                   "CURR:AC:RANG?\n",
-                                   "CURR:RANG:AUTO?\n"};
+constexpr AutoOrValue kVoltDcRange{
+    kSessionFirst,      0.1, 300.0, "VOLT:RANG:AUTO ON\n", "VOLT:RANG %s\n", "VOLT:RANG?\n",
+    "VOLT:RANG:AUTO?\n"};
+constexpr AutoOrValue kVoltAcRange{
+    kSessionFirst,      0.1, 300.0, "VOLT:RANG:AUTO ON\n", "VOLT:AC:RANG %s\n", "VOLT:AC:RANG?\n",
+    "VOLT:RANG:AUTO?\n"};
+constexpr AutoOrValue kCurrDcRange{
+    kSessionFirst,      0.01, 1.0, "CURR:RANG:AUTO ON\n", "CURR:DC:RANG %s\n", "CURR:DC:RANG?\n",
+    "CURR:RANG:AUTO?\n"};
+constexpr AutoOrValue kCurrAcRange{
+    kSessionFirst,      0.01, 1.0, "CURR:RANG:AUTO ON\n", "CURR:AC:RANG %s\n", "CURR:AC:RANG?\n",
+    "CURR:RANG:AUTO?\n"};
 constexpr AutoOrValue kResRange{
-    Later,           20.0,          20000000.0,        "RES:RANG:AUTO ON\n",
+    kArgumentsFirst, 20.0,          20000000.0,        "RES:RANG:AUTO ON\n",
     "RES:RANG %s\n", "RES:RANG?\n", "RES:RANG:AUTO?\n"};
-constexpr AutoOrValue kRangeDelay{
-    Later, 1e-06, 2000.0, "RANG:DEL:AUTO ON\n", "RANG:DEL %s\n", "RANG:DEL?\n", "RANG:DEL:AUTO?\n"};
+constexpr AutoOrValue kRangeDelay{kArgumentsFirst,      1e-06,           2000.0,
+                                  "RANG:DEL:AUTO ON\n", "RANG:DEL %s\n", "RANG:DEL?\n",
+                                  "RANG:DEL:AUTO?\n"};
 
 constexpr double kApertureMin = 0.0005, kApertureMax = 2.0;
 constexpr double kNplcMin = 0.03, kNplcMax = 100.0;
 
 constexpr Setting<ViReal64> kVoltDcAperture{"VOLT:APER %s\n", "VOLT:APER?\n", kApertureMin,
-                                            kApertureMax,     First,          First};
+                                            kApertureMax,     kSessionFirst,  kSessionFirst};
 constexpr Setting<ViReal64> kVoltAcAperture = kVoltDcAperture;
 constexpr Setting<ViReal64> kCurrDcAperture{"CURR:APER %s\n", "CURR:APER?\n", kApertureMin,
-                                            kApertureMax,     First,          First};
+                                            kApertureMax,     kSessionFirst,  kSessionFirst};
 constexpr Setting<ViReal64> kCurrAcAperture = kCurrDcAperture;
 constexpr Setting<ViReal64> kResAperture{"RES:APER %s\n", "RES:APER?\n", kApertureMin,
                                          kApertureMax};
 
 constexpr Setting<ViReal64> kVoltDcNplc{"VOLT:NPLC %s\n", "VOLT:NPLC?\n", kNplcMin,
-                                        kNplcMax,         First,          First};
+                                        kNplcMax,         kSessionFirst,  kSessionFirst};
 constexpr Setting<ViReal64> kVoltAcNplc = kVoltDcNplc;
 constexpr Setting<ViReal64> kCurrDcNplc{"CURR:NPLC %s\n", "CURR:NPLC?\n", kNplcMin,
-                                        kNplcMax,         First,          First};
+                                        kNplcMax,         kSessionFirst,  kSessionFirst};
 constexpr Setting<ViReal64> kCurrAcNplc = kCurrDcNplc;
 constexpr Setting<ViReal64> kResNplc{"RES:NPLC %s\n", "RES:NPLC?\n", kNplcMin, kNplcMax};
 
 constexpr Setting<ViReal64> kVoltDcResolution{"VOLT:RES %s\n", "VOLT:RES?\n", 1e-07, 0.1,
-                                              First,           First};
-constexpr Setting<ViReal64> kVoltAcResolution{
-    "VOLT:RES:AC %s\n", "VOLT:RES:AC?\n", 1e-07, 0.1, First, First};
+                                              kSessionFirst,   kSessionFirst};
+constexpr Setting<ViReal64> kVoltAcResolution{"VOLT:RES:AC %s\n", "VOLT:RES:AC?\n", 1e-07, 0.1,
+                                              kSessionFirst,      kSessionFirst};
 constexpr Setting<ViReal64> kCurrDcResolution{"CURR:RES %s\n", "CURR:RES?\n", 1e-08,
-                                              0.0001,          First,         First};
-constexpr Setting<ViReal64> kCurrAcResolution{
-    "CURR:RES:AC %s\n", "CURR:RES:AC?\n", 1e-08, 0.0001, First, First};
+                                              0.0001,          kSessionFirst, kSessionFirst};
+constexpr Setting<ViReal64> kCurrAcResolution{"CURR:RES:AC %s\n", "CURR:RES:AC?\n", 1e-08, 0.0001,
+                                              kSessionFirst,      kSessionFirst};
 constexpr Setting<ViReal64> kResResolution{"RES:RES %s\n", "RES:RES?\n", 1e-05, 1000.0};
 
 constexpr Setting<ViBoolean> kVoltDcRangeDelayAuto{
-    "VOLT:RANG:DEL:AUTO %d\n", "VOLT:RANG:DEL:AUTO?\n", 0, 1, First, First};
+    "VOLT:RANG:DEL:AUTO %d\n", "VOLT:RANG:DEL:AUTO?\n", 0, 1, kSessionFirst, kSessionFirst};
 constexpr Setting<ViBoolean> kVoltAcRangeDelayAuto = kVoltDcRangeDelayAuto;
 constexpr Setting<ViBoolean> kCurrDcRangeDelayAuto{
-    "CURR:RANG:DEL:AUTO %d\n", "CURR:RANG:DEL:AUTO?\n", 0, 1, First, First};
+    "CURR:RANG:DEL:AUTO %d\n", "CURR:RANG:DEL:AUTO?\n", 0, 1, kSessionFirst, kSessionFirst};
 // The AC current setter alone checks its argument before the session.
 constexpr Setting<ViBoolean> kCurrAcRangeDelayAuto{
-    "CURR:RANG:DEL:AUTO %d\n", "CURR:RANG:DEL:AUTO?\n", 0, 1, Later, First};
+    "CURR:RANG:DEL:AUTO %d\n", "CURR:RANG:DEL:AUTO?\n", 0, 1, kArgumentsFirst, kSessionFirst};
 constexpr Setting<ViBoolean> kResRangeDelayAuto{"RES:RANG:DEL:AUTO %d\n", "RES:RANG:DEL:AUTO?\n", 0,
                                                 1};
 

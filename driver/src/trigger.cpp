@@ -20,24 +20,25 @@ using kprx4160::Command;
 using kprx4160::NamedSetting;
 using kprx4160::Setting;
 using kprx4160::validate;
-constexpr auto First = kprx4160::SessionCheck::First;
-constexpr auto Later = kprx4160::SessionCheck::Later;
+constexpr auto kSessionFirst = kprx4160::SessionCheck::SessionFirst;
+constexpr auto kArgumentsFirst = kprx4160::SessionCheck::ArgumentsFirst;
 
 constexpr ViInt32 kCountMax = kprx4160_TRIG_COUN_MAX;
 
-constexpr Setting<ViBoolean> kTriggerBuffer{"TRIG:BUFF %d\n", "TRIG:BUFF?\n", 0, 1, First, First};
+constexpr Setting<ViBoolean> kTriggerBuffer{"TRIG:BUFF %d\n", "TRIG:BUFF?\n", 0, 1,
+                                            kSessionFirst,    kSessionFirst};
 constexpr Setting<ViInt32> kTriggerCount{"TRIG:COUN %ld\n", "TRIG:COUN?\n", kprx4160_TRIG_COUN_MIN,
-                                         kCountMax,         First,          First};
+                                         kCountMax,         kSessionFirst,  kSessionFirst};
 constexpr AutoOrValue kTriggerDelay{
-    First,           kprx4160_TRIG_DEL_MIN, kprx4160_TRIG_DEL_MAX, "TRIG:DEL:AUTO ON\n",
+    kSessionFirst,   kprx4160_TRIG_DEL_MIN, kprx4160_TRIG_DEL_MAX, "TRIG:DEL:AUTO ON\n",
     "TRIG:DEL %s\n", "TRIG:DEL?\n",         "TRIG:DEL:AUTO?\n"};
 constexpr NamedSetting kTriggerSlope{"TRIG:SLOP %s\n",        "TRIG:SLOP?\n", rx4160_trigSlop_a,
-                                     kprx4160_TRIG_SLOP_LAST, First,          First};
+                                     kprx4160_TRIG_SLOP_LAST, kSessionFirst,  kSessionFirst};
 constexpr NamedSetting kTriggerSource{"TRIG:SOUR %s\n",        "TRIG:SOUR?\n", rx4160_trigSour_a,
-                                      kprx4160_TRIG_SOUR_LAST, First,          First};
-constexpr Setting<ViInt32> kSampleCount{
-    "SAMP:COUN %ld\n",      "SAMP:COUN?\n", kprx4160_SAMP_COUN_MIN,
-    kprx4160_SAMP_COUN_MAX, First,          Later};
+                                      kprx4160_TRIG_SOUR_LAST, kSessionFirst,  kSessionFirst};
+constexpr Setting<ViInt32> kSampleCount{"SAMP:COUN %ld\n",      "SAMP:COUN?\n",
+                                        kprx4160_SAMP_COUN_MIN, kprx4160_SAMP_COUN_MAX,
+                                        kSessionFirst,          kArgumentsFirst};
 constexpr NamedSetting kSampleSource{"SAMP:SOUR %s\n", "SAMP:SOUR?\n", rx4160_sampSour_a,
                                      kprx4160_SAMP_SOUR_LAST};
 constexpr Setting<ViReal64> kSampleTime{"SAMP:TIM %s\n", "SAMP:TIM?\n", kprx4160_SAMP_TIM_MIN,
@@ -48,7 +49,7 @@ constexpr NamedSetting kTraceFeed{"TRAC:FEED %s\n", "TRAC:FEED?\n", rx4160_trace
                                   kprx4160_TRAC_FEED_LAST};
 
 constexpr Command kInitiate{"INIT:IMM\n"};
-constexpr Command kTriggerNow{"TRIG:IMM\n", First};
+constexpr Command kTriggerNow{"TRIG:IMM\n", kSessionFirst};
 constexpr Command kAbort{"ABOR\n"};
 
 ViStatus validateLine(ViInt16 line) {

@@ -439,7 +439,9 @@ TEST(ServerVxi11, AReadWithNothingToReadHoldsNobodyUpAndEndsWithAClearOrItsConne
     // a read with nothing to read, and a wait for the lock another link holds.
     const std::uint32_t calls[] = {vx::kDeviceRead, vx::kDeviceLock};
     for (std::size_t i = 0; i < std::size(calls); ++i) {
-        if (calls[i] == vx::kDeviceLock) ASSERT_EQ(other.lock(o), vx::kNoError);
+        if (calls[i] == vx::kDeviceLock) {
+            ASSERT_EQ(other.lock(o), vx::kNoError);
+        }
         {
             Core leaving(server.corePort());
             std::int32_t l = leaving.createLink("inst0").link;

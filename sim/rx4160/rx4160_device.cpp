@@ -21,20 +21,25 @@ class Rx4160Device final : public MessageDevice, public Rx4160Controls, private 
         : MessageDevice(options.identity, options.recordLimit),
           clock_(options.manualClock ? DeviceClock::manual() : DeviceClock(options.timeScale)),
           engine_(*this),
-          model_(options.model, engine_.status()) {
+          model_(options.model, engine_.status()),
+          faults_(options.faults) {
         scpi::addCommonCommands(engine_);
         rx4160::addSenseCommands(engine_, model_);
         rx4160::addTriggerCommands(engine_, model_);
         rx4160::addCalculateCommands(engine_, model_);
         rx4160::addCalibrationCommands(engine_, model_);
         attachEngine(engine_);
+        attachFaults(faults_, clock_);
+        model_.fifoOverflowFault = [this] {
+            return strikeFault(FaultKind::FifoOverflow) != nullptr;
+        };
     }
     ~Rx4160Device() override { shutdown(); }
 
     // Rx4160Controls
     void setInput(Channel channel, Function function, double value) override {
         Transaction transaction(*this);
-        model_.inputs.value[static_cast<std::size_t>(channel)][rx4160::index(function)] = value;
+        model_.inputs.set(channel, function, rx4160::InputSignal::constant(value));
     }
     double input(Channel channel, Function function) const override {
         Transaction transaction(const_cast<Rx4160Device&>(*this));
@@ -98,7 +103,10 @@ class Rx4160Device final : public MessageDevice, public Rx4160Controls, private 
                model_.serial() + "," + identity::kMultimeterFirmware;
     }
     void reset() override { model_.reset(); }
-    int selfTest() override { return model_.selfTestResult(); }
+    int selfTest() override {
+        if (const Fault* fault = strikeFault(FaultKind::SelfTestFailure)) return fault->result;
+        return model_.selfTestResult();
+    }
     bool operationPending() override { return model_.initiated(); }
     void busTrigger(scpi::Call& call) override {
         if (!model_.trigger(rx4160::TriggerEvent::Bus)) call.fail(scpi::Error::TriggerIgnored);
@@ -107,6 +115,7 @@ class Rx4160Device final : public MessageDevice, public Rx4160Controls, private 
     DeviceClock clock_;
     scpi::Engine engine_;
     Model model_;
+    FaultPlan faults_;
 };
 
 }  // namespace

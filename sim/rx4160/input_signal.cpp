@@ -13,7 +13,7 @@ namespace {
 
 struct ShapeName {
     const char* name;
-    int shape;  // InputSignal::Shape
+    InputSignal::Shape shape;
 };
 
 // Reads one `<seconds>,<value>` row; blanks around the numbers are allowed.
@@ -102,8 +102,12 @@ double InputSignal::at(std::chrono::nanoseconds at, std::mt19937_64* random) con
             return level_ + size_ * std::normal_distribution<double>(0.0, 1.0)(*random);
         }
         case Shape::Sine:
-            return level_ + size_ * std::sin(2 * std::numbers::pi * frequency_ * t + phase_);
-        case Shape::Ramp: return level_ + size_ * (period_ > 0 ? std::fmod(t, period_) : t);
+            return std::clamp(
+                level_ + size_ * std::sin(2 * std::numbers::pi * frequency_ * t + phase_), -bound_,
+                bound_);
+        case Shape::Ramp:
+            return std::clamp(level_ + size_ * (period_ > 0 ? std::fmod(t, period_) : t), -bound_,
+                              bound_);
         case Shape::Step: return t < time_ ? level_ : size_;
         case Shape::Replay: {
             // Each value holds from its time until the next; the first holds before it.
@@ -130,9 +134,8 @@ bool InputSignal::read(OptionReader& reader, const std::string& key, double low,
     reader.text(key, text);
     const std::size_t colon = text.find(':');
     static constexpr ShapeName kShapes[] = {
-        {"noise", static_cast<int>(Shape::Noise)}, {"sine", static_cast<int>(Shape::Sine)},
-        {"ramp", static_cast<int>(Shape::Ramp)},   {"step", static_cast<int>(Shape::Step)},
-        {"csv", static_cast<int>(Shape::Replay)},
+        {"noise", Shape::Noise}, {"sine", Shape::Sine},  {"ramp", Shape::Ramp},
+        {"step", Shape::Step},   {"csv", Shape::Replay},
     };
     const std::string name = text.substr(0, colon);
     const auto row = std::find_if(std::begin(kShapes), std::end(kShapes),
@@ -148,7 +151,8 @@ bool InputSignal::read(OptionReader& reader, const std::string& key, double low,
     }
     OptionReader sub(key + " " + name, std::move(parameters));
     InputSignal made;
-    made.shape_ = static_cast<Shape>(row->shape);
+    made.shape_ = row->shape;
+    made.bound_ = high;
     double phaseDegrees = 0;
     std::string path;
     switch (made.shape_) {

@@ -20,6 +20,8 @@ namespace sim::rx4160 {
 
 class InputSignal {
   public:
+    enum class Shape { Constant, Noise, Sine, Ramp, Step, Replay };
+
     InputSignal() = default;
     static InputSignal constant(double value);
 
@@ -38,7 +40,6 @@ class InputSignal {
     static constexpr std::size_t kMaxFileRows = 100000;
 
   private:
-    enum class Shape { Constant, Noise, Sine, Ramp, Step, Replay };
     // (device time in seconds, value), times rising.
     using Samples = std::vector<std::pair<double, double>>;
 
@@ -49,6 +50,7 @@ class InputSignal {
     double phase_ = 0;      // sine, radians
     double period_ = 0;     // ramp restarts (0: never)
     double time_ = 0;       // step
+    double bound_ = 0;      // a ramp or a sine stays within ±bound_ (0: a constant)
     std::shared_ptr<const Samples> samples_;
 };
 

@@ -50,6 +50,7 @@ TEST(InputSignal, ShapesFollowTheDeviceClock) {
         {"volt_dc", "sine:freq=50,amp=1,phase=90", 0, 1.0},
         {"volt_dc", "ramp:start=1,rate=2", 1.5, 4.0},
         {"volt_dc", "ramp:start=1,rate=2,period=1", 1.5, 2.0},
+        {"volt_dc", "ramp:rate=1e12", 10, 1e12},  // a ramp stops at the largest signal
         {"volt_dc", "step:from=0,to=5,at=2", 1.999, 0.0},
         {"volt_dc", "step:from=0,to=5,at=2", 2.0, 5.0},
         {"volt_dc", "noise:mean=3,sd=0.5", 1, 3.0},  // outside a reading: the mean

@@ -92,6 +92,7 @@ class Vxi11Service::CoreConnection {
     ConnectionRecord& record_;
     std::uint64_t id_;
     std::vector<std::int32_t> links_;
+    bool dropped_ = false;  // by an instrument's configured fault: the connection closes
 };
 
 Vxi11Service::Vxi11Service(std::vector<SharedInstrument*> instruments, ConnectionLog& log,
@@ -218,6 +219,12 @@ std::int32_t Vxi11Service::CoreConnection::write(const vx::WriteParms& p, std::u
         size = 0;
         link->pending.clear();
         return errorOf(w);
+    }
+    if (instrument.device().dropsConnection()) {
+        instrument.releaseExchange(link->client);
+        link->pending.clear();
+        dropped_ = true;
+        return vx::kNoError;
     }
     // Whole, with END: a message too long reaches the instrument once, to be refused there.
     instrument.device().write(link->pending, true);
@@ -380,6 +387,10 @@ Dispatch Vxi11Service::CoreConnection::call(const rpc::CallHeader& call, rpc::Xd
             if (!args.done()) return garbage;
             vx::WriteResp resp;
             resp.error = write(p, resp.size);
+            if (dropped_) {
+                record_.ending = "dropped by the instrument's fault_drop";
+                return Dispatch::close();
+            }
             vx::put(results, resp);
             return Dispatch::success();
         }

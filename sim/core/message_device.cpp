@@ -14,6 +14,8 @@ void MessageDevice::attachEngine(scpi::Engine& engine) {
     engine_ = &engine;
     engine.setMessageObserver([this](std::string_view message) {
         ++messages_;
+        // A new message ends the exchange of the response before it, faulted or not.
+        reply_ = FaultedReply();
         if (const Fault* fault = strikeFault(FaultKind::QueuedError))
             engine_->status().pushError(static_cast<scpi::Error>(fault->code), "simulated fault");
         if (recordLimit_ == 0) return;

@@ -82,6 +82,13 @@ TEST(FaultPlan, DelayedReplyComesWhenTheDeviceClockHasMoved) {
     EXPECT_EQ(rawResponse(*dmm), std::string(kIdentity) + "\n");
     EXPECT_EQ(query(*dmm, "*IDN?"), kIdentity);
 
+    // A message sent while a reply is held interrupts it; the delay does not pass to the next.
+    auto interrupted = makeMultimeter({{"fault_delay", "after=0,seconds=1"}});
+    send(*interrupted, "*IDN?");
+    EXPECT_EQ(rawResponse(*interrupted, milliseconds(50)), "<timeout>");
+    EXPECT_EQ(query(*interrupted, "*ESE?"), "0");
+    EXPECT_EQ(query(*interrupted, "SYST:ERR?").substr(0, 5), "-410,");
+
     // On a running clock the reply comes by itself; a device clear ends the wait.
     auto running = simtest::makeDevice(
         "rx4160", {{"fault_delay", "prob=1,seconds=0.05"}, {"time_scale", "1"}, {"seed", "1"}});

@@ -6,7 +6,7 @@
 namespace sim::server {
 namespace {
 
-enum class Answer { Reply, Broken };
+enum class Answer { Reply, Broken, Close };
 
 Answer answer(std::string_view message, const Dispatcher& dispatch, std::string& reply) {
     rpc::XdrReader reader(message);
@@ -26,6 +26,7 @@ Answer answer(std::string_view message, const Dispatcher& dispatch, std::string&
     }
     rpc::XdrWriter results;
     Dispatch d = dispatch(call, reader, results);
+    if (d.closeConnection) return Answer::Close;
     if (d.status == rpc::AcceptStatus::Success)
         reply = rpc::encodeSuccess(call.xid, results.bytes());
     else if (d.status == rpc::AcceptStatus::ProgramMismatch)
@@ -56,8 +57,13 @@ void serveRpcStream(rpc::Socket& socket, const Dispatcher& dispatch, const RpcLi
         }
         if (next == rpc::RecordReader::Result::Record) {
             std::string reply;
-            if (answer(message, dispatch, reply) == Answer::Broken) {
+            const Answer a = answer(message, dispatch, reply);
+            if (a == Answer::Broken) {
                 record.ending = "closed: not an RPC call";
+                return;
+            }
+            if (a == Answer::Close) {
+                if (record.ending.empty()) record.ending = "closed by the service";
                 return;
             }
             ++record.messages;

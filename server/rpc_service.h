@@ -23,11 +23,13 @@ struct Dispatch {
     rpc::AcceptStatus status = rpc::AcceptStatus::Success;
     std::uint32_t lowVersion = 0;  // for ProgramMismatch
     std::uint32_t highVersion = 0;
+    bool closeConnection = false;  // no reply: the connection is closed instead
 
     static Dispatch success() { return {}; }
-    static Dispatch refuse(rpc::AcceptStatus s) { return {s, 0, 0}; }
+    static Dispatch close() { return {rpc::AcceptStatus::Success, 0, 0, true}; }
+    static Dispatch refuse(rpc::AcceptStatus s) { return {s, 0, 0, false}; }
     static Dispatch mismatch(std::uint32_t low, std::uint32_t high) {
-        return {rpc::AcceptStatus::ProgramMismatch, low, high};
+        return {rpc::AcceptStatus::ProgramMismatch, low, high, false};
     }
 };
 

@@ -48,6 +48,7 @@ class RawConnection {
     bool discarding_ = false;  // the rest of a message that was too long
     bool stopped_ = false;
     bool sendFailed_ = false;
+    bool dropped_ = false;  // by the instrument's configured fault
     std::uint64_t bytesOut_ = 0;
 };
 
@@ -57,6 +58,10 @@ bool RawConnection::deliver(std::string_view message) {
     // the instrument has nothing more to answer.
     auto far = farFuture();
     if (instrument_.acquire(id_, far, far) != SharedInstrument::Wait::Granted) return false;
+    if (instrument_.device().dropsConnection()) {
+        dropped_ = true;
+        return false;
+    }
     instrument_.device().write(message, true);
     ++record_.messages;
     record_.keepMessage(message);
@@ -133,6 +138,8 @@ void RawConnection::run() {
         ending = "server stopped";
     else if (sendFailed_)
         ending = "client did not take its response";
+    else if (dropped_)
+        ending = "dropped by the instrument's fault_drop";
     if (!message_.empty() || discarding_) ending += " inside a message";
     record_.ending = ending;
     record_.bytesOut = bytesOut_;

@@ -127,6 +127,7 @@ class Vxi11Service::CoreConnection {
     ConnectionRecord& record_;
     std::uint64_t id_;
     std::vector<std::int32_t> links_;
+    bool dropped_ = false;  // by an instrument's configured fault: the connection closes
 };
 
 Vxi11Service::Vxi11Service(std::vector<SharedInstrument*> instruments, ConnectionLog& log,
@@ -261,6 +262,12 @@ std::int32_t Vxi11Service::CoreConnection::write(const vx::WriteParms& p, std::u
         size = 0;
         link->pending.clear();
         return error;
+    }
+    if (instrument.device().dropsConnection()) {
+        instrument.releaseExchange(link->client);
+        link->pending.clear();
+        dropped_ = true;
+        return vx::kNoError;
     }
     // Whole, with END: a message too long reaches the instrument once, to be refused there.
     instrument.device().write(link->pending, true);
@@ -505,6 +512,10 @@ Dispatch Vxi11Service::CoreConnection::call(const rpc::CallHeader& call, rpc::Xd
             if (!args.done()) return garbage;
             vx::WriteResp resp;
             resp.error = write(p, resp.size);
+            if (dropped_) {
+                record_.ending = "dropped by the instrument's fault_drop";
+                return Dispatch::close();
+            }
             vx::put(results, resp);
             return Dispatch::success();
         }

@@ -13,6 +13,11 @@ MessageDevice::~MessageDevice() { shutdown(); }
 void MessageDevice::attachEngine(scpi::Engine& engine) {
     engine_ = &engine;
     engine.setMessageObserver([this](std::string_view message) {
+        ++messages_;
+        // A new message ends the exchange of the response before it, faulted or not.
+        reply_ = FaultedReply();
+        if (const Fault* fault = strikeFault(FaultKind::QueuedError))
+            engine_->status().pushError(static_cast<scpi::Error>(fault->code), "simulated fault");
         if (recordLimit_ == 0) return;
         if (record_.size() >= recordLimit_) record_.pop_front();
         std::string masked = rx::maskSecurityCodes(message);
@@ -24,6 +29,20 @@ void MessageDevice::attachEngine(scpi::Engine& engine) {
 std::vector<std::string> MessageDevice::commandPatterns() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return engine_->patterns();
+void MessageDevice::attachFaults(FaultPlan& faults, const DeviceClock& clock) {
+    if (faults.empty()) return;
+    faults_ = &faults;
+    clock_ = &clock;
+}
+
+const Fault* MessageDevice::strikeFault(FaultKind kind) {
+    return faults_ ? faults_->strike(kind, clock_->now(), messages_) : nullptr;
+}
+
+bool MessageDevice::dropsConnection() {
+    Transaction transaction(*this);
+    // The message on its way counts, as it would once delivered.
+    return faults_ && faults_->strike(FaultKind::ConnectionDrop, clock_->now(), messages_ + 1);
 }
 
 void MessageDevice::shutdown() {
@@ -65,24 +84,74 @@ void MessageDevice::write(std::string_view bytes, bool end) {
 ReadResult MessageDevice::read(std::size_t max, Clock::time_point deadline) {
     Transaction transaction(*this);
     if (max == 0) return ReadResult{ReadResult::Status::Timeout, {}, false};
-    engine_->readRequested();
-    while (!engine_->hasOutput()) {
+    if (reply_.data.empty()) engine_->readRequested();
+    while (reply_.data.empty() && !(engine_->hasOutput() && takeFaultedReply())) {
         const Clock::time_point now = Clock::now();
         if (now >= deadline) return ReadResult{ReadResult::Status::Timeout, {}, false};
+        Clock::time_point wake = std::min(deadline, nextChange());
+        if (reply_.fault && reply_.fault->kind == FaultKind::ReplyDelay)
+            wake = std::min(wake, clock_->realTimeOf(reply_.heldUntil));
         ++waitingReaders_;
-        changed_.wait_until(transaction.lock(), std::min(deadline, nextChange()));
+        changed_.wait_until(transaction.lock(), wake);
         --waitingReaders_;
         if (stopping_) return ReadResult{ReadResult::Status::Timeout, {}, false};
         catchUp();
     }
     ReadResult result;
-    result.data = engine_->takeOutput(max, result.end);
+    if (!reply_.data.empty()) {
+        const std::size_t count = std::min(max, reply_.data.size());
+        result.data = reply_.data.substr(0, count);
+        reply_.data.erase(0, count);
+        result.end = reply_.data.empty();
+    } else {
+        result.data = engine_->takeOutput(max, result.end);
+    }
+    if (result.end) reply_ = FaultedReply();
     return result;
+}
+
+bool MessageDevice::takeFaultedReply() {
+    if (!faults_) return true;
+    if (!reply_.decided) {
+        reply_.decided = true;
+        for (FaultKind kind : {FaultKind::ReplyLost, FaultKind::ReplyShort, FaultKind::ReplyGarbage,
+                               FaultKind::ReplyDelay}) {
+            if ((reply_.fault = strikeFault(kind))) break;
+        }
+        if (reply_.fault && reply_.fault->kind == FaultKind::ReplyDelay) {
+            reply_.heldUntil =
+                clock_->now() + std::chrono::duration_cast<DeviceClock::Duration>(
+                                    std::chrono::duration<double>(reply_.fault->seconds));
+        }
+    }
+    if (!reply_.fault) return true;
+    bool end = false;
+    switch (reply_.fault->kind) {
+        case FaultKind::ReplyDelay: return clock_->now() >= reply_.heldUntil;
+        case FaultKind::ReplyLost:
+            engine_->takeOutput(scpi::Engine::kOutputCapacity, end);
+            if (end) reply_ = FaultedReply();
+            return false;
+        default: break;
+    }
+    // Cut short and garbled responses are changed whole, once their END is there.
+    reply_.whole += engine_->takeOutput(scpi::Engine::kOutputCapacity, end);
+    if (!end) return false;
+    const bool lineFeed = !reply_.whole.empty() && reply_.whole.back() == '\n';
+    const std::size_t body = reply_.whole.size() - (lineFeed ? 1 : 0);
+    if (reply_.fault->kind == FaultKind::ReplyShort) {
+        reply_.data = reply_.whole.substr(0, (body + 1) / 2);
+    } else {
+        reply_.data = faults_->garbage(body) + (lineFeed ? "\n" : "");
+    }
+    reply_.whole.clear();
+    if (reply_.data.empty()) reply_ = FaultedReply();
+    return !reply_.data.empty();
 }
 
 bool MessageDevice::responsePending() {
     Transaction transaction(*this);
-    return engine_->responsePending();
+    return !reply_.data.empty() || !reply_.whole.empty() || engine_->responsePending();
 }
 
 std::uint8_t MessageDevice::serialPoll() {
@@ -92,6 +161,7 @@ std::uint8_t MessageDevice::serialPoll() {
 
 void MessageDevice::deviceClear() {
     Transaction transaction(*this);
+    reply_ = FaultedReply();
     engine_->deviceClear();
 }
 

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/device_clock.h"
+#include "core/fault_plan.h"
 #include "scpi/engine.h"
 #include "sim/device.h"
 
@@ -39,6 +41,7 @@ class MessageDevice : public Device {
     bool readRegister16(std::uint32_t offset, std::uint16_t& value) override;
     bool writeRegister16(std::uint32_t offset, std::uint16_t value) override;
     void setServiceRequestHandler(std::function<void()> handler) override;
+    bool dropsConnection() override;
 
     // The program messages received, oldest first, with security codes masked; at most the
     // record limit given at construction (0 keeps none), each cut to kRecordedBytes.
@@ -74,6 +77,10 @@ class MessageDevice : public Device {
     // in its constructor.
     void attachEngine(scpi::Engine& engine);
     scpi::Engine& engine() { return *engine_; }
+    // The subclass hands over its faults and the clock they are timed by, in its constructor.
+    void attachFaults(FaultPlan& faults, const DeviceClock& clock);
+    // The fault of `kind` that strikes on this occasion, else null. Called with the lock held.
+    const Fault* strikeFault(FaultKind kind);
     // Subclasses call this first in their destructor, so that the service-request thread no
     // longer calls into them.
     void shutdown();
@@ -89,7 +96,17 @@ class MessageDevice : public Device {
     virtual bool writeDeviceRegister(std::uint32_t offset, std::uint16_t value);
 
   private:
+    // What a reply fault does to the response being read.
+    struct FaultedReply {
+        bool decided = false;  // the response has been looked at
+        const Fault* fault = nullptr;
+        DeviceClock::Duration heldUntil{0};  // a delayed response
+        std::string whole;  // a response to cut short or garble, gathered until its END
+        std::string data;   // what is left to hand out of one cut short or garbled
+    };
     void watchServiceRequests();
+    // Takes a newly available response under a reply fault; false while it is held back.
+    bool takeFaultedReply();
 
     VxiIdentity identity_;
     scpi::Engine* engine_ = nullptr;
@@ -101,6 +118,10 @@ class MessageDevice : public Device {
     bool stopping_ = false;
     std::size_t recordLimit_;
     std::deque<std::string> record_;
+    FaultPlan* faults_ = nullptr;
+    const DeviceClock* clock_ = nullptr;
+    std::uint64_t messages_ = 0;  // program messages received
+    FaultedReply reply_;
 };
 
 }  // namespace sim

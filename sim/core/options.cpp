@@ -93,6 +93,15 @@ bool OptionReader::keyword(const std::string& key, std::initializer_list<std::st
     return fail(key, text, expected);
 }
 
+bool OptionReader::text(const std::string& key, std::string& value) { return take(key, value); }
+
+bool OptionReader::peek(const std::string& key, std::string& value) const {
+    const auto it = options_.find(key);
+    if (it == options_.end()) return false;
+    value = it->second;
+    return true;
+}
+
 bool OptionReader::reject(const std::string& reason) {
     if (error_.empty()) error_ = kind_ + ": " + reason;
     return false;
@@ -103,6 +112,23 @@ bool OptionReader::finish() {
     if (options_.empty()) return true;
     error_ = kind_ + ": unknown key \"" + options_.begin()->first.substr(0, 40) + "\"";
     return false;
+}
+
+bool splitParameters(std::string_view text, std::map<std::string, std::string>& parameters) {
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        const std::string_view part = text.substr(0, comma);
+        const std::size_t eq = part.find('=');
+        if (eq == std::string_view::npos || eq == 0) return false;
+        if (!parameters.emplace(std::string(part.substr(0, eq)), std::string(part.substr(eq + 1)))
+                 .second) {
+            return false;
+        }
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+        if (text.empty()) return false;  // a trailing comma
+    }
+    return true;
 }
 
 bool readCommonOptions(OptionReader& reader, const DeviceConfig& config,

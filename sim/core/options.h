@@ -28,6 +28,9 @@ class OptionReader {
     bool word(const std::string& key, std::size_t maxLength, std::string& value);
     bool keyword(const std::string& key, std::initializer_list<std::string_view> allowed,
                  std::string& value);
+    // The value as written; false when the key is absent. peek() leaves the key to be read.
+    bool text(const std::string& key, std::string& value);
+    bool peek(const std::string& key, std::string& value) const;
 
     // Records a problem of the settings as a whole; returns false.
     bool reject(const std::string& reason);
@@ -45,6 +48,10 @@ class OptionReader {
     std::map<std::string, std::string> options_;
     std::string error_;
 };
+
+// Splits a value made of parameters, `name=value` separated by commas (`freq=50,amp=0.1`), into
+// `parameters`. False for an empty name, a part without `=` or a name given twice.
+bool splitParameters(std::string_view text, std::map<std::string, std::string>& parameters);
 
 // The keys every kind takes: slot, la, manf, model. A manufacturer id or model code up to 0xFFF
 // gets the given upper four bits; a larger value is taken as the whole register word.

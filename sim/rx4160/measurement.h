@@ -10,15 +10,31 @@
 #include <random>
 
 #include "rx4160/calibration.h"
+#include "rx4160/input_signal.h"
 #include "rx4160/settings.h"
 
 namespace sim::rx4160 {
 
 struct InputSignals {
-    // Per channel and function: volts (rms for AC), amperes, ohms.
+    // Per channel and function: volts (rms for AC), amperes, ohms; the value at the last
+    // sample() of `signal`.
     std::array<std::array<double, kFunctionCount>, 2> value{};
+    std::array<std::array<InputSignal, kFunctionCount>, 2> signal{};
     double of(Channel channel, Function function) const {
         return value[static_cast<std::size_t>(channel)][index(function)];
+    }
+    void set(Channel channel, Function function, InputSignal input) {
+        const std::size_t c = static_cast<std::size_t>(channel);
+        value[c][index(function)] = input.at(std::chrono::nanoseconds(0), nullptr);
+        signal[c][index(function)] = std::move(input);
+    }
+    // Brings `value` to device time `at`; noise is drawn from `random` when there is one.
+    void sample(std::chrono::nanoseconds at, std::mt19937_64* random) {
+        for (std::size_t c = 0; c < signal.size(); ++c) {
+            for (std::size_t f = 0; f < kFunctionCount; ++f) {
+                if (!signal[c][f].isConstant()) value[c][f] = signal[c][f].at(at, random);
+            }
+        }
     }
 };
 

@@ -16,6 +16,7 @@ Model::Model(const ModelConfig& config, scpi::StatusModel& status)
       serial_(config.serial),
       selfTestResult_(config.selfTestResult),
       converter_(config.seed, config.noisePpm),
+      inputRandom_(config.seed ^ 0x5EED1A9u),
       trigger_([this](Duration at) { takeReading(at); }, [this] { updateStatus(); }) {
     memory.securityCode = config.securityCode;
     memory.lineFrequency = config.lineFrequency;
@@ -36,6 +37,7 @@ void Model::advanceTo(Duration time) {
     if (time < now_) return;
     trigger_.advanceTo(time);
     now_ = time;
+    inputs.sample(now_, nullptr);
     updateStatus();
 }
 
@@ -102,7 +104,10 @@ double Model::rangeDelay(Function function) const {
     return quantity.rangeDelayAuto ? functionInfo(function).autoRangeDelay : quantity.rangeDelay;
 }
 
-void Model::takeReading(Duration) {
+void Model::takeReading(Duration at) {
+    inputs.sample(at, &inputRandom_);
+    if (settings.traceFeed == TraceFeed::Register && fifoOverflowFault && fifoOverflowFault())
+        processor.fifo().overflow();
     const Reading reading = converter_.measure(settings, calibration, inputs);
     const ReadingProcessor::Outcome outcome = processor.process(reading, settings);
     for (int line = 0; line < kTtlLines; ++line) {

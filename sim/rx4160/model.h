@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -46,6 +47,9 @@ class Model {
     Calibration calibration{memory};
     InputSignals inputs;
     ReadingProcessor processor;
+
+    // Asked for each reading that goes into the FIFO: true when the FIFO overflows now (a fault).
+    std::function<bool()> fifoOverflowFault;
 
     const std::string& serial() const { return serial_; }
     int selfTestResult() const { return selfTestResult_; }
@@ -100,6 +104,8 @@ class Model {
     std::string serial_;
     int selfTestResult_;
     Converter converter_;
+    // Draws the noise of noisy input signals (the converter's own noise has its generator).
+    std::mt19937_64 inputRandom_;
     TriggerSystem trigger_;
     Duration now_{0};
     Duration busyUntil_{0};

@@ -43,17 +43,18 @@ bool readOptions(const DeviceConfig& config, DeviceOptions& options, std::string
     ModelConfig& model = options.model;
     for (const InputKey& input : kInputKeys) {
         const double low = input.signedValue ? -kLargestSignal : 0.0;
-        double a = input.fallback;
-        double b = 0;
-        reader.real(input.key, low, kLargestSignal, a);
-        reader.real(std::string(input.key) + "_b", low, kLargestSignal, b);
-        model.inputs.value[0][index(input.function)] = a;
-        model.inputs.value[1][index(input.function)] = b;
+        InputSignal a = InputSignal::constant(input.fallback);
+        InputSignal b = InputSignal::constant(0);
+        InputSignal::read(reader, input.key, low, kLargestSignal, a);
+        InputSignal::read(reader, std::string(input.key) + "_b", low, kLargestSignal, b);
+        model.inputs.set(Channel::A, input.function, std::move(a));
+        model.inputs.set(Channel::B, input.function, std::move(b));
     }
     reader.real("noise", 0, 1e6, model.noisePpm);
     long long seed = -1;
     reader.integer("seed", 0, 0x7FFFFFFFFFFFFFFF, seed);
     model.seed = seed >= 0 ? static_cast<std::uint64_t>(seed) : std::random_device{}();
+    options.faults.read(reader, model.seed);
     reader.real("time_scale", 1e-3, 1e6, options.timeScale);
     std::string clock = "real";
     reader.keyword("clock", {"real", "manual"}, clock);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 
+#include "core/fault_plan.h"
 #include "rx4160/model.h"
 #include "sim/device.h"
 
@@ -18,6 +19,7 @@ struct DeviceOptions {
     double timeScale = 1;  // the device clock runs this many times as fast as real time
     bool manualClock = false;
     std::size_t recordLimit = 1024;
+    FaultPlan faults;
 };
 
 // False, with a one-line reason in `error`, for an unknown key or a malformed value.

@@ -23,6 +23,7 @@ constexpr long long kRawMax = 0xFFFFFF;
 const ScaleCode& scaleCode(int code) { return kScaleCodes[code & 31]; }
 
 bool ReadingFifo::push(double value, int code, int overload) {
+    if (overflowed_) return false;
     if (entries_.size() >= kCapacity) return false;
     const ScaleCode& sc = scaleCode(code);
     long long raw = 0;

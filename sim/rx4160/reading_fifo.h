@@ -29,7 +29,12 @@ class ReadingFifo {
 
     // Adds a reading; `overload` is -1, 0 or +1. False when the FIFO is full (it is dropped).
     bool push(double value, int code, int overload);
-    void clear() { entries_.clear(); }
+    void clear() {
+        entries_.clear();
+        overflowed_ = false;
+    }
+    // Makes the FIFO take no more readings until it is cleared, as if it were full (a fault).
+    void overflow() { overflowed_ = true; }
     bool empty() const { return entries_.empty(); }
     std::size_t size() const { return entries_.size(); }
 
@@ -43,6 +48,7 @@ class ReadingFifo {
         std::uint16_t low;
     };
     std::deque<Entry> entries_;
+    bool overflowed_ = false;
 };
 
 }  // namespace sim::rx4160

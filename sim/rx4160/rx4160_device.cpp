@@ -21,20 +21,25 @@ class Rx4160Device final : public MessageDevice, public Rx4160Controls, private 
         : MessageDevice(options.identity, options.recordLimit),
           clock_(options.manualClock ? DeviceClock::manual() : DeviceClock(options.timeScale)),
           engine_(*this),
-          model_(options.model, engine_.status()) {
+          model_(options.model, engine_.status()),
+          faults_(options.faults) {
         scpi::addCommonCommands(engine_);
         rx4160::addSenseCommands(engine_, model_);
         rx4160::addTriggerCommands(engine_, model_);
         rx4160::addCalculateCommands(engine_, model_);
         rx4160::addCalibrationCommands(engine_, model_);
         attachEngine(engine_);
+        attachFaults(faults_, clock_);
+        model_.fifoOverflowFault = [this] {
+            return strikeFault(FaultKind::FifoOverflow) != nullptr;
+        };
     }
     ~Rx4160Device() override { shutdown(); }
 
     // Rx4160Controls
     void setInput(Channel channel, Function function, double value) override {
         Transaction transaction(*this);
-        model_.inputs.value[static_cast<std::size_t>(channel)][rx4160::index(function)] = value;
+        model_.inputs.set(channel, function, rx4160::InputSignal::constant(value));
     }
     double input(Channel channel, Function function) const override {
         Transaction transaction(const_cast<Rx4160Device&>(*this));
@@ -101,6 +106,7 @@ class Rx4160Device final : public MessageDevice, public Rx4160Controls, private 
     std::optional<int> selfTest(bool begin) override {
         if (begin) model_.beginBusy(rx4160::kSelfTestTime);
         if (model_.busy()) return std::nullopt;
+        if (const Fault* fault = strikeFault(FaultKind::SelfTestFailure)) return fault->result;
         return model_.selfTestResult();
     }
     bool operationPending() override { return model_.initiated(); }
@@ -111,6 +117,7 @@ class Rx4160Device final : public MessageDevice, public Rx4160Controls, private 
     DeviceClock clock_;
     scpi::Engine engine_;
     Model model_;
+    FaultPlan faults_;
 };
 
 }  // namespace

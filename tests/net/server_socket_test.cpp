@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -162,5 +164,28 @@ INSTANTIATE_TEST_SUITE_P(
         CodeSpelling{"StateWithString", "CALIBRATION:SECURE:STATE OFF,\"SECRET10\"", "SECRET10"},
         CodeSpelling{"StringAfterSemicolon", "*CLS;cal:sec:code 'SECRET11'", "SECRET11"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ServerSocket, AFaultDropsTheConnectionAfterItsMessagesAndTheNextOneIsServed) {
+    const std::string system = "server_socket_fault_drop.system";
+    std::ofstream(system) << "VXI0::24::INSTR rx4160 fault_drop=after=2 fault_no_reply=after=4\n";
+    SimServer server({"--system", system});
+    ASSERT_TRUE(server.running());
+    LineClient first(server.socketPort());
+    EXPECT_EQ(first.query("*IDN?\n"), kIdentification);
+    EXPECT_EQ(first.query("*IDN?\n"), kIdentification);
+    first.send("*IDN?\n");
+    EXPECT_EQ(first.line(), "<closed>");
+    // The fault struck once; the dropped message never reached the instrument.
+    LineClient second(server.socketPort());
+    EXPECT_EQ(second.query("*IDN?\n"), kIdentification);
+    EXPECT_EQ(second.query("*IDN?\n"), kIdentification);
+    second.send("*IDN?\n");
+    EXPECT_EQ(second.line(std::chrono::milliseconds(300)), "<timeout>") << "the lost reply";
+    EXPECT_EQ(second.query("SYST:ERR?\n"), "+0,\"No error\"");
+    EXPECT_EQ(server.stop(), 0);
+    EXPECT_NE(server.log().find("dropped by the instrument's fault_drop"), std::string::npos)
+        << server.log();
+    std::remove(system.c_str());
+}
 
 }  // namespace

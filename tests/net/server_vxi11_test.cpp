@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -243,6 +244,38 @@ TEST(ServerVxi11, RefusesCallsItCannotRunAndDropsStreamsThatAreNotRpc) {
     }
     Core after(server.corePort());
     EXPECT_EQ(after.createLink("inst0").error, vx::kNoError) << "the server goes on";
+}
+
+TEST(ServerVxi11, AFaultDropsTheConnectionAtItsMessageAndOtherConnectionsGoOn) {
+    const std::string system = "server_vxi11_fault_drop.system";
+    std::ofstream(system) << "VXI0::24::INSTR rx4160 fault_drop=after=1\n";
+    SimServer server({"--system", system});
+    ASSERT_TRUE(server.running());
+    {
+        Core core(server.corePort());
+        vx::CreateLinkResp link = core.createLink("inst0");
+        ASSERT_EQ(link.error, vx::kNoError);
+        EXPECT_EQ(core.write(link.link, "*IDN?\n"), vx::kNoError);
+        EXPECT_EQ(core.read(link.link).data, "RX Project,RX4160A,RX41600001,A.02.03\n");
+        vx::WriteParms p;
+        p.link = link.link;
+        p.ioTimeout = 2000;
+        p.flags = vx::kFlagEnd;
+        p.data = "*IDN?\n";
+        std::string results;
+        EXPECT_EQ(
+            core.call(vx::kDeviceWrite, xdr([&](rpc::XdrWriter& w) { vx::put(w, p); }), results),
+            rpc::CallResult::Lost);
+    }
+    Core after(server.corePort());
+    vx::CreateLinkResp link = after.createLink("inst0");
+    ASSERT_EQ(link.error, vx::kNoError);
+    EXPECT_EQ(after.write(link.link, "*IDN?\n"), vx::kNoError);
+    EXPECT_EQ(after.read(link.link).data, "RX Project,RX4160A,RX41600001,A.02.03\n");
+    EXPECT_EQ(server.stop(), 0);
+    EXPECT_NE(server.log().find("dropped by the instrument's fault_drop"), std::string::npos)
+        << server.log();
+    std::remove(system.c_str());
 }
 
 TEST(ServerPortmapper, MapsTheCoreChannelOverTcpAndUdp) {

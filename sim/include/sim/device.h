@@ -79,6 +79,10 @@ class Device {
     virtual bool readRegister16(std::uint32_t offset, std::uint16_t& value) = 0;
     virtual bool writeRegister16(std::uint32_t offset, std::uint16_t value) = 0;
 
+    // Asked by a server before it delivers a program message from a connection: true when the
+    // device's configured faults drop the connection now (the message is then not delivered).
+    virtual bool dropsConnection() { return false; }
+
     // Called, from whichever thread made the device assert it, each time the device raises a
     // service request. An empty function removes the handler.
     virtual void setServiceRequestHandler(std::function<void()> handler) = 0;

@@ -29,6 +29,8 @@ void MessageDevice::attachEngine(scpi::Engine& engine) {
 std::vector<std::string> MessageDevice::commandPatterns() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return engine_->patterns();
+}
+
 void MessageDevice::attachFaults(FaultPlan& faults, const DeviceClock& clock) {
     if (faults.empty()) return;
     faults_ = &faults;

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <visa.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "kprx4160_internal.h"
 #include "rxvisa/testdevice.h"
@@ -41,11 +43,22 @@ class DriverAgainstFaults : public ::testing::Test {
         std::remove(kSystemFile);
     }
 
-    // The self-test result, -1 when the call failed; `status` gets its status.
+    // The self-test result, -1 when the call failed; `status` gets its status. A self-test takes
+    // two seconds of device time, so the manual clock moves on while the driver waits for it.
     ViInt16 selfTest(ViStatus& status) {
         ViInt16 result = -1;
         ViChar message[kprx4160_MESSAGE_BUFF_SIZE] = "";
+        std::atomic<bool> done{false};
+        std::thread clock([&done] {
+            auto controls = sim::rx4160Controls(rxvisa::simulatedDevice(kResource));
+            while (!done) {
+                controls->advanceClock(std::chrono::milliseconds(100));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
         status = kprx4160_self_test(vi, &result, message);
+        done = true;
+        clock.join();
         return status == VI_SUCCESS ? result : ViInt16(-1);
     }
 

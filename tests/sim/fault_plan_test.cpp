@@ -101,22 +101,28 @@ TEST(FaultPlan, DelayedReplyComesWhenTheDeviceClockHasMoved) {
 }
 
 TEST(FaultPlan, ErrorSelfTestAndFifoFaults) {
-    auto dmm = makeMultimeter({{"fault_error", "at=2,code=-350"},
+    auto dmm = makeMultimeter({{"fault_error", "at=100,code=-350"},
                                {"fault_selftest", "after=1,result=7"},
                                {"fault_fifo_overflow", "after=0"}});
     auto controls = sim::rx4160Controls(dmm);
-    EXPECT_EQ(query(*dmm, "*TST?"), "0");
-    EXPECT_EQ(query(*dmm, "*TST?"), "7");
+    // A self-test takes two seconds of device time.
+    auto selfTest = [&] {
+        send(*dmm, "*TST?");
+        controls->advanceClock(seconds(2));
+        return readResponse(*dmm);
+    };
+    EXPECT_EQ(selfTest(), "0");
+    EXPECT_EQ(selfTest(), "7");
     EXPECT_EQ(query(*dmm, "SYST:ERR?"), "-330,\"Self-test failed\"");
-    EXPECT_EQ(query(*dmm, "*TST?"), "0");
+    EXPECT_EQ(selfTest(), "0");
     EXPECT_EQ(query(*dmm, "SYST:ERR?"), "+0,\"No error\"");
-    controls->advanceClock(seconds(2));
+    controls->advanceClock(seconds(100));
     EXPECT_EQ(query(*dmm, "SYST:ERR?"), "-350,\"Queue overflow;simulated fault\"");
     EXPECT_EQ(query(*dmm, "SYST:ERR?"), "+0,\"No error\"");
 
     // The FIFO overflows at its first reading and takes none until INIT empties it.
     std::uint16_t status = 0;
-    send(*dmm, "TRAC:FEED REG;:TRIG:DEL 0;:SAMP:COUN 3;:INIT");
+    send(*dmm, "TRAC:FEED REG;:TRIG:DEL MIN;:SAMP:COUN 3;:INIT");
     controls->advanceClock(seconds(1));
     ASSERT_TRUE(dmm->readRegister16(0x24, status));
     EXPECT_EQ(status, 1);

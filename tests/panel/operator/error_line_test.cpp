@@ -19,6 +19,12 @@
 
 namespace {
 
+constexpr const char* kThreeMultimeters =
+    "VXI0::0::INSTR controller slot=0\n"
+    "VXI0::24::INSTR rx4160 slot=2\n"
+    "VXI0::32::INSTR rx4160 slot=3\n"
+    "VXI0::40::INSTR rx4160 slot=4\n";
+
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -117,4 +123,20 @@ TEST_F(ErrorLineTest, ASettingChangedOnALostConnectionShowsOneBoxForTheSetAndIts
         EXPECT_TRUE(contains(errorLine(), "connection")) << errorLine();
         EXPECT_FALSE(contains(errorLine(), "repeated")) << errorLine();
     }
+}
+
+TEST_F(ErrorLineTest, OpenAllOverInstrumentsThatAllLoseTheConnectionShowsOneBox) {
+    // The scan lists VXI instruments only: their connections break as each refresh begins.
+    useSystem(kThreeMultimeters);
+    InstrumentProxy* dmms[] = {&watch("VXI0::24::INSTR"), &watch("VXI0::32::INSTR"),
+                               &watch("VXI0::40::INSTR")};
+    startPanel();
+    op::chooseMenuItem(MENUBAR_CLOSE);
+    ASSERT_TRUE(popups().empty());
+    for (InstrumentProxy* dmm : dmms) dmm->disconnectAt("CONF?\n");
+
+    op::chooseMenuItem(MENUBAR_INIT_ALL);
+    expectOneConnectionBox();
+    EXPECT_EQ(errorLine().rfind("queryDMM, ", 0), 0u) << errorLine();
+    EXPECT_TRUE(contains(errorLine(), "(repeated 2 times)")) << errorLine();
 }

@@ -9,6 +9,7 @@
 #include <userint.h>
 #include <visa.h>
 
+#include "error_repeats.h"
 #include "text_copy.h"
 
 ViStatus status = VI_SUCCESS;
@@ -55,6 +56,7 @@ void errorPopup(ViSession instrHndl, ViStatus errorStatus, const char* origin,
             appendQueuedError(instrHndl, errorText, sizeof errorText);
     }
     errorText[kErrorTextSize - 1] = '\0';
+    if (countRepeatedError(errorStatus, origin, driverFunction, errorText)) return;
 
     std::snprintf(message, sizeof message, "Function Origin: %s\nDriver Function Called: %s\n\n%s",
                   origin, driverFunction, errorText);

@@ -18,7 +18,9 @@ extern char driverFunctionCalled[kDriverFunctionCalledSize];
 
 // Shows "RX4160A Error!" with the origin, the driver function and the error text: for the
 // instrument-error status the instrument's own oldest error (read from instrHndl), else the
-// driver's message for the status. Returns when the operator has acknowledged it.
+// driver's message for the status. Returns when the operator has acknowledged it. The error also
+// goes on the main panel's error line, where a repeat of the one just shown, before the operator
+// has acted again, is counted instead of shown in another box.
 void errorPopup(ViSession instrHndl, ViStatus errorStatus, const char* origin,
                 const char* driverFunction);
 

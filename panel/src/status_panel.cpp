@@ -2,11 +2,13 @@
 #include "status_panel.h"
 
 #include <cstdio>
+#include <span>
 
 #include <Rxpanel.h>
 #include <kprx4160.h>
 #include <userint.h>
 
+#include "error_channel.h"
 #include "instrument_table.h"
 #include "panel_resources.h"
 #include "secondary_panel.h"
@@ -42,23 +44,50 @@ constexpr int kBitClearColour = VAL_RED;
 constexpr int kErrorTextSize = kprx4160_MESSAGE_BUFF_SIZE + 16;
 
 // The bit lamps stay lit; their colour tells the bit.
-void showBits(int panel, const auto& bits, ViInt32 value) {
+void showBits(int panel, std::span<const RegisterBit> bits, ViInt32 value) {
     for (const RegisterBit& bit : bits) {
         SetCtrlAttribute(panel, bit.control, ATTR_ON_COLOR,
                          (value & bit.mask) != 0 ? kBitSetColour : kBitClearColour);
     }
 }
 
-// One look at both registers. Reading the event register clears it in the instrument.
-void showRegisters(int panel, ViSession instrHndl) {
-    ViInt32 value = 0;
-    kprx4160_queryDeviceStatusReg(instrHndl, kprx4160_STATUS_BYTE, &value);
-    SetCtrlVal(panel, STATPANEL_STB, value);
-    showBits(panel, kStatusByteBits, value);
+// The register queries of one look, in order.
+constexpr struct {
+    ViInt16 selector;
+    const char* name;
+    int valueControl;
+    std::span<const RegisterBit> bits;
+} kRegisterQueries[] = {
+    {kprx4160_STATUS_BYTE, "kprx4160_queryDeviceStatusReg kprx4160_STATUS_BYTE", STATPANEL_STB,
+     kStatusByteBits},
+    {kprx4160_EVENT_REG, "kprx4160_queryDeviceStatusReg kprx4160_EVENT_REG", STATPANEL_ESR,
+     kEventRegisterBits},
+};
 
-    kprx4160_queryDeviceStatusReg(instrHndl, kprx4160_EVENT_REG, &value);
-    SetCtrlVal(panel, STATPANEL_ESR, value);
-    showBits(panel, kEventRegisterBits, value);
+// One look at both registers for the routine `origin`; reading the event register clears it in
+// the instrument. A failed query shows what it read, 0 when nothing. The first query of the look
+// that could not reach the instrument is reported, one error per look, so that a lost connection
+// stays one error however long polling runs (its repeats are counted on the main panel's error
+// line). An instrument error is not reported: the event register shown is where the operator reads
+// it.
+void showRegisters(const char* origin, int panel, ViSession instrHndl) {
+    const char* failedQuery = nullptr;
+    ViStatus failure = VI_SUCCESS;
+    for (const auto& query : kRegisterQueries) {
+        ViInt32 value = 0;
+        const ViStatus result = kprx4160_queryDeviceStatusReg(instrHndl, query.selector, &value);
+        SetCtrlVal(panel, query.valueControl, value);
+        showBits(panel, query.bits, value);
+        if (result < VI_SUCCESS && result != kprx4160_INSTRUMENT_ERROR && failedQuery == nullptr) {
+            failedQuery = query.name;
+            failure = result;
+        }
+    }
+    if (failedQuery == nullptr) return;
+    // Named on every look: callbacks run inside continuous polling name themselves.
+    setFunctionOrigin(origin);
+    setDriverFunctionCalled("%s", failedQuery);
+    callFailed(instrHndl, failure);
 }
 
 void setCommandButtonsDimmed(int panel, bool dimmed) {
@@ -103,7 +132,8 @@ int Status(int panel, int, int event, void*, int, int) {
 
 int statusPollQuery(int panel, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
-    if (const UutRecord* uut = currentRecord()) showRegisters(panel, uut->instrHndl);
+    if (const UutRecord* uut = currentRecord())
+        showRegisters("statusPollQuery", panel, uut->instrHndl);
     return 0;
 }
 
@@ -131,7 +161,7 @@ int statusCpollQuery(int panel, int, int event, void*, int, int) {
             SetCtrlVal(panel, STATPANEL_CONTINUOUS, continuous);
             if (continuous == 0) break;
         }
-        showRegisters(panel, uut->instrHndl);
+        showRegisters("statusCpollQuery", panel, uut->instrHndl);
         GetCtrlVal(panel, STATPANEL_CONTINUOUS, &continuous);
     }
     setCommandButtonsDimmed(panel, false);

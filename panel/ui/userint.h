@@ -283,6 +283,10 @@ int ProcessSystemEvents();
 // until QuitUserInterface). Commits not taken are forgotten when the outermost callback returns.
 // The outputs are 0 with EVENT_NONE; either may be null.
 int GetUserEvent(int waitMode, int* panel, int* control);
+// How many actions the operator has taken since the program started: commits of controls, menu
+// selections and window closes. The program's own changes are never counted, so a routine run
+// again by the program is told from one the operator asked for anew.
+unsigned long GetOperatorActionCount();
 
 // ---- Text search ---------------------------------------------------------------------------
 // Index of the first occurrence of `pattern` in `buffer` from `startIndex` over `numberOfBytes`

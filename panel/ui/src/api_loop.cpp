@@ -29,3 +29,5 @@ int GetUserEvent(int waitMode, int* panel, int* control) {
     rxui::succeed();
     return rxui::takeUserEvent(waitMode == VAL_WAIT, panel, control);
 }
+
+unsigned long GetOperatorActionCount() { return rxui::operatorActionCount(); }

@@ -31,6 +31,7 @@ struct DispatchState {
     QPointer<QEventLoop> loop;
     bool quitRequested = false;
     int quitCode = 0;
+    unsigned long operatorActions = 0;
 };
 
 DispatchState& state() {
@@ -71,6 +72,7 @@ void raiseControlEvent(Control& control, int event) {
     const int id = control.id();
     const CtrlCallbackPtr callback = control.callback();
     const bool collect = event == EVENT_COMMIT && collecting();
+    if (event == EVENT_COMMIT) ++state().operatorActions;
     int swallowed = 0;
     if (callback != nullptr) {
         CallbackScope scope;
@@ -82,6 +84,7 @@ void raiseControlEvent(Control& control, int event) {
 void raisePanelEvent(Panel& panel, int event) {
     if (panel.discarded()) return;
     const int handle = panel.handle();
+    if (event == EVENT_CLOSE) ++state().operatorActions;
     CallbackScope scope;
     switch (panel.closeAction()) {
         case CloseAction::Callback:
@@ -105,12 +108,15 @@ void raiseMenuEvent(MenuBar& bar, int item) {
     const int panelHandle = bar.panel().handle();
     const MenuCallbackPtr callback = entry->callback;
     const bool collect = collecting();
+    ++state().operatorActions;
     if (callback != nullptr) {
         CallbackScope scope;
         callback(barHandle, item, nullptr, panelHandle);
     }
     if (collect) queueCommit(barHandle, item);
 }
+
+unsigned long operatorActionCount() { return state().operatorActions; }
 
 bool insideDispatch() { return state().callbackDepth > 0 || state().userEventDepth > 0; }
 

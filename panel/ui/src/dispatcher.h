@@ -14,6 +14,9 @@ void raiseControlEvent(Control& control, int event);
 void raisePanelEvent(Panel& panel, int event);
 void raiseMenuEvent(MenuBar& bar, int item);
 
+// Commits, menu selections and window closes raised so far; only the operator raises them.
+unsigned long operatorActionCount();
+
 // True while a callback, a window's close handling or GetUserEvent is running.
 bool insideDispatch();
 

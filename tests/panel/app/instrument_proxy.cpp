@@ -56,7 +56,22 @@ std::string InstrumentProxy::askInstrument(const std::string& query) {
     return reply;
 }
 
+void InstrumentProxy::disconnectAt(const std::string& message) {
+    std::lock_guard lock(mutex_);
+    disconnectAt_ = message;
+}
+
 std::optional<std::string> InstrumentProxy::forward(const std::string& message) {
+    bool disconnect = false;
+    {
+        std::lock_guard lock(mutex_);
+        disconnect = disconnectAt_ == message;
+        if (disconnect) disconnectAt_.reset();
+    }
+    if (disconnect) {
+        device_->disconnect();
+        return std::nullopt;
+    }
     {
         std::lock_guard lock(mutex_);
         if (auto it = answersOnce_.find(message); it != answersOnce_.end()) {

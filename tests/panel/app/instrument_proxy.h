@@ -32,6 +32,9 @@ class InstrumentProxy {
     // The same for the next time `query` comes only.
     void answerOnce(const std::string& query, std::string reply);
     void stopAnswering(const std::string& query);
+    // The connection breaks as `message` next arrives: the instrument never sees it, and every
+    // later operation of every session on it fails as on a lost connection.
+    void disconnectAt(const std::string& message);
 
     // Sends a program message straight to the instrument, as another controller would; a query
     // returns the instrument's reply without its line feed.
@@ -55,4 +58,5 @@ class InstrumentProxy {
     mutable std::mutex mutex_;
     std::map<std::string, std::string> answers_;
     std::map<std::string, std::string> answersOnce_;
+    std::optional<std::string> disconnectAt_;
 };

@@ -83,6 +83,8 @@ TEST_F(StatusPanelTest, ColoursEachBitBySetOrClear) {
     dmm->answer("*ESR?", "+33\n");
 
     op::click(statPanelHandle, STATPANEL_POLL);
+    // The command error the event register flags is shown by its lamp, not in a box.
+    EXPECT_TRUE(popups().empty());
 
     EXPECT_EQ(intValue(statPanelHandle, STATPANEL_STB), 0x44);
     const std::pair<int, int> statusByte[] = {{STATPANEL_STB_BIT2, kGreen},

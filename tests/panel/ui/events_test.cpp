@@ -133,6 +133,17 @@ TEST_F(Operator, ButtonsTogglesAndSwitchesCommitEachPress) {
     EXPECT_TRUE(commits().empty()) << "choosing the choice already made changes nothing";
 }
 
+TEST_F(Operator, OnlyTheOperatorsCommitsAreCountedAsActions) {
+    const unsigned long before = GetOperatorActionCount();
+    ASSERT_EQ(SetCtrlVal(panel, TEST_INT, 7), UIENoError);
+    focus(TEST_STRING);
+    EXPECT_EQ(GetOperatorActionCount(), before) << "a value set by the program, a focus change";
+
+    QTest::mouseClick(input<QPushButton>(TEST_BUTTON), Qt::LeftButton);
+    QTest::mouseClick(input<QPushButton>(TEST_TOGGLE), Qt::LeftButton);
+    EXPECT_EQ(GetOperatorActionCount(), before + 2);
+}
+
 TEST_F(Operator, StringsCommitOnEnterAndAsDeclaredOnLeaving) {
     focus(TEST_STRING);
     QTest::keyClicks(rxui::controlInput(panel, TEST_STRING), "abc");

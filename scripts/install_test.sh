@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Proves the installation and the Debian packages from a built tree (default build/): installs
 # into a scratch prefix, builds the driver's example out of tree against it with pkg-config and
-# with CMake and runs both on the simulated system, runs the installed tool on the installed
+# with CMake and runs both on the simulated system (and so for a driver built against a stand-in
+# vendor VISA, in the scratch directory), runs the installed tool on the installed
 # server and the installed panel on its installed resources, then makes the packages, lists
 # them, installs them into a scratch root with dpkg, runs the example there and removes them
 # again, leaving nothing behind. Nothing outside the scratch directory is touched.
@@ -66,7 +67,8 @@ run_demo() {
 }
 
 step "build the example against the installed driver with pkg-config"
-demo_source=$prefix/share/doc/rx4160/examples/kprx4160_demo.c
+demo_source_dir=$prefix/share/doc/rx4160/examples
+demo_source=$demo_source_dir/kprx4160_demo.c
 PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --exists --print-errors "kprx4160 >= 1"
 read -ra flags <<<"$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --cflags --libs kprx4160)"
 cc -std=c11 -Wall -Werror -o "$scratch/demo-pkgconfig" "$demo_source" "${flags[@]}" \
@@ -74,7 +76,7 @@ cc -std=c11 -Wall -Werror -o "$scratch/demo-pkgconfig" "$demo_source" "${flags[@
 run_demo "$scratch/demo-pkgconfig"
 
 step "build the example against the installed driver with find_package(kprx4160)"
-cmake -S "$prefix/share/doc/rx4160/examples" -B "$scratch/demo-cmake" -G Ninja \
+cmake -S "$demo_source_dir" -B "$scratch/demo-cmake" -G Ninja \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_FLAGS="-Wall -Werror" >/dev/null
 cmake --build "$scratch/demo-cmake" >/dev/null
 # The driver and our VISA both come from the installation, not from the build tree.
@@ -85,6 +87,34 @@ fi
 grep -q "libkprx4160_32.so.1 => $libdir/" <<<"$(ldd "$scratch/demo-cmake/kprx4160_demo")" ||
   fail "the CMake-built example does not run on the installed libkprx4160_32.so.1"
 run_demo "$scratch/demo-cmake/kprx4160_demo"
+
+step "a driver built against a vendor VISA, found by pkg-config and find_package(kprx4160)"
+# The stand-in vendor VISA is our library under the vendor's name in a folder of its own (its
+# soname stays librxvisa.so.1, hence the second name). Only the driver and the tool are built.
+vendor=$scratch/vendor
+mkdir -p "$vendor/include" "$vendor/lib"
+cp visa/include/visa.h visa/include/visatype.h visa/include/vpptype.h "$vendor/include/"
+cp "$build/lib/librxvisa.so.1" "$vendor/lib/libvisa.so"
+ln -s libvisa.so "$vendor/lib/librxvisa.so.1"
+cmake -S . -B "$scratch/vendor-build" -G Ninja -DRX_USE_SYSTEM_VISA=ON -DRX_BUILD_TESTS=OFF \
+  -DRX_BUILD_BENCH=OFF -DRX_BUILD_PANEL=OFF -DRX_SYSTEM_VISA_INCLUDE_DIR="$vendor/include" \
+  -DRX_SYSTEM_VISA_LIBRARY="$vendor/lib/libvisa.so" >/dev/null
+cmake --build "$scratch/vendor-build" -j "$(nproc)" --target kprx4160_32 rx4160 >/dev/null
+vendor_prefix=$scratch/vendor-prefix
+cmake --install "$scratch/vendor-build" --component driver --prefix "$vendor_prefix" >/dev/null
+[ ! -e "$vendor_prefix/lib/pkgconfig/rxvisa.pc" ] || fail "the vendor build's driver brought rxvisa"
+read -ra flags <<<"$(PKG_CONFIG_PATH=$vendor_prefix/lib/pkgconfig pkg-config --cflags --libs kprx4160)"
+[[ " ${flags[*]} " == *" $vendor/lib/libvisa.so "* ]] || fail "kprx4160.pc links no vendor VISA: ${flags[*]}"
+cc -std=c11 -o "$scratch/demo-vendor-pkgconfig" "$demo_source" "${flags[@]}" \
+  -Wl,-rpath,"$vendor_prefix/lib"
+cmake -S "$demo_source_dir" -B "$scratch/demo-vendor-cmake" -G Ninja \
+  -DCMAKE_PREFIX_PATH="$vendor_prefix" >/dev/null
+cmake --build "$scratch/demo-vendor-cmake" >/dev/null
+grep -q "^KPRX4160_VISA_LIBRARY:FILEPATH=$vendor/lib/libvisa.so$" \
+  "$scratch/demo-vendor-cmake/CMakeCache.txt" || fail "find_package(kprx4160) found no vendor VISA"
+# A vendor's installer puts its library on the loader's path; the stand-in is put there by hand.
+LD_LIBRARY_PATH=$vendor/lib run_demo "$scratch/demo-vendor-pkgconfig" >/dev/null
+LD_LIBRARY_PATH=$vendor/lib run_demo "$scratch/demo-vendor-cmake/kprx4160_demo"
 
 step "the installed tool on the installed server"
 "$prefix/bin/rx4160-sim" --socket-port 0 --vxi11-port 0 --abort-port 0 --portmapper-port 0 \

@@ -60,10 +60,10 @@ def check_driver(nm, library, header):
 
 def check_visa(nm, library, visa_header, testing_header):
     symbols = exported(nm, library)
-    ok = compare("libvisa C API", set(re.findall(r"_VI_FUNCC?\s+(vi\w+)\s*\(", code_of(visa_header))),
+    ok = compare("librxvisa C API", set(re.findall(r"_VI_FUNCC?\s+(vi\w+)\s*\(", code_of(visa_header))),
                  {n for n, v in symbols.items() if v == "RXVISA_1"})
     others = {n for n, v in symbols.items() if v not in ("RXVISA_1", "RXVISA_TESTING_1")}
-    ok = compare("libvisa unversioned", set(), others) and ok
+    ok = compare("librxvisa unversioned", set(), others) and ok
 
     code = code_of(testing_header)
     body = re.search(r"class TestDevice \{(.*?)\n\};", code, flags=re.S).group(1)
@@ -86,7 +86,7 @@ def check_visa(nm, library, visa_header, testing_header):
     for name, version in symbols.items():
         if version == "RXVISA_TESTING_1":
             found.add(re.sub(r"\[abi:\w+\]", "", name.split("(")[0]))
-    return compare("libvisa test devices", declared, found - (inline - declared)) and ok
+    return compare("librxvisa test devices", declared, found - (inline - declared)) and ok
 
 
 def main(argv):

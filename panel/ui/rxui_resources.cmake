@@ -1,4 +1,4 @@
-# rxui_add_resource_files(<target> DATA_DIR <dir> FILES <file.uir>...)
+# rxui_add_resource_files(<target> DATA_DIR <dir> [COMPONENT <install component>] FILES <file.uir>...)
 #
 # Gives a program its panel resource files, the way uic serves .ui files: for each file the build
 # generates the constants header <name>.h into <binary dir>/rxui_include/<target>, on the target's
@@ -6,9 +6,12 @@
 # to the install prefix). The layer looks for the files beside the executable, then in DATA_DIR,
 # relative to the executable first so that an installed tree can be moved.
 function(rxui_add_resource_files target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DATA_DIR" "FILES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DATA_DIR;COMPONENT" "FILES")
   if(NOT arg_DATA_DIR OR NOT arg_FILES)
     message(FATAL_ERROR "rxui_add_resource_files: give DATA_DIR and FILES")
+  endif()
+  if(NOT arg_COMPONENT)
+    set(arg_COMPONENT Unspecified)
   endif()
   set(include_dir ${CMAKE_CURRENT_BINARY_DIR}/rxui_include/${target})
   set(outputs)
@@ -26,7 +29,7 @@ function(rxui_add_resource_files target)
       DEPENDS ${source}
       COMMENT "Copying ${name} beside the executables")
     list(APPEND outputs ${include_dir}/${stem}.h ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${name})
-    install(FILES ${source} DESTINATION ${arg_DATA_DIR})
+    install(FILES ${source} DESTINATION ${arg_DATA_DIR} COMPONENT ${arg_COMPONENT})
   endforeach()
   # As sources of the target, the headers are generated before anything that links it compiles.
   target_sources(${target} PRIVATE ${outputs})

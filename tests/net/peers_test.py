@@ -2,7 +2,7 @@
 """Independent peers against rx4160-sim, over a raw socket and over VXI-11.
 
 Usage: peers_test.py <rx4160-sim> pyvisa-py
-       peers_test.py <rx4160-sim> pyvisa-libvisa <path of libvisa.so> <normal|sanitized>
+       peers_test.py <rx4160-sim> pyvisa-libvisa <path of librxvisa.so> <normal|sanitized>
        peers_test.py <rx4160-sim> lxi
 
 pyvisa-py looks for the port mapper on the standard port 111 only; the test points it at the
@@ -106,7 +106,7 @@ def pyvisa_py(server):
 
 def pyvisa_libvisa(server, library, mode):
     if mode == "sanitized":
-        print("SKIPPED: the sanitized libvisa.so cannot be loaded into an interpreter that is not "
+        print("SKIPPED: the sanitized librxvisa.so cannot be loaded into an interpreter that is not "
               "built with the sanitizers; the normal build runs this test")
         return SKIP
     from pyvisa import constants
@@ -117,7 +117,7 @@ def pyvisa_libvisa(server, library, mode):
         return instrument.read_stb()
 
     run_pyvisa(library, server, socket_stb)
-    print("PyVISA on libvisa.so talked to rx4160-sim over SOCKET and VXI-11")
+    print("PyVISA on librxvisa.so talked to rx4160-sim over SOCKET and VXI-11")
     return 0
 
 

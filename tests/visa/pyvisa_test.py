@@ -1,7 +1,7 @@
 # Copyright the RX4160A project contributors; licensed under the MIT licence.
-"""PyVISA's standard (ctypes) backend drives libvisa.so: an independent client of its ABI.
+"""PyVISA's standard (ctypes) backend drives librxvisa.so: an independent client of its ABI.
 
-Usage: pyvisa_test.py <path of libvisa.so> <normal|sanitized>
+Usage: pyvisa_test.py <path of librxvisa.so> <normal|sanitized>
 """
 import sys
 
@@ -11,7 +11,7 @@ SKIP = 77
 def main():
     library, mode = sys.argv[1], sys.argv[2]
     if mode == "sanitized":
-        print("SKIPPED: the sanitized libvisa.so cannot be loaded into an interpreter that is not "
+        print("SKIPPED: the sanitized librxvisa.so cannot be loaded into an interpreter that is not "
               "built with the sanitizers; the normal build runs this test")
         return SKIP
     try:

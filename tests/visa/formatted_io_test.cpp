@@ -269,12 +269,13 @@ TEST_F(FormattedIoTest, BadFormatsAndArgumentsAreRefused) {
     int n = 0;
     EXPECT_EQ(viScanf(vi, "%", &n), VI_ERROR_INV_FMT);
     EXPECT_EQ(viScanf(vi, "%q", &n), VI_ERROR_INV_FMT);
-    EXPECT_EQ(viScanf(vi, "%b", &n), VI_ERROR_NSUP_FMT);
-    EXPECT_EQ(viScanf(vi, "%,3d", &n), VI_ERROR_NSUP_FMT);
+    EXPECT_EQ(viScanf(vi, "%b", &n), VI_ERROR_INV_FMT);   // a block without a count
+    EXPECT_EQ(viScanf(vi, "%,d", &n), VI_ERROR_INV_FMT);  // an array without one
     EXPECT_EQ(viScanf(vi, "%d", static_cast<int*>(nullptr)), VI_ERROR_USER_BUF);
     EXPECT_EQ(viScanf(vi, nullptr), VI_ERROR_USER_BUF);
     EXPECT_EQ(viPrintf(vi, "%s", static_cast<const char*>(nullptr)), VI_ERROR_USER_BUF);
-    EXPECT_EQ(viPrintf(vi, "%y", 1), VI_ERROR_NSUP_FMT);
+    EXPECT_EQ(viPrintf(vi, "%y", 1), VI_ERROR_INV_FMT);
+    EXPECT_EQ(viPrintf(vi, "%@2lf", 1.0), VI_ERROR_NSUP_FMT);
     EXPECT_EQ(viPrintf(vi, "%99999999d", 1), VI_ERROR_INV_FMT);
     EXPECT_TRUE(dev->messages().empty());
 }

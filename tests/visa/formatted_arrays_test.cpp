@@ -204,7 +204,7 @@ TEST_F(FormattedArraysTest, FormatsThatDoNotFitAreRefusedInEitherDirection) {
         {"%,3b", VI_ERROR_INV_FMT, VI_ERROR_INV_FMT},
         {"%5n", VI_ERROR_INV_FMT, VI_ERROR_INV_FMT},
         {"%Y", VI_ERROR_INV_FMT, VI_ERROR_INV_FMT},
-        {"%@1d", VI_ERROR_NSUP_FMT, VI_ERROR_INV_FMT},
+        {"%@1s", VI_ERROR_INV_FMT, VI_ERROR_INV_FMT},
     };
     int values[8] = {};
     for (const Case& c : cases) {

@@ -6,8 +6,10 @@
 //
 // Conversions, as in C with the VISA rules on top:
 //   output  %d %i %u %o %x %X %f %F %e %E %g %G %a %A %c %s %n %%, flags - + space 0 #, width and
-//           precision (digits or *), length hh h l ll L z. A line feed written by the format
-//           itself (not one in an argument) ends the message: it is sent with END.
+//           precision (digits or *), length hh h l ll L z; '@1' '@2' '@3' write a decimal
+//           integer or real as IEEE 488.2 NR1, NR2 or NR3, '@H' '@Q' '@B' its integer part as #H,
+//           #Q or #B. A line feed written by the format itself (not one in an argument) ends the
+//           message: it is sent with END.
 //   input   %d %i %u %o %x %X take integers, %f %e %g %E %G %a take reals (an integer target
 //           takes IEEE 488.2 NRf, rounded half away from zero; any target takes #H, #Q, #B);
 //           %s a word, %c characters (white space not skipped, no NUL), %t everything through
@@ -22,7 +24,6 @@
 //           either form for both), %y the raw elements; their width ('*' out, '#' in) counts
 //           elements of 8 bits, or 16 (h), 32 (l), 64 (ll), float (z), double (Z) bits, in the
 //           byte order !ob (big-endian, the default) or !ol. A count bounds every store.
-// Not supported (VI_ERROR_NSUP_FMT): the NRf output modifier '@'.
 
 #include <visa.h>
 
@@ -65,7 +66,7 @@ class PrintOutput {
     virtual ViStatus endOfMessage() = 0;
 };
 
-// VI_SUCCESS, the input's error, VI_ERROR_INV_FMT / VI_ERROR_NSUP_FMT for a bad format,
+// VI_SUCCESS, the input's error, VI_ERROR_INV_FMT for a bad format,
 // VI_ERROR_USER_BUF for a null argument. `dataMismatch` tells a VI_ERROR_INV_FMT that came from
 // input not matching the format (no number where one was asked, a literal that differs).
 ViStatus scanFormatted(ScanInput& in, const char* format, VaArgs& args, bool& dataMismatch);

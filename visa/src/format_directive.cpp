@@ -81,6 +81,8 @@ ViStatus checkConversion(const Directive& d, FormatDirection direction) {
     }
     if (d.length == FormatLength::Real64 || (!output && d.length == FormatLength::Size))
         return VI_ERROR_INV_FMT;
+    if (d.numericForm && (!std::strchr("diufFeEgGaA", c) || d.length == FormatLength::Size))
+        return VI_ERROR_INV_FMT;
     if (d.array) {
         // An array of numbers only, and one whose elements are of a known size.
         if (!counted || d.sized || !std::strchr("diuoxXfFeEgGaA", c) ||
@@ -146,7 +148,11 @@ ViStatus parseDirective(const char*& f, FormatDirection direction, Directive& d)
             if (!readField(f, maxField, d.precision)) return VI_ERROR_INV_FMT;
         }
     }
-    if (output && *f == '@') return VI_ERROR_NSUP_FMT;
+    if (output && *f == '@') {
+        if (!f[1] || !std::strchr("123HQB", f[1])) return VI_ERROR_INV_FMT;
+        d.numericForm = f[1];
+        f += 2;
+    }
     readByteOrder(f, d);
 
     d.length = readLength(f);

@@ -4,7 +4,7 @@
 // One conversion of a format string ("%-8.3lf", "%*#[^,]", "%,#lf", "%!ol#zb"), as the printer
 // and the scanner both read it. The grammar is C's, with each direction's own parts:
 //   output  '%' flags(-+ 0# !ob !ol) width(digits or *) ,count(digits or *) .precision(digits or *)
-//           length(hh h l ll L z Z) conversion
+//           @form(1 2 3 H Q B) length(hh h l ll L z Z) conversion
 //   input   '%' modifiers(* suppresses the assignment, # takes an int* size first, !ob !ol)
 //           width(digits) ,count(digits or #) length(hh h l ll L z Z) conversion, or a %[set]
 // An array (',') and the binary conversions %b %B %y carry an element count: a ',' count, or for
@@ -37,6 +37,9 @@ struct Directive {
     long count = -1;
     bool countFromArgument = false;
     bool littleEndian = false;  // '!ol'; '!ob', big-endian, is the default
+    // Output '@': the number as IEEE 488.2 writes it, '1' '2' '3' for NR1 (integer), NR2 (fixed
+    // point), NR3 (exponent), 'H' 'Q' 'B' for #H, #Q, #B (an integer in base 16, 8, 2).
+    char numericForm = 0;
     // The members of a %[set], between the '[' (and '^') and the closing ']'.
     std::string_view set;
     bool setNegated = false;
@@ -45,7 +48,7 @@ struct Directive {
 // Parses the directive whose '%' is at `f` (and is not "%%") and moves `f` past it. VI_SUCCESS,
 // VI_ERROR_INV_FMT for a malformed directive, one the direction does not have or one whose
 // modifiers do not fit its conversion (an array or block without a count, %b with a length
-// it has no element for), or VI_ERROR_NSUP_FMT for the NRf output modifier '@'.
+// it has no element for, '@' on anything but a decimal integer or a real).
 ViStatus parseDirective(const char*& f, FormatDirection direction, Directive& d);
 
 // The length modifier as C writes it ("", "hh", "l", ...).

@@ -8,8 +8,11 @@
 #include "format_binary.h"
 #include "format_directive.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
 namespace visa {
 namespace {
@@ -64,38 +67,30 @@ class Printer {
         if (d.width > kMaxFieldSize || d.width < -kMaxFieldSize || d.precision > kMaxFieldSize)
             return VI_ERROR_INV_FMT;
 
-        // The directive rebuilt for snprintf, with the widths that came from arguments in place.
         char spec[32];
-        int n = std::snprintf(spec, sizeof spec, "%%%.*s", static_cast<int>(d.flags.size()),
-                              d.flags.data());
-        if (d.widthFromArgument || d.width >= 0)
-            n += std::snprintf(spec + n, sizeof spec - n, "%ld", d.width);
-        // A negative precision from an argument is taken as omitted.
-        if (d.precision >= 0) n += std::snprintf(spec + n, sizeof spec - n, ".%ld", d.precision);
-        std::snprintf(spec + n, sizeof spec - n, "%s%c", lengthText(d.length), d.conversion);
-
+        buildSpec(d, lengthText(d.length), d.conversion, true, spec);
         const FormatLength length = d.length;
         if (d.array) return array(d, spec);
         switch (d.conversion) {
             case 'd':
             case 'i':
                 if (length == FormatLength::LongLong)
-                    return emit(spec, va_arg(args_.list, long long));
-                if (length == FormatLength::Long) return emit(spec, va_arg(args_.list, long));
+                    return value(d, spec, va_arg(args_.list, long long));
+                if (length == FormatLength::Long) return value(d, spec, va_arg(args_.list, long));
                 if (length == FormatLength::Size)
-                    return emit(spec, va_arg(args_.list, std::size_t));
-                return emit(spec, va_arg(args_.list, int));
+                    return value(d, spec, va_arg(args_.list, std::size_t));
+                return value(d, spec, va_arg(args_.list, int));
             case 'u':
             case 'o':
             case 'x':
             case 'X':
                 if (length == FormatLength::LongLong)
-                    return emit(spec, va_arg(args_.list, unsigned long long));
+                    return value(d, spec, va_arg(args_.list, unsigned long long));
                 if (length == FormatLength::Long)
-                    return emit(spec, va_arg(args_.list, unsigned long));
+                    return value(d, spec, va_arg(args_.list, unsigned long));
                 if (length == FormatLength::Size)
-                    return emit(spec, va_arg(args_.list, std::size_t));
-                return emit(spec, va_arg(args_.list, unsigned int));
+                    return value(d, spec, va_arg(args_.list, std::size_t));
+                return value(d, spec, va_arg(args_.list, unsigned int));
             case 'c': return emit(spec, va_arg(args_.list, int));
             case 's': {
                 const char* text = va_arg(args_.list, const char*);
@@ -105,8 +100,8 @@ class Printer {
             }
             default:  // a real: parseDirective lets nothing else through
                 if (length == FormatLength::LongDouble)
-                    return emit(spec, va_arg(args_.list, long double));
-                return emit(spec, va_arg(args_.list, double));
+                    return value(d, spec, va_arg(args_.list, long double));
+                return value(d, spec, va_arg(args_.list, double));
         }
     }
 
@@ -119,40 +114,41 @@ class Printer {
             case 'd':
             case 'i':
                 switch (length) {
-                    case FormatLength::Char: return elements<signed char>(spec, d.count);
-                    case FormatLength::Short: return elements<short>(spec, d.count);
-                    case FormatLength::Long: return elements<long>(spec, d.count);
-                    case FormatLength::LongLong: return elements<long long>(spec, d.count);
-                    default: return elements<int>(spec, d.count);
+                    case FormatLength::Char: return elements<signed char>(d, spec, d.count);
+                    case FormatLength::Short: return elements<short>(d, spec, d.count);
+                    case FormatLength::Long: return elements<long>(d, spec, d.count);
+                    case FormatLength::LongLong: return elements<long long>(d, spec, d.count);
+                    default: return elements<int>(d, spec, d.count);
                 }
             case 'u':
             case 'o':
             case 'x':
             case 'X':
                 switch (length) {
-                    case FormatLength::Char: return elements<unsigned char>(spec, d.count);
-                    case FormatLength::Short: return elements<unsigned short>(spec, d.count);
-                    case FormatLength::Long: return elements<unsigned long>(spec, d.count);
-                    case FormatLength::LongLong: return elements<unsigned long long>(spec, d.count);
-                    default: return elements<unsigned int>(spec, d.count);
+                    case FormatLength::Char: return elements<unsigned char>(d, spec, d.count);
+                    case FormatLength::Short: return elements<unsigned short>(d, spec, d.count);
+                    case FormatLength::Long: return elements<unsigned long>(d, spec, d.count);
+                    case FormatLength::LongLong:
+                        return elements<unsigned long long>(d, spec, d.count);
+                    default: return elements<unsigned int>(d, spec, d.count);
                 }
             default:
                 switch (length) {
-                    case FormatLength::Long: return elements<double>(spec, d.count);
-                    case FormatLength::LongDouble: return elements<long double>(spec, d.count);
-                    default: return elements<float>(spec, d.count);
+                    case FormatLength::Long: return elements<double>(d, spec, d.count);
+                    case FormatLength::LongDouble: return elements<long double>(d, spec, d.count);
+                    default: return elements<float>(d, spec, d.count);
                 }
         }
     }
 
     template <class T>
-    ViStatus elements(const char* spec, long count) {
+    ViStatus elements(const Directive& d, const char* spec, long count) {
         const T* data = va_arg(args_.list, const T*);
         if (!data && count > 0) return VI_ERROR_USER_BUF;
         for (long i = 0; i < count; ++i) {
             if (i > 0)
                 if (ViStatus s = put(","); s < 0) return s;
-            if (ViStatus s = emit(spec, data[i]); s < 0) return s;
+            if (ViStatus s = value(d, spec, data[i]); s < 0) return s;
         }
         return VI_SUCCESS;
     }
@@ -200,6 +196,70 @@ class Printer {
             }
         }
         return VI_SUCCESS;
+    }
+
+    // The directive rebuilt for snprintf with the given length and conversion, and the widths
+    // that came from arguments in place.
+    static void buildSpec(const Directive& d, const char* length, char conversion,
+                          bool withPrecision, char (&spec)[32]) {
+        int n = std::snprintf(spec, sizeof spec, "%%%.*s", static_cast<int>(d.flags.size()),
+                              d.flags.data());
+        if (d.widthFromArgument || d.width >= 0)
+            n += std::snprintf(spec + n, sizeof spec - n, "%ld", d.width);
+        // A negative precision from an argument is taken as omitted.
+        if (withPrecision && d.precision >= 0)
+            n += std::snprintf(spec + n, sizeof spec - n, ".%ld", d.precision);
+        std::snprintf(spec + n, sizeof spec - n, "%s%c", length, conversion);
+    }
+
+    // One number, as its conversion prints it or in the IEEE 488.2 form '@' asks for.
+    template <class T>
+    ViStatus value(const Directive& d, const char* spec, T v) {
+        if (!d.numericForm) return emit(spec, v);
+        char form[32];
+        if (d.numericForm == '2' || d.numericForm == '3') {
+            buildSpec(d, "L", d.numericForm == '2' ? 'f' : 'E', true, form);
+            return emit(form, static_cast<long double>(v));
+        }
+        // The integer forms take a real's integer part, saturated.
+        long long integer = 0;
+        if constexpr (std::is_floating_point_v<T>) {
+            const long double whole = std::trunc(static_cast<long double>(v));
+            constexpr auto lo = static_cast<long double>(LLONG_MIN);
+            constexpr auto hi = static_cast<long double>(LLONG_MAX);
+            integer = std::isnan(whole) ? 0
+                      : whole <= lo     ? LLONG_MIN
+                      : whole >= hi     ? LLONG_MAX
+                                        : static_cast<long long>(whole);
+        } else {
+            if (d.numericForm == '1') {
+                buildSpec(d, "ll", std::is_signed_v<T> ? 'd' : 'u', false, form);
+                if constexpr (std::is_signed_v<T>)
+                    return emit(form, static_cast<long long>(v));
+                else
+                    return emit(form, static_cast<unsigned long long>(v));
+            }
+            integer = static_cast<long long>(v);
+        }
+        if (d.numericForm == '1') {
+            buildSpec(d, "ll", 'd', false, form);
+            return emit(form, integer);
+        }
+        // #H, #Q, #B: the bits of the argument's type, so that -1 from an int is #HFFFFFFFF.
+        constexpr unsigned bits = std::is_floating_point_v<T> ? 64 : sizeof(T) * 8;
+        unsigned long long u = static_cast<unsigned long long>(integer);
+        if constexpr (bits < 64) u &= (1ULL << bits) - 1;
+        const unsigned base = d.numericForm == 'H' ? 16 : d.numericForm == 'Q' ? 8 : 2;
+        char digits[2 + 64];
+        char* end = digits + sizeof digits;
+        char* p = end;
+        do {
+            *--p = "0123456789ABCDEF"[u % base];
+            u /= base;
+        } while (u != 0);
+        *--p = d.numericForm;
+        *--p = '#';
+        return put(std::string_view(p, static_cast<std::size_t>(end - p)));
     }
 
     // %n: the bytes this call has written so far, into the integer its length names.

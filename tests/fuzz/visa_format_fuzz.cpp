@@ -1,7 +1,8 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 // The VISA library's formatted input: viScanf with each format the driver uses, chosen by the first
-// byte and repeated as the driver's loops repeat it (the second byte), on hostile replies. Every
-// call returns a status, stores only into its arguments and keeps each text inside its width.
+// byte and repeated as the driver's loops repeat it (the second byte), and the counted array and
+// block forms, on hostile replies. Every call returns a status, stores only into its arguments,
+// keeps each text inside its width and gives back no count beyond the capacity it was given.
 #include <visa.h>
 
 #include <cstdint>
@@ -20,6 +21,16 @@ struct Format {
 };
 
 ViChar* format(const char* text) { return const_cast<ViChar*>(text); }
+
+// A count argument holding `capacity`; a count given back beyond it is reported as damage.
+ViInt32* capacity(faults::GuardedOutputs& out, ViInt32 capacity) {
+    ViInt32* count = out.one<ViInt32>("count");
+    *count = capacity;
+    return count;
+}
+void checkCount(const ViInt32* count, ViInt32 capacity) {
+    if (*count < 0 || *count > capacity) fuzz::fail("count beyond the capacity");
+}
 
 const Format kFormats[] = {
     // The error queue: the number, the comma, the text through the end of the reply.
@@ -44,6 +55,36 @@ const Format kFormats[] = {
     {"%lg, %lg%*t",
      [](ViSession vi, const char* f, faults::GuardedOutputs& out) {
          return viScanf(vi, format(f), out.one<double>("range"), out.one<double>("resolution"));
+     }},
+    // A reading list in one call, the rest dropped.
+    {"%,#lf%*t",
+     [](ViSession vi, const char* f, faults::GuardedOutputs& out) {
+         ViInt32* count = capacity(out, 16);
+         ViStatus s = viScanf(vi, format(f), count, out.array<double>(16, "readings"));
+         checkCount(count, 16);
+         return s;
+     }},
+    // Blocks of bytes and of little-endian doubles, and raw 16-bit words.
+    {"%#b",
+     [](ViSession vi, const char* f, faults::GuardedOutputs& out) {
+         ViInt32* count = capacity(out, 24);
+         ViStatus s = viScanf(vi, format(f), count, out.array<unsigned char>(24, "block"));
+         checkCount(count, 24);
+         return s;
+     }},
+    {"%!ol#Zb",
+     [](ViSession vi, const char* f, faults::GuardedOutputs& out) {
+         ViInt32* count = capacity(out, 3);
+         ViStatus s = viScanf(vi, format(f), count, out.array<double>(3, "doubles"));
+         checkCount(count, 3);
+         return s;
+     }},
+    {"%#hy",
+     [](ViSession vi, const char* f, faults::GuardedOutputs& out) {
+         ViInt32* count = capacity(out, 5);
+         ViStatus s = viScanf(vi, format(f), count, out.array<short>(5, "words"));
+         checkCount(count, 5);
+         return s;
      }},
 };
 

@@ -269,12 +269,13 @@ TEST_F(FormattedIoTest, BadFormatsAndArgumentsAreRefused) {
     int n = 0;
     EXPECT_EQ(viScanf(vi, "%", &n), VI_ERROR_INV_FMT);
     EXPECT_EQ(viScanf(vi, "%q", &n), VI_ERROR_INV_FMT);
-    EXPECT_EQ(viScanf(vi, "%b", &n), VI_ERROR_NSUP_FMT);
-    EXPECT_EQ(viScanf(vi, "%,3d", &n), VI_ERROR_NSUP_FMT);
+    EXPECT_EQ(viScanf(vi, "%b", &n), VI_ERROR_INV_FMT);   // a block without a count
+    EXPECT_EQ(viScanf(vi, "%,d", &n), VI_ERROR_INV_FMT);  // an array without one
     EXPECT_EQ(viScanf(vi, "%d", static_cast<int*>(nullptr)), VI_ERROR_USER_BUF);
     EXPECT_EQ(viScanf(vi, nullptr), VI_ERROR_USER_BUF);
     EXPECT_EQ(viPrintf(vi, "%s", static_cast<const char*>(nullptr)), VI_ERROR_USER_BUF);
-    EXPECT_EQ(viPrintf(vi, "%y", 1), VI_ERROR_NSUP_FMT);
+    EXPECT_EQ(viPrintf(vi, "%y", 1), VI_ERROR_INV_FMT);
+    EXPECT_EQ(viPrintf(vi, "%@9lf", 1.0), VI_ERROR_INV_FMT);
     EXPECT_EQ(viPrintf(vi, "%99999999d", 1), VI_ERROR_INV_FMT);
     EXPECT_TRUE(dev->messages().empty());
 }
@@ -354,6 +355,41 @@ TEST_F(FormattedIoTest, PrintfSendsEndOnlyWhereTheFormatEndsALine) {
     ASSERT_EQ(viSetAttribute(vi, VI_ATTR_WR_BUF_OPER_MODE, VI_FLUSH_ON_ACCESS), VI_SUCCESS);
     ASSERT_EQ(viPrintf(vi, "%d%%%c%5.2f|%-4s|%04x", 12, 'z', 3.14159, "ab", 255u), VI_SUCCESS);
     EXPECT_EQ(dev->messages().back(), "12%z 3.14|ab  |00ff");
+}
+
+TEST_F(FormattedIoTest, NumericFormsWriteIeee488Numbers) {
+    struct Case {
+        const char* format;
+        const char* expected;
+    };
+    char out[64];
+    const auto print = [&](const char* format, auto... values) {
+        std::memset(out, 0, sizeof out);
+        return viSPrintf(vi, reinterpret_cast<ViPBuf>(out), format, values...);
+    };
+    const Case integers[] = {{"%@1d", "42"},           {"%5@1d", "   42"}, {"%@2d", "42.000000"},
+                             {"%@3d", "4.200000E+01"}, {"%@Hd", "#H2A"},   {"%@Qd", "#Q52"},
+                             {"%@Bd", "#B101010"}};
+    for (const Case& c : integers) {
+        ASSERT_EQ(print(c.format, 42), VI_SUCCESS) << c.format;
+        EXPECT_STREQ(out, c.expected) << c.format;
+    }
+    const Case reals[] = {{"%@1lf", "-12"},
+                          {"%.2@2lf", "-12.75"},
+                          {"%@3lf", "-1.275000E+01"},
+                          {"%.1@3f", "-1.3E+01"},
+                          {"%@Hlf", "#HFFFFFFFFFFFFFFF4"}};
+    for (const Case& c : reals) {
+        ASSERT_EQ(print(c.format, -12.75), VI_SUCCESS) << c.format;
+        EXPECT_STREQ(out, c.expected) << c.format;
+    }
+    ASSERT_EQ(print("%@Hd", -1), VI_SUCCESS);
+    EXPECT_STREQ(out, "#HFFFFFFFF");
+    const double levels[] = {1.9, -2.9};
+    ASSERT_EQ(print("%,2@1lf", levels), VI_SUCCESS);
+    EXPECT_STREQ(out, "1,-2");
+    for (const char* bad : {"%@4d", "%@1s", "%@Hx", "%@", "%@1c"})
+        EXPECT_EQ(print(bad, 1), VI_ERROR_INV_FMT) << bad;
 }
 
 TEST_F(FormattedIoTest, WriteBufferIsSentWhenFull) {

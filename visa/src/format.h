@@ -5,17 +5,25 @@
 // of sessions: the scanner reads from a ScanInput and the printer writes to a PrintOutput.
 //
 // Conversions, as in C with the VISA rules on top:
-//   output  %d %i %u %o %x %X %f %F %e %E %g %G %a %A %c %s %%, flags - + space 0 #, width and
-//           precision (digits or *), length hh h l ll L z. A line feed written by the format
-//           itself (not one in an argument) ends the message: it is sent with END.
+//   output  %d %i %u %o %x %X %f %F %e %E %g %G %a %A %c %s %n %%, flags - + space 0 #, width and
+//           precision (digits or *), length hh h l ll L z; '@1' '@2' '@3' write a decimal
+//           integer or real as IEEE 488.2 NR1, NR2 or NR3, '@H' '@Q' '@B' its integer part as #H,
+//           #Q or #B. A line feed written by the format itself (not one in an argument) ends the
+//           message: it is sent with END.
 //   input   %d %i %u %o %x %X take integers, %f %e %g %E %G %a take reals (an integer target
 //           takes IEEE 488.2 NRf, rounded half away from zero; any target takes #H, #Q, #B);
 //           %s a word, %c characters (white space not skipped, no NUL), %t everything through
 //           the byte carrying END, %T everything through the first line feed, %[set] the
-//           characters of a set. '*' assigns nothing; '#' takes an int* size first (the buffer's
-//           size in, the count stored out). For %s %t %T %[ a width or '#' size is the size of the
-//           buffer including its NUL, and the rest of the field is read and discarded.
-// Not supported (VI_ERROR_NSUP_FMT): block and binary conversions %b %B %y and ',' arrays.
+//           characters of a set, %n the count of bytes taken so far. '*' assigns nothing; '#'
+//           takes an int* size first (the buffer's size in, the count stored out). For %s %t %T
+//           %[ a width or '#' size is the size of the buffer including its NUL, and the rest of
+//           the field is read and dropped.
+//   both    ',' makes a numeric conversion an array of count elements written and read between
+//           commas (%,5d %,*lf out, %,#lf in). %b is an IEEE 488.2 definite block (#<n><len>
+//           <data>), %B an indefinite one (#0<data>, closed by a line feed with END; input reads
+//           either form for both), %y the raw elements; their width ('*' out, '#' in) counts
+//           elements of 8 bits, or 16 (h), 32 (l), 64 (ll), float (z), double (Z) bits, in the
+//           byte order !ob (big-endian, the default) or !ol. A count bounds every store.
 
 #include <visa.h>
 
@@ -58,7 +66,7 @@ class PrintOutput {
     virtual ViStatus endOfMessage() = 0;
 };
 
-// VI_SUCCESS, the input's error, VI_ERROR_INV_FMT / VI_ERROR_NSUP_FMT for a bad format,
+// VI_SUCCESS, the input's error, VI_ERROR_INV_FMT for a bad format,
 // VI_ERROR_USER_BUF for a null argument. `dataMismatch` tells a VI_ERROR_INV_FMT that came from
 // input not matching the format (no number where one was asked, a literal that differs).
 ViStatus scanFormatted(ScanInput& in, const char* format, VaArgs& args, bool& dataMismatch);

@@ -27,30 +27,75 @@ bool readField(const char*& f, long max, long& value) {
     return true;
 }
 
-FormatLength readLength(const char*& f, FormatDirection direction) {
+FormatLength readLength(const char*& f) {
     if (f[0] == 'h' && f[1] == 'h') return f += 2, FormatLength::Char;
     if (f[0] == 'l' && f[1] == 'l') return f += 2, FormatLength::LongLong;
     switch (*f) {
         case 'h': return ++f, FormatLength::Short;
         case 'l': return ++f, FormatLength::Long;
         case 'L': return ++f, FormatLength::LongDouble;
-        case 'z':
-            if (direction == FormatDirection::Output) return ++f, FormatLength::Size;
-            break;
+        case 'z': return ++f, FormatLength::Size;
+        case 'Z': return ++f, FormatLength::Real64;
     }
     return FormatLength::None;
+}
+
+// A byte-order modifier at `f`, taken into `d`; false when there is none.
+bool readByteOrder(const char*& f, Directive& d) {
+    if (f[0] != '!' || f[1] != 'o' || (f[2] != 'b' && f[2] != 'l')) return false;
+    d.littleEndian = f[2] == 'l';
+    f += 3;
+    return true;
+}
+
+// The count after an array's ',': digits, or the direction's mark for one from an argument.
+bool readCount(const char*& f, FormatDirection direction, Directive& d) {
+    const char fromArgument = direction == FormatDirection::Output ? '*' : '#';
+    if (*f == fromArgument) {
+        d.countFromArgument = true;
+        ++f;
+        return true;
+    }
+    if (!isDigit(*f)) return false;
+    return readField(f, kMaxInputField, d.count);
 }
 
 // Whether the conversion exists in the direction, with the modifiers it was given.
 ViStatus checkConversion(const Directive& d, FormatDirection direction) {
     const char c = d.conversion;
-    if (c == 'b' || c == 'B' || c == 'y' || c == 'Y') return VI_ERROR_NSUP_FMT;
+    const bool output = direction == FormatDirection::Output;
+    const bool binary = isBinaryConversion(c);
+    const bool counted = d.count >= 0 || d.countFromArgument;
+    if (binary) {
+        // Skipping a block needs no count: the block's own header has it.
+        if (d.array || (!counted && !d.suppress)) return VI_ERROR_INV_FMT;
+        switch (d.length) {
+            case FormatLength::None:
+            case FormatLength::Short:
+            case FormatLength::Long:
+            case FormatLength::LongLong:
+            case FormatLength::Real32:
+            case FormatLength::Real64: return VI_SUCCESS;
+            default: return VI_ERROR_INV_FMT;
+        }
+    }
+    if (d.length == FormatLength::Real64 || (!output && d.length == FormatLength::Size))
+        return VI_ERROR_INV_FMT;
+    if (d.numericForm && (!std::strchr("diufFeEgGaA", c) || d.length == FormatLength::Size))
+        return VI_ERROR_INV_FMT;
+    if (d.array) {
+        // An array of numbers only, and one whose elements are of a known size.
+        if (!counted || d.sized || !std::strchr("diuoxXfFeEgGaA", c) ||
+            d.length == FormatLength::Size)
+            return VI_ERROR_INV_FMT;
+        return VI_SUCCESS;
+    }
+    if (c == 'n') return d.width < 0 && d.precision < 0 && !d.sized ? VI_SUCCESS : VI_ERROR_INV_FMT;
     if (std::strchr("diuoxXfFeEgGaAcs", c)) {
         // A length makes no sense for a character or a string written out.
-        if (direction == FormatDirection::Output && (c == 'c' || c == 's') &&
-            d.length != FormatLength::None)
+        if (output && (c == 'c' || c == 's') && d.length != FormatLength::None)
             return VI_ERROR_INV_FMT;
-    } else if (direction == FormatDirection::Output || !std::strchr("tT[", c)) {
+    } else if (output || !std::strchr("tT[", c)) {
         return VI_ERROR_INV_FMT;
     }
     if (d.sized && !isTextConversion(c)) return VI_ERROR_INV_FMT;
@@ -67,12 +112,15 @@ ViStatus parseDirective(const char*& f, FormatDirection direction, Directive& d)
         while (*f && std::strchr("-+ 0#", *f)) ++f;
         if (static_cast<std::size_t>(f - flags) > kMaxFlags) return VI_ERROR_INV_FMT;
         d.flags = std::string_view(flags, static_cast<std::size_t>(f - flags));
+        readByteOrder(f, d);
     } else {
         for (;; ++f) {
             if (*f == '*')
                 d.suppress = true;
             else if (*f == '#')
                 d.sized = true;
+            else if (readByteOrder(f, d))
+                --f;  // the loop steps past the last byte of it
             else
                 break;
         }
@@ -85,6 +133,11 @@ ViStatus parseDirective(const char*& f, FormatDirection direction, Directive& d)
     } else if (!readField(f, maxField, d.width) || d.width == 0) {
         return VI_ERROR_INV_FMT;
     }
+    if (*f == ',') {
+        ++f;
+        d.array = true;
+        if (!readCount(f, direction, d)) return VI_ERROR_INV_FMT;
+    }
     if (output && *f == '.') {
         ++f;
         if (*f == '*') {
@@ -95,12 +148,26 @@ ViStatus parseDirective(const char*& f, FormatDirection direction, Directive& d)
             if (!readField(f, maxField, d.precision)) return VI_ERROR_INV_FMT;
         }
     }
-    if (*f == ',' || (output && *f == '@')) return VI_ERROR_NSUP_FMT;
+    if (output && *f == '@') {
+        if (!f[1] || !std::strchr("123HQB", f[1])) return VI_ERROR_INV_FMT;
+        d.numericForm = f[1];
+        f += 2;
+    }
+    readByteOrder(f, d);
 
-    d.length = readLength(f, direction);
+    d.length = readLength(f);
     d.conversion = *f;
     if (!*f) return VI_ERROR_INV_FMT;
     ++f;
+    if (isBinaryConversion(d.conversion)) {
+        // The width (or its argument) of a binary conversion is its element count.
+        if (d.length == FormatLength::Size) d.length = FormatLength::Real32;
+        d.count = d.width;
+        d.countFromArgument = output ? d.widthFromArgument : d.sized;
+        d.width = -1;
+        d.widthFromArgument = false;
+        d.sized = false;
+    }
     if (!output && d.conversion == '[') {
         if (*f == '^') {
             d.setNegated = true;
@@ -125,6 +192,8 @@ const char* lengthText(FormatLength length) {
         case FormatLength::LongLong: return "ll";
         case FormatLength::LongDouble: return "L";
         case FormatLength::Size: return "z";
+        case FormatLength::Real32: return "z";
+        case FormatLength::Real64: return "Z";
     }
     return "";
 }

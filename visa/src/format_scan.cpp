@@ -2,6 +2,7 @@
 // The reading half of the format engine (VISA formatted input, VPP-4.3 6.2).
 #include "format.h"
 
+#include "format_binary.h"
 #include "format_directive.h"
 #include "text_util.h"
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace visa {
 namespace {
@@ -53,6 +55,44 @@ class Token {
     std::size_t size_ = 0;
 };
 
+// Where the bytes of a block go: whole elements into the caller's array, as many as it holds. The
+// bytes of an element that the block breaks off are never stored, nor any beyond the array.
+class ElementSink {
+  public:
+    ElementSink(unsigned char* data, std::size_t size, std::size_t capacity)
+        : data_(data), size_(size), room_(capacity * size) {}
+
+    void add(const char* bytes, std::size_t n) {
+        while (n > 0 && kept_ < room_) {
+            if (partial_ == 0 && n >= size_) {
+                const std::size_t whole = std::min(n - n % size_, room_ - kept_);
+                if (data_) std::memcpy(data_ + kept_, bytes, whole);
+                kept_ += whole;
+                bytes += whole;
+                n -= whole;
+                continue;
+            }
+            pending_[partial_++] = static_cast<unsigned char>(*bytes++);
+            --n;
+            if (partial_ == size_) {
+                if (data_) std::memcpy(data_ + kept_, pending_, size_);
+                kept_ += size_;
+                partial_ = 0;
+            }
+        }
+    }
+    // The elements stored.
+    std::size_t elements() const { return kept_ / size_; }
+
+  private:
+    unsigned char* data_;
+    std::size_t size_;
+    std::size_t room_;
+    std::size_t kept_ = 0;
+    unsigned char pending_[8] = {};
+    std::size_t partial_ = 0;
+};
+
 class Scanner {
   public:
     Scanner(ScanInput& in, VaArgs& args) : in_(in), args_(args) {}
@@ -91,7 +131,12 @@ class Scanner {
         return false;
     }
     void take() {
+        ++taken_;
         if (in_.advance()) end_ = true;
+    }
+    void skip(std::size_t count) {
+        taken_ += count;
+        in_.skipPlain(count);
     }
     void mismatch() {
         mismatch_ = true;
@@ -107,7 +152,7 @@ class Scanner {
             std::string_view run = in_.plainBytes();
             std::size_t white = 0;
             while (white < run.size() && isWhite(run[white])) ++white;
-            if (white > 0) in_.skipPlain(white);
+            if (white > 0) skip(white);
             if (white < run.size()) return true;
             char c;
             if (!peek(c)) return false;
@@ -134,7 +179,12 @@ class Scanner {
     }
 
     void convert(const Directive& spec) {
+        if (spec.conversion == 'n') return storeTaken(spec);
         if (isTextConversion(spec.conversion)) return convertText(spec);
+        if (isBinaryConversion(spec.conversion)) return convertBinary(spec);
+        if (spec.array)
+            return forTarget(spec,
+                             [&](auto type) { convertArray<typename decltype(type)::type>(spec); });
         return convertNumber(spec);
     }
 
@@ -155,7 +205,7 @@ class Scanner {
         if (std::string_view run = in_.plainBytes(); !run.empty()) {
             if (!pred(run[0])) return false;
             token.push_back(run[0]);
-            in_.skipPlain(1);
+            skip(1);
             consumed_ = true;
             return true;
         }
@@ -183,7 +233,7 @@ class Scanner {
             while (n < run.size() && n < room && pred(run[n])) ++n;
             if (n == 0) return;
             token.append(run.substr(0, n));
-            in_.skipPlain(n);
+            skip(n);
             consumed_ = true;
             if (n < run.size()) return;
         }
@@ -196,7 +246,7 @@ class Scanner {
     bool decimalInPlace(std::size_t limit, Number& n) {
         const std::size_t length = decimalLength(in_.plainBytes(), limit, n);
         if (length == 0) return false;
-        in_.skipPlain(length);
+        skip(length);
         consumed_ = true;
         return true;
     }
@@ -264,7 +314,7 @@ class Scanner {
         }
         in_.skipPlain(white + length);
         consumed_ = true;
-        storeReal<double>(n);
+        store<double>(n);
         if (status_ != VI_SUCCESS) return true;
         if (char* c = argument<char>()) {
             *c = run[white + length];
@@ -294,7 +344,7 @@ class Scanner {
                     char u = toUpper(c);
                     return u == 'H' || u == 'Q' || u == 'B';
                 }))
-                return failNumber();
+                return failField();
             char kind = toUpper(token[1]);
             base = kind == 'H' ? 16 : kind == 'Q' ? 8 : 2;
             bool (*digit)(char) = base == 16  ? +[](char c) { return isXDigit(c); }
@@ -326,7 +376,7 @@ class Scanner {
             acceptRun(token, limit, isDigit);
         }
         std::string_view mantissa = std::string_view(token).substr(digitsAt);
-        if (mantissa.empty() || mantissa == ".") return failNumber();
+        if (mantissa.empty() || mantissa == ".") return failField();
         if (accept(token, limit, [](char c) { return c == 'e' || c == 'E'; })) {
             real = true;
             accept(token, limit, isSign);
@@ -337,20 +387,20 @@ class Scanner {
         const char* first = token.data() + (token[0] == '+' ? 1 : 0);
         double value = 0;
         auto [ptr, ec] = std::from_chars(first, token.data() + token.size(), value);
-        if (ptr == first) return failNumber();
+        if (ptr == first) return failField();
         if (ec == std::errc::result_out_of_range) value = outOfRange(value);
         n.isReal = true;
         n.real = value;
         return true;
     }
 
-    bool failNumber() {
+    bool failField() {
         if (status_ == VI_SUCCESS) mismatch();
         return false;
     }
 
     bool integerToken(std::string_view digits, int base, bool negative, Number& n) {
-        return integerDigits(digits, base, negative, n) || failNumber();
+        return integerDigits(digits, base, negative, n) || failField();
     }
 
     // False when `digits` are not all digits of `base` (or there are none).
@@ -399,53 +449,189 @@ class Scanner {
         return n.magnitude > hi ? hi : n.magnitude;
     }
 
+    // The value a target of type T receives.
     template <class T>
-    void storeSigned(const Number& n) {
-        if (T* p = argument<T>())
-            *p = static_cast<T>(
+    static T valueAs(const Number& n) {
+        if constexpr (std::is_floating_point_v<T>)
+            return static_cast<T>(n.isReal ? n.real
+                                           : (n.negative ? -static_cast<double>(n.magnitude)
+                                                         : static_cast<double>(n.magnitude)));
+        else if constexpr (std::is_signed_v<T>)
+            return static_cast<T>(
                 clampInteger(n, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+        else
+            return static_cast<T>(unsignedValue(n, std::numeric_limits<T>::max()));
     }
+
     template <class T>
-    void storeUnsigned(const Number& n) {
-        if (T* p = argument<T>())
-            *p = static_cast<T>(unsignedValue(n, std::numeric_limits<T>::max()));
+    void store(const Number& n) {
+        if (T* p = argument<T>()) *p = valueAs<T>(n);
     }
+
     template <class T>
-    void storeReal(const Number& n) {
-        if (T* p = argument<T>())
-            *p = static_cast<T>(n.isReal ? n.real
-                                         : (n.negative ? -static_cast<double>(n.magnitude)
-                                                       : static_cast<double>(n.magnitude)));
+    struct Type {
+        using type = T;
+    };
+    // Calls `visit` with the Type a numeric conversion stores into.
+    template <class Visit>
+    static void forTarget(const Directive& spec, Visit visit) {
+        const FormatLength length = spec.length;
+        const char c = spec.conversion;
+        if (isRealConversion(c)) {
+            if (length == FormatLength::Long) return visit(Type<double>{});
+            if (length == FormatLength::LongDouble) return visit(Type<long double>{});
+            return visit(Type<float>{});
+        }
+        if (c == 'd' || c == 'i') {
+            switch (length) {
+                case FormatLength::Char: return visit(Type<signed char>{});
+                case FormatLength::Short: return visit(Type<short>{});
+                case FormatLength::Long: return visit(Type<long>{});
+                case FormatLength::LongLong: return visit(Type<long long>{});
+                default: return visit(Type<int>{});
+            }
+        }
+        switch (length) {
+            case FormatLength::Char: return visit(Type<unsigned char>{});
+            case FormatLength::Short: return visit(Type<unsigned short>{});
+            case FormatLength::Long: return visit(Type<unsigned long>{});
+            case FormatLength::LongLong: return visit(Type<unsigned long long>{});
+            default: return visit(Type<unsigned int>{});
+        }
     }
 
     void convertNumber(const Directive& spec) {
         Number n;
         if (!readNumber(spec, n)) return;
         if (spec.suppress) return;
-        char c = spec.conversion;
-        if (isRealConversion(c)) {
-            switch (spec.length) {
-                case FormatLength::Long: return storeReal<double>(n);
-                case FormatLength::LongDouble: return storeReal<long double>(n);
-                default: return storeReal<float>(n);
+        forTarget(spec, [&](auto type) { store<typename decltype(type)::type>(n); });
+    }
+
+    // --- Arrays ----------------------------------------------------------------------------
+
+    // A list of numbers separated by commas, into at most the count's elements; what follows
+    // them, a further element included, stays for the next conversion. With '#' the ViInt32
+    // gives the capacity and gets the count stored.
+    template <class T>
+    void convertArray(const Directive& spec) {
+        ViInt32* countArg = nullptr;
+        T* data = nullptr;
+        long capacity = spec.count;
+        if (!spec.suppress) {
+            if (spec.countFromArgument) {
+                if (!(countArg = argument<ViInt32>())) return;
+                capacity = *countArg;
             }
+            if (!(data = argument<T>())) return;
+        } else if (spec.countFromArgument) {
+            capacity = LONG_MAX;
         }
-        if (c == 'd' || c == 'i') {
-            switch (spec.length) {
-                case FormatLength::Char: return storeSigned<signed char>(n);
-                case FormatLength::Short: return storeSigned<short>(n);
-                case FormatLength::Long: return storeSigned<long>(n);
-                case FormatLength::LongLong: return storeSigned<long long>(n);
-                default: return storeSigned<int>(n);
+        long stored = 0;
+        while (stored < capacity && status_ == VI_SUCCESS) {
+            if (stored > 0 && !takeComma()) break;
+            Number n;
+            if (!readNumber(spec, n)) break;
+            if (data) data[stored] = valueAs<T>(n);
+            ++stored;
+        }
+        if (countArg) *countArg = static_cast<ViInt32>(stored);
+    }
+
+    // The comma before the next element, when one follows.
+    bool takeComma() {
+        if (!skipWhite()) return false;
+        char c;
+        if (!peek(c) || c != ',') return false;
+        take();
+        return true;
+    }
+
+    // --- Binary ----------------------------------------------------------------------------
+
+    // %b and %B: an IEEE 488.2 block, definite "#<n><length><data>" or indefinite "#0<data>"
+    // closed by END (a line feed carrying END closes it and is no data). %y: raw elements, as
+    // many as the count or up to END. The count bounds what is stored; the rest of a larger
+    // block is read and dropped. A definite block cut short by END does not fit the format.
+    void convertBinary(const Directive& spec) {
+        ViInt32* countArg = nullptr;
+        unsigned char* data = nullptr;
+        long capacity = spec.count;
+        if (!spec.suppress) {
+            if (spec.countFromArgument) {
+                if (!(countArg = argument<ViInt32>())) return;
+                capacity = *countArg;
             }
+            if (!(data = argument<unsigned char>())) return;
         }
-        switch (spec.length) {
-            case FormatLength::Char: return storeUnsigned<unsigned char>(n);
-            case FormatLength::Short: return storeUnsigned<unsigned short>(n);
-            case FormatLength::Long: return storeUnsigned<unsigned long>(n);
-            case FormatLength::LongLong: return storeUnsigned<unsigned long long>(n);
-            default: return storeUnsigned<unsigned int>(n);
+        const std::size_t size = binaryElementSize(spec.length);
+        bool untilEnd = true;
+        std::size_t length = 0;
+        if (spec.conversion == 'y') {
+            untilEnd = capacity < 0;
+            length = capacity > 0 ? static_cast<std::size_t>(capacity) * size : 0;
+        } else if (!blockHeader(untilEnd, length)) {
+            return;
         }
+        std::size_t got = 0;  // bytes of the block taken
+        ElementSink sink(data, size, capacity > 0 ? static_cast<std::size_t>(capacity) : 0);
+        while ((untilEnd || got < length) && !end_) {
+            const std::size_t want = untilEnd ? SIZE_MAX : length - got;
+            if (std::string_view run = in_.plainBytes(); !run.empty()) {
+                const std::size_t n = std::min(run.size(), want);
+                sink.add(run.data(), n);
+                got += n;
+                skip(n);
+                continue;
+            }
+            char c;
+            if (!peek(c)) break;
+            take();
+            if (untilEnd && end_ && c == '\n' && spec.conversion != 'y') break;
+            sink.add(&c, 1);
+            ++got;
+        }
+        if (status_ != VI_SUCCESS) return;
+        if (!untilEnd && got < length && spec.conversion != 'y') return mismatch();
+        const std::size_t elements = sink.elements();
+        for (std::size_t i = 0; data && i < elements; ++i) {
+            unsigned char wire[8];
+            std::memcpy(wire, data + i * size, size);
+            copyElement(wire, data + i * size, size, spec.littleEndian);
+        }
+        if (countArg) *countArg = static_cast<ViInt32>(elements);
+    }
+
+    // The header of a block: '#', then '0' for an indefinite block or a digit n and n digits of
+    // the data's length. False when it is missing (a mismatch) or the input ended or failed.
+    bool blockHeader(bool& untilEnd, std::size_t& length) {
+        if (!skipWhite()) return false;
+        char c;
+        if (!peek(c)) return false;
+        if (c != '#') return failField();
+        take();
+        if (end_ || !peek(c) || !isDigit(c)) return failField();
+        take();
+        consumed_ = true;
+        const int digits = c - '0';
+        untilEnd = digits == 0;
+        length = 0;
+        for (int i = 0; i < digits; ++i) {
+            if (end_ || !peek(c) || !isDigit(c)) return failField();
+            take();
+            length = length * 10 + static_cast<std::size_t>(c - '0');
+        }
+        return true;
+    }
+
+    // %n: the bytes this call has taken so far.
+    void storeTaken(const Directive& spec) {
+        if (spec.suppress) return;
+        Number n;
+        n.magnitude = taken_;
+        n.integer = static_cast<long long>(taken_);
+        Directive asInteger = spec;
+        asInteger.conversion = 'd';
+        forTarget(asInteger, [&](auto type) { store<typename decltype(type)::type>(n); });
     }
 
     // --- Text ------------------------------------------------------------------------------
@@ -515,6 +701,7 @@ class Scanner {
 
     ScanInput& in_;
     VaArgs& args_;
+    std::size_t taken_ = 0;  // bytes this call has consumed, for %n
     bool end_ = false;       // the byte that ends the message has been consumed
     bool consumed_ = false;  // this call has consumed data (not just white space)
     bool mismatch_ = false;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleOptionButton>
+#include <QThread>
 #include <QWidget>
 
 #include "ui_test_support.h"
@@ -132,7 +133,11 @@ TEST_F(Windows, TheMainWindowFitsA1024By768ScreenAndGrowsTheReadingsList) {
     ASSERT_NE(readings, nullptr);
     const int before = readings->height();
     window->resize(window->width() + 200, window->height() + 300);
-    QApplication::processEvents();
+    // Under a window manager the resize arrives when the manager has granted it.
+    for (int i = 0; i < 200 && readings->height() < before + 250; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(10);
+    }
     EXPECT_GE(readings->height(), before + 250) << "the readings list takes the extra height";
 }
 

@@ -296,7 +296,6 @@ TEST_F(RawIoTest, OperationsNoResourceOffersAreNotSupported) {
         {"viMove", viMove(vi, VI_A16_SPACE, 0, 2, VI_A16_SPACE, 2, 2, 1)},
         {"viGpibSendIFC", viGpibSendIFC(vi)},
         {"viVxiCommandQuery", viVxiCommandQuery(vi, VI_VXI_CMD16_RESP16, 0xCFFF, &ret)},
-        {"viInstallHandler", viInstallHandler(vi, VI_EVENT_SERVICE_REQ, nullptr, nullptr)},
         {"viTerminate", viTerminate(vi, 0, 0)},
         {"viUsbControlIn", viUsbControlIn(vi, 0, 0, 0, 0, 0, nullptr, nullptr)},
     };

@@ -135,7 +135,8 @@ Session::Session(std::shared_ptr<Resource> resource, std::unique_ptr<Transport> 
     : SessionBase(ObjectKind::Session),
       resource_(std::move(resource)),
       transport_(std::move(transport)),
-      events_(eventTypesOf(resource_->name())) {}
+      events_(eventTypesOf(resource_->name())),
+      jobs_([this](EventData done) { events_.post(handle(), done); }) {}
 
 ViStatus Session::checkAccess() {
     return resource_->lock().allows(handle()) ? VI_SUCCESS : VI_ERROR_RSRC_LOCKED;
@@ -514,6 +515,7 @@ void Session::close() {
         Lock lock(mutex);
         closed_ = true;
     }
+    jobs_.close();
     events_.close();
     transport_->close();
 }

@@ -12,6 +12,7 @@
 // (a query's reply goes to the thread that asked). A device clear does not take it: it must be
 // able to end an operation that waits.
 
+#include "async_jobs.h"
 #include "format.h"
 #include "objects.h"
 #include "read_buffer.h"
@@ -65,6 +66,7 @@ class Session final : public SessionBase, public ServiceRequestListener {
     // Events (session_events.h has the rules).
     ViStatus enableEvent(ViEventType type, ViUInt16 mechanism, ViEventFilter context);
     SessionEvents& events() { return events_; }
+    AsyncJobs& jobs() { return jobs_; }
     void onServiceRequest() override;
 
     void close() override;
@@ -105,6 +107,7 @@ class Session final : public SessionBase, public ServiceRequestListener {
 
     bool closed_ = false;
     SessionEvents events_;
+    AsyncJobs jobs_;  // after events_: its completions go there
 };
 
 }  // namespace visa

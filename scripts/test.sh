@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: once as a normal build, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the fuzz targets. Every build treats warnings as errors, and the
-# sources must be as .clang-format has them. Any failing test, warning, format difference or
-# sanitizer finding fails the run.
+# UndefinedBehaviorSanitizer, the threaded tests once more under ThreadSanitizer, and the fuzz
+# targets. Every build treats warnings as errors, and the sources must be as .clang-format has
+# them. Any failing test, warning, format difference or sanitizer finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -22,6 +22,14 @@ scripts/install_test.sh build
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-sanitize -DRX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+
+# The threaded paths (event handlers, asynchronous jobs, many threads on one session, the server
+# under many clients) under ThreadSanitizer; only what those tests need is built.
+cmake -S . -B build-tsan -G Ninja -DRX_TSAN=ON -DRX_WERROR=ON -DRX_BUILD_PANEL=OFF -DRX_BUILD_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-tsan -j "$jobs" --target visa_tests net_tests rx4160-sim
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest -L threads --output-on-failure -j "$jobs" --timeout 300)
 
 # The fuzz targets built with clang and libFuzzer: the kept inputs replayed, then a few seconds
 # of fuzzing each (tests/fuzz/README.md has the long runs).

@@ -75,15 +75,24 @@ TEST_F(EventLockTest, QueueReportsMoreAndOverflow) {
     EXPECT_EQ(viWaitOnEvent(vi, VI_EVENT_SERVICE_REQ, 0, &type, nullptr), VI_ERROR_TMO);
 }
 
-TEST_F(EventLockTest, UnsupportedMechanismsAndEventsAreRefused) {
-    EXPECT_EQ(viEnableEvent(vi, VI_EVENT_SERVICE_REQ, VI_HNDLR, VI_NULL), VI_ERROR_NSUP_MECH);
-    EXPECT_EQ(viEnableEvent(vi, VI_EVENT_SERVICE_REQ, VI_QUEUE | VI_HNDLR, VI_NULL),
-              VI_ERROR_NSUP_MECH);
+TEST_F(EventLockTest, WrongMechanismsAndEventsAreRefused) {
+    // Handlers need one installed first; the two handler mechanisms exclude each other.
+    EXPECT_EQ(viEnableEvent(vi, VI_EVENT_SERVICE_REQ, VI_HNDLR, VI_NULL),
+              VI_ERROR_HNDLR_NINSTALLED);
+    EXPECT_EQ(viEnableEvent(vi, VI_EVENT_SERVICE_REQ, VI_QUEUE | VI_SUSPEND_HNDLR, VI_NULL),
+              VI_ERROR_HNDLR_NINSTALLED);
+    EXPECT_EQ(viEnableEvent(vi, VI_EVENT_SERVICE_REQ, VI_HNDLR | VI_SUSPEND_HNDLR, VI_NULL),
+              VI_ERROR_INV_MECH);
     EXPECT_EQ(viEnableEvent(vi, VI_EVENT_SERVICE_REQ, 0x40, VI_NULL), VI_ERROR_INV_MECH);
+    EXPECT_EQ(viEnableEvent(vi, VI_EVENT_SERVICE_REQ, VI_ALL_MECH, VI_NULL), VI_ERROR_INV_MECH);
+    EXPECT_EQ(viDisableEvent(vi, VI_EVENT_SERVICE_REQ, 0x40), VI_ERROR_INV_MECH);
+    EXPECT_EQ(viDiscardEvents(vi, VI_EVENT_SERVICE_REQ, 0), VI_ERROR_INV_MECH);
     EXPECT_EQ(viEnableEvent(vi, VI_EVENT_TRIG, VI_QUEUE, VI_NULL), VI_ERROR_INV_EVENT);
     EXPECT_EQ(viEnableEvent(vi, VI_ALL_ENABLED_EVENTS, VI_QUEUE, VI_NULL), VI_ERROR_INV_EVENT);
     EXPECT_EQ(viEnableEvent(vi, VI_EVENT_SERVICE_REQ, VI_QUEUE, 1), VI_ERROR_INV_CONTEXT);
-    EXPECT_EQ(viInstallHandler(vi, VI_EVENT_SERVICE_REQ, nullptr, nullptr), VI_ERROR_NSUP_OPER);
+    EXPECT_EQ(viInstallHandler(vi, VI_EVENT_SERVICE_REQ, nullptr, nullptr), VI_ERROR_INV_HNDLR_REF);
+    EXPECT_EQ(viUninstallHandler(vi, VI_EVENT_SERVICE_REQ, VI_ANY_HNDLR, nullptr),
+              VI_ERROR_HNDLR_NINSTALLED);
     EXPECT_EQ(viEnableEvent(rm, VI_EVENT_SERVICE_REQ, VI_QUEUE, VI_NULL), VI_ERROR_NSUP_OPER);
 }
 

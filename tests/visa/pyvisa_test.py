@@ -67,9 +67,39 @@ def main():
     else:
         raise AssertionError("a cleared query still answered")
 
+    # Service requests: waited for, and delivered to a handler on a thread of the library.
+    dmm.timeout = 3000
+    dmm.write("*CLS;*SRE 16")
+    dmm.enable_event(constants.EventType.service_request, constants.EventMechanism.queue)
+    dmm.write("*IDN?")
+    # wait_for_srq is PyVISA's for GPIB instruments, written over the generic event calls.
+    pyvisa.resources.GPIBInstrument.wait_for_srq(dmm, 3000)
+    assert dmm.read_stb() & 0x10 == 0x10
+    assert dmm.read() == idn
+
+    import threading
+    called = threading.Event()
+    seen = []
+
+    def on_request(session, event_type, context, user_handle):
+        seen.append((event_type, threading.get_ident()))
+        called.set()
+        return constants.StatusCode.success
+
+    dmm.install_handler(constants.EventType.service_request, on_request)
+    dmm.enable_event(constants.EventType.service_request, constants.EventMechanism.handler)
+    dmm.write("*IDN?")
+    assert called.wait(3), "the handler was not called"
+    assert seen[0][0] == constants.EventType.service_request, seen
+    assert seen[0][1] != threading.get_ident(), seen
+    dmm.disable_event(constants.EventType.service_request, constants.EventMechanism.all)
+    dmm.uninstall_handler(constants.EventType.service_request, on_request)
+    assert dmm.read() == idn
+
     dmm.close()
     rm.close()
-    print("PyVISA drove the library: list, open, write, read, query, status byte, clear, time-out")
+    print("PyVISA drove the library: list, open, write, read, query, status byte, clear, time-out, "
+          "service requests waited for and handled")
     return 0
 
 

@@ -287,8 +287,6 @@ TEST_F(RawIoTest, OperationsNoResourceOffersAreNotSupported) {
         ViStatus status;
     };
     const Case cases[] = {
-        {"viReadAsync", viReadAsync(vi, nullptr, 0, &job)},
-        {"viWriteAsync", viWriteAsync(vi, nullptr, 0, &job)},
         {"viReadToFile", viReadToFile(vi, "/tmp/x", 1, &ret)},
         {"viWriteFromFile", viWriteFromFile(vi, "/tmp/x", 1, &ret)},
         {"viMapAddress", viMapAddress(vi, VI_A16_SPACE, 0, 2, VI_FALSE, nullptr, &address)},
@@ -296,8 +294,6 @@ TEST_F(RawIoTest, OperationsNoResourceOffersAreNotSupported) {
         {"viMove", viMove(vi, VI_A16_SPACE, 0, 2, VI_A16_SPACE, 2, 2, 1)},
         {"viGpibSendIFC", viGpibSendIFC(vi)},
         {"viVxiCommandQuery", viVxiCommandQuery(vi, VI_VXI_CMD16_RESP16, 0xCFFF, &ret)},
-        {"viInstallHandler", viInstallHandler(vi, VI_EVENT_SERVICE_REQ, nullptr, nullptr)},
-        {"viTerminate", viTerminate(vi, 0, 0)},
         {"viUsbControlIn", viUsbControlIn(vi, 0, 0, 0, 0, 0, nullptr, nullptr)},
     };
     for (const auto& c : cases) EXPECT_EQ(c.status, VI_ERROR_NSUP_OPER) << c.what;

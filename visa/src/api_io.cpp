@@ -63,17 +63,7 @@ ViStatus _VI_FUNC viAssertTrigger(ViSession vi, ViUInt16 protocol) {
                        [&](Session& session) { return session.assertTrigger(protocol); });
 }
 
-// Asynchronous and file transfers are not offered by any resource of this library.
-ViStatus _VI_FUNC viReadAsync(ViSession vi, ViPBuf, ViUInt32, ViPJobId jobId) {
-    if (jobId) *jobId = 0;
-    return unsupported("viReadAsync", vi);
-}
-
-ViStatus _VI_FUNC viWriteAsync(ViSession vi, ViConstBuf, ViUInt32, ViPJobId jobId) {
-    if (jobId) *jobId = 0;
-    return unsupported("viWriteAsync", vi);
-}
-
+// File transfers are not offered by any resource of this library.
 ViStatus _VI_FUNC viReadToFile(ViSession vi, ViConstString, ViUInt32, ViPUInt32 retCnt) {
     if (retCnt) *retCnt = 0;
     return unsupported("viReadToFile", vi);

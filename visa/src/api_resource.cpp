@@ -158,14 +158,4 @@ ViStatus _VI_FUNC viClose(ViObject vi) {
     });
 }
 
-ViStatus _VI_FUNC viTerminate(ViObject vi, ViUInt16 degree, ViJobId jobId) {
-    TraceCall trace("viTerminate", vi);
-    trace.number("degree", degree).number("job", jobId);
-    return traced(trace, [&]() -> ViStatus {
-        if (!HandleTable::instance().find(vi)) return VI_ERROR_INV_OBJECT;
-        // No operation runs asynchronously here, so there is never a job to end.
-        return VI_ERROR_NSUP_OPER;
-    });
-}
-
 }  // extern "C"

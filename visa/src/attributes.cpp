@@ -18,8 +18,11 @@ enum Profile : unsigned {
     kGpib = 1u << 3,
     kTcpipInstr = 1u << 4,
     kTcpipSocket = 1u << 5,
-    kEvent = 1u << 6,
+    kServiceRequestEvent = 1u << 6,
+    kIoCompletionEvent = 1u << 7,
+    kSignalEvent = 1u << 8,
 };
+constexpr unsigned kEvent = kServiceRequestEvent | kIoCompletionEvent | kSignalEvent;
 constexpr unsigned kVxiInstr = kVxi | kGpibVxi;
 constexpr unsigned kInstr = kVxiInstr | kGpib | kTcpipInstr;
 constexpr unsigned kTcpip = kTcpipInstr | kTcpipSocket;
@@ -316,6 +319,20 @@ const Row kRows[] = {
     // Events.
     {VI_ATTR_EVENT_TYPE, "VI_ATTR_EVENT_TYPE", AttributeType::UInt32, kReadOnly, kLocal, kEvent,
      NUMBER(c.event->type()), nullptr, nullptr},
+    {VI_ATTR_STATUS, "VI_ATTR_STATUS", AttributeType::Int32, kReadOnly, kLocal, kIoCompletionEvent,
+     NUMBER(c.event->data().status), nullptr, nullptr},
+    {VI_ATTR_JOB_ID, "VI_ATTR_JOB_ID", AttributeType::UInt32, kReadOnly, kLocal, kIoCompletionEvent,
+     NUMBER(c.event->data().jobId), nullptr, nullptr},
+    {VI_ATTR_BUFFER, "VI_ATTR_BUFFER", AttributeType::UInt64, kReadOnly, kLocal, kIoCompletionEvent,
+     NUMBER(c.event->data().buffer), nullptr, nullptr},
+    {VI_ATTR_RET_COUNT_32, "VI_ATTR_RET_COUNT_32", AttributeType::UInt32, kReadOnly, kLocal,
+     kIoCompletionEvent, NUMBER(c.event->data().returnCount), nullptr, nullptr},
+    {VI_ATTR_RET_COUNT_64, "VI_ATTR_RET_COUNT_64", AttributeType::UInt64, kReadOnly, kLocal,
+     kIoCompletionEvent, NUMBER(c.event->data().returnCount), nullptr, nullptr},
+    {VI_ATTR_OPER_NAME, "VI_ATTR_OPER_NAME", AttributeType::String, kReadOnly, kLocal,
+     kIoCompletionEvent, nullptr, TEXT(c.event->data().operation), nullptr},
+    {VI_ATTR_SIGP_STATUS_ID, "VI_ATTR_SIGP_STATUS_ID", AttributeType::UInt16, kReadOnly, kLocal,
+     kSignalEvent, NUMBER(c.event->data().signalStatusId), nullptr, nullptr},
 };
 
 #undef NUMBER
@@ -412,7 +429,11 @@ AttributeContext contextOfSession(Session& session) {
 AttributeContext contextOfEvent(const EventObject& event) {
     AttributeContext c;
     c.event = &event;
-    c.profile = kEvent;
+    switch (event.type()) {
+        case VI_EVENT_IO_COMPLETION: c.profile = kIoCompletionEvent; break;
+        case VI_EVENT_VXI_SIGP: c.profile = kSignalEvent; break;
+        default: c.profile = kServiceRequestEvent; break;
+    }
     return c;
 }
 

@@ -77,13 +77,26 @@ class FindList final : public Object {
     std::size_t position_ = 1;
 };
 
+// What an event carries: its type and the attributes of its context. Each type has only some
+// of them (the attribute table says which).
+struct EventData {
+    ViEventType type = 0;
+    ViStatus status = VI_SUCCESS;  // I/O completion
+    ViJobId jobId = 0;
+    ViUInt64 buffer = 0;  // the caller's buffer, as an address
+    ViUInt64 returnCount = 0;
+    const char* operation = "";   // the operation's name, a string literal
+    ViUInt16 signalStatusId = 0;  // VXI signal: the status/ID word
+};
+
 class EventObject final : public Object {
   public:
-    explicit EventObject(ViEventType type) : Object(ObjectKind::Event), type_(type) {}
-    ViEventType type() const { return type_; }
+    explicit EventObject(EventData data) : Object(ObjectKind::Event), data_(data) {}
+    ViEventType type() const { return data_.type; }
+    const EventData& data() const { return data_; }
 
   private:
-    ViEventType type_;
+    EventData data_;
 };
 
 }  // namespace visa

@@ -12,6 +12,8 @@ namespace {
 
 // The A16 register block of a VXI device: 64 bytes from its logical-address base.
 constexpr ViBusAddress kA16BlockSize = 0x40;
+// How often an asynchronous read looks whether it was ended.
+constexpr auto kAbortStep = std::chrono::milliseconds(20);
 // Bounds of viSetBuf.
 constexpr ViUInt32 kMaxBufferSize = 1u << 24;
 
@@ -30,6 +32,15 @@ std::string& sendScratch() {
 ViUInt16 swap16(ViUInt16 v) { return static_cast<ViUInt16>((v << 8) | (v >> 8)); }
 ViUInt32 swap32(ViUInt32 v) {
     return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+}
+
+// The events each kind of resource has: every session reports the end of its asynchronous
+// jobs; an instrument requests service; a VXI device also signals.
+std::vector<ViEventType> eventTypesOf(const ResourceName& name) {
+    std::vector<ViEventType> types{VI_EVENT_IO_COMPLETION};
+    if (!name.isSocket()) types.push_back(VI_EVENT_SERVICE_REQ);
+    if (name.interfaceType == VI_INTF_VXI) types.push_back(VI_EVENT_VXI_SIGP);
+    return types;
 }
 
 }  // namespace
@@ -123,7 +134,9 @@ class Session::Output final : public PrintOutput {
 Session::Session(std::shared_ptr<Resource> resource, std::unique_ptr<Transport> transport)
     : SessionBase(ObjectKind::Session),
       resource_(std::move(resource)),
-      transport_(std::move(transport)) {}
+      transport_(std::move(transport)),
+      events_(eventTypesOf(resource_->name())),
+      jobs_([this](EventData done) { events_.post(handle(), done); }) {}
 
 ViStatus Session::checkAccess() {
     return resource_->lock().allows(handle()) ? VI_SUCCESS : VI_ERROR_RSRC_LOCKED;
@@ -175,6 +188,11 @@ ViStatus Session::write(std::string_view bytes, ViUInt32& written) {
 }
 
 ViStatus Session::read(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret) {
+    return read(buffer, count, got, secret, nullptr);
+}
+
+ViStatus Session::read(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret,
+                       const std::atomic<bool>* abort) {
     got = 0;
     secret = false;
     if (ViStatus s = checkAccess(); s < 0) return s;
@@ -203,7 +221,11 @@ ViStatus Session::read(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secr
         if (got == count) return VI_SUCCESS_MAX_CNT;
         // Ask for no more than the caller wants, so that nothing is taken from the device that
         // this read does not deliver.
-        ViStatus s = fill(lock, std::min<std::size_t>(count - got, readBufferSize_), deadline);
+        // A job that may be ended waits in short steps, looking at its flag between them.
+        const auto step = abort ? std::min(deadline, Clock::now() + kAbortStep) : deadline;
+        ViStatus s = fill(lock, std::min<std::size_t>(count - got, readBufferSize_), step);
+        if (abort && abort->load()) return VI_ERROR_ABORT;
+        if (s == VI_ERROR_TMO && step < deadline) continue;
         if (s < 0) return s;
     }
 }
@@ -466,82 +488,24 @@ ViStatus Session::unlock() {
 
 // --- Events --------------------------------------------------------------------------------
 
-namespace {
-
-ViStatus checkEventType(ViEventType type, bool allowAll) {
-    if (type == VI_EVENT_SERVICE_REQ || (allowAll && type == VI_ALL_ENABLED_EVENTS))
-        return VI_SUCCESS;
-    return VI_ERROR_INV_EVENT;
-}
-
-ViStatus checkMechanism(ViUInt16 mechanism) {
-    constexpr ViUInt16 kAll = VI_QUEUE | VI_HNDLR | VI_SUSPEND_HNDLR;
-    if (mechanism == VI_ALL_MECH) return VI_SUCCESS;
-    if (mechanism == 0 || (mechanism & ~kAll)) return VI_ERROR_INV_MECH;
-    return VI_SUCCESS;
-}
-
-}  // namespace
-
 ViStatus Session::enableEvent(ViEventType type, ViUInt16 mechanism, ViEventFilter context) {
-    if (ViStatus s = checkEventType(type, false); s < 0) return s;
-    if (ViStatus s = checkMechanism(mechanism); s < 0 || mechanism == VI_ALL_MECH)
-        return s < 0 ? s : VI_ERROR_INV_MECH;
-    // Events reach a session through its queue only; handlers are not supported.
-    if (mechanism != VI_QUEUE) return VI_ERROR_NSUP_MECH;
-    if (context != VI_NULL) return VI_ERROR_INV_CONTEXT;
-    Lock lock(mutex);
-    eventsEverEnabled = true;
-    if (serviceRequestsEnabled_) return VI_SUCCESS_EVENT_EN;
-    serviceRequestsEnabled_ = true;
-    return VI_SUCCESS;
-}
-
-ViStatus Session::disableEvent(ViEventType type, ViUInt16 mechanism) {
-    if (ViStatus s = checkEventType(type, true); s < 0) return s;
-    if (ViStatus s = checkMechanism(mechanism); s < 0) return s;
-    Lock lock(mutex);
-    if (!(mechanism & VI_QUEUE) || !serviceRequestsEnabled_) return VI_SUCCESS_EVENT_DIS;
-    serviceRequestsEnabled_ = false;
-    return VI_SUCCESS;
-}
-
-ViStatus Session::discardEvents(ViEventType type, ViUInt16 mechanism) {
-    if (ViStatus s = checkEventType(type, true); s < 0) return s;
-    if (ViStatus s = checkMechanism(mechanism); s < 0) return s;
-    Lock lock(mutex);
-    if (!(mechanism & VI_QUEUE) || events_.empty()) return VI_SUCCESS_QUEUE_EMPTY;
-    events_.clear();
-    queueOverflowed_ = false;
-    return VI_SUCCESS;
-}
-
-ViStatus Session::waitOnEvent(ViEventType type, ViUInt32 timeoutMs, ViEventType& got) {
-    if (ViStatus s = checkEventType(type, true); s < 0) return s;
-    Lock lock(mutex);
-    if (!serviceRequestsEnabled_) return VI_ERROR_NENABLED;
-    auto deadline = deadlineAfter(timeoutMs);
-    eventArrived_.wait_until(lock, deadline, [this] { return !events_.empty() || closed_; });
-    if (closed_) return VI_ERROR_INV_OBJECT;
-    if (events_.empty()) return VI_ERROR_TMO;
-    got = events_.front();
-    events_.pop_front();
-    if (queueOverflowed_) {
-        queueOverflowed_ = false;
-        return VI_WARN_QUEUE_OVERFLOW;
+    ViUInt32 maxQueue = 0;
+    {
+        Lock lock(mutex);
+        maxQueue = attributes.maxQueueLength;
     }
-    return events_.empty() ? VI_SUCCESS : VI_SUCCESS_QUEUE_NEMPTY;
+    ViStatus s = events_.enable(type, mechanism, context, maxQueue);
+    if (s >= 0) {
+        Lock lock(mutex);
+        eventsEverEnabled = true;
+    }
+    return s;
 }
 
 void Session::onServiceRequest() {
-    Lock lock(mutex);
-    if (!serviceRequestsEnabled_ || closed_) return;
-    if (events_.size() >= attributes.maxQueueLength) {
-        queueOverflowed_ = true;
-        return;
-    }
-    events_.push_back(VI_EVENT_SERVICE_REQ);
-    eventArrived_.notify_all();
+    EventData event;
+    event.type = VI_EVENT_SERVICE_REQ;
+    events_.post(handle(), event);
 }
 
 void Session::close() {
@@ -551,7 +515,8 @@ void Session::close() {
         Lock lock(mutex);
         closed_ = true;
     }
-    eventArrived_.notify_all();
+    jobs_.close();
+    events_.close();
     transport_->close();
 }
 

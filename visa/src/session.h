@@ -12,13 +12,14 @@
 // (a query's reply goes to the thread that asked). A device clear does not take it: it must be
 // able to end an operation that waits.
 
+#include "async_jobs.h"
 #include "format.h"
 #include "objects.h"
 #include "read_buffer.h"
 #include "resource.h"
+#include "session_events.h"
 
-#include <condition_variable>
-#include <deque>
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,9 @@ class Session final : public SessionBase, public ServiceRequestListener {
     // code (kept track of while the trace is on, so that the trace can mask them).
     ViStatus write(std::string_view bytes, ViUInt32& written);
     ViStatus read(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret);
+    // The same for an asynchronous job, which ends with VI_ERROR_ABORT soon after `abort` is set.
+    ViStatus read(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret,
+                  const std::atomic<bool>* abort);
     ViStatus readStatusByte(ViUInt16& status);
     ViStatus clear();
     ViStatus assertTrigger(ViUInt16 protocol);
@@ -59,11 +63,10 @@ class Session final : public SessionBase, public ServiceRequestListener {
                   std::string& grantedKey);
     ViStatus unlock();
 
-    // Events (the service request, by the queue mechanism).
+    // Events (session_events.h has the rules).
     ViStatus enableEvent(ViEventType type, ViUInt16 mechanism, ViEventFilter context);
-    ViStatus disableEvent(ViEventType type, ViUInt16 mechanism);
-    ViStatus discardEvents(ViEventType type, ViUInt16 mechanism);
-    ViStatus waitOnEvent(ViEventType type, ViUInt32 timeoutMs, ViEventType& got);
+    SessionEvents& events() { return events_; }
+    AsyncJobs& jobs() { return jobs_; }
     void onServiceRequest() override;
 
     void close() override;
@@ -102,11 +105,9 @@ class Session final : public SessionBase, public ServiceRequestListener {
     unsigned secretRepliesAhead_ = 0;  // the next replies, through the last secret one
     unsigned clearGeneration_ = 0;     // bumped by viClear; a read that spans one drops its bytes
 
-    bool serviceRequestsEnabled_ = false;
-    bool queueOverflowed_ = false;
     bool closed_ = false;
-    std::deque<ViEventType> events_;
-    std::condition_variable eventArrived_;
+    SessionEvents events_;
+    AsyncJobs jobs_;  // after events_: its completions go there
 };
 
 }  // namespace visa

@@ -109,6 +109,8 @@ TEST_F(RawIoTest, TimeOutAtTheKthRead) {
 TEST_F(RawIoTest, AWaitingReadBlocksNothingElse) {
     // The read waits for a reply that only comes after the main thread has used the session's
     // attributes and another session: if either waited for the read, the read would time out.
+    // (An I/O operation on the same session, a serial poll among them, waits for the read: every
+    // operation on a session is atomic.)
     ASSERT_EQ(viSetAttribute(vi, VI_ATTR_TMO_VALUE, 5000), VI_SUCCESS);
     std::shared_ptr<rxvisa::TestDevice> otherDevice;
     ViSession other = openTestDevice(otherDevice, "VXI0::8::INSTR");
@@ -120,7 +122,7 @@ TEST_F(RawIoTest, AWaitingReadBlocksNothingElse) {
     EXPECT_EQ(viSetAttribute(vi, VI_ATTR_TERMCHAR, '\r'), VI_SUCCESS);
     EXPECT_EQ(writeText(other, "*CLS\n"), VI_SUCCESS);
     ViUInt16 stb = 0;
-    EXPECT_EQ(viReadSTB(vi, &stb), VI_SUCCESS);
+    EXPECT_EQ(viReadSTB(other, &stb), VI_SUCCESS);
     dev->queueReply("late\n");
     reader.join();
     EXPECT_EQ(status, VI_SUCCESS);

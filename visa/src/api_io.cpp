@@ -1,6 +1,6 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
-// Basic I/O: viWrite, viRead and their file forms, the serial poll, device clear and the
-// software trigger.
+// Basic I/O: viWrite, viRead and their file forms, the serial poll, device clear, the software
+// trigger, and word-serial commands.
 #include "api.h"
 #include "file_transfer.h"
 
@@ -63,6 +63,20 @@ ViStatus _VI_FUNC viAssertTrigger(ViSession vi, ViUInt16 protocol) {
     trace.number("protocol", protocol);
     return withSession(trace, vi,
                        [&](Session& session) { return session.assertTrigger(protocol); });
+}
+
+ViStatus _VI_FUNC viVxiCommandQuery(ViSession vi, ViUInt16 mode, ViUInt32 cmd, ViPUInt32 response) {
+    TraceCall trace("viVxiCommandQuery", vi);
+    trace.number("mode", mode, TraceCall::Base::Hex).number("cmd", cmd, TraceCall::Base::Hex);
+    if (response) *response = 0;
+    return withSession(trace, vi, [&](Session& session) -> ViStatus {
+        if (!response && mode != VI_VXI_CMD16 && mode != VI_VXI_CMD32) return VI_ERROR_USER_BUF;
+        ViUInt32 r = 0;
+        ViStatus s = session.vxiCommandQuery(mode, cmd, r);
+        if (response) *response = r;
+        trace.number("response", r, TraceCall::Base::Hex);
+        return s;
+    });
 }
 
 // Asynchronous transfers are not offered by any resource of this library.

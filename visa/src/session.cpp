@@ -243,6 +243,31 @@ ViStatus Session::assertTrigger(ViUInt16 protocol) {
     return transport_->trigger(deadline);
 }
 
+ViStatus Session::vxiCommandQuery(ViUInt16 mode, ViUInt32 command, ViUInt32& response) {
+    response = 0;
+    if (!resource_->name().isVxi()) return VI_ERROR_NSUP_OPER;
+    // The devices take 16-bit command words only; the longword forms are refused.
+    if (mode != VI_VXI_CMD16 && mode != VI_VXI_CMD16_RESP16 && mode != VI_VXI_RESP16)
+        return VI_ERROR_NSUP_MODE;
+    const bool send = mode != VI_VXI_RESP16;
+    if (send && command > 0xFFFF) return VI_ERROR_INV_PARAMETER;
+    if (ViStatus s = checkAccess(); s < 0) return s;
+    std::lock_guard<std::mutex> io(ioMutex_);
+    Lock lock(mutex);
+    auto deadline = deadlineAfter(attributes.timeout);
+    lock.unlock();
+    if (send)
+        if (ViStatus s =
+                transport_->wordSerialCommand(static_cast<std::uint16_t>(command), deadline);
+            s < 0)
+            return s;
+    if (mode == VI_VXI_CMD16) return VI_SUCCESS;
+    std::uint16_t word = 0;
+    ViStatus s = transport_->wordSerialResponse(deadline, word);
+    if (s >= 0) response = word;
+    return s;
+}
+
 // --- Register access ------------------------------------------------------------------------
 
 ViStatus Session::checkRegisters(ViUInt16 space, ViBusAddress offset, unsigned width,

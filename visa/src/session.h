@@ -47,6 +47,9 @@ class Session final : public SessionBase, public ServiceRequestListener {
     // Register access in `space` at `offset`, `width` bytes (1, 2, 4 or 8).
     ViStatus in(ViUInt16 space, ViBusAddress offset, unsigned width, ViUInt64& value);
     ViStatus out(ViUInt16 space, ViBusAddress offset, unsigned width, ViUInt64 value);
+    // viVxiCommandQuery: sends a word-serial command and/or reads its response, as `mode` says.
+    ViStatus vxiCommandQuery(ViUInt16 mode, ViUInt32 command, ViUInt32& response);
+
     // Block moves of `count` elements, one I/O operation for the whole block. The path says
     // whose byte order and increment apply; an increment of 0 stays on one register (a FIFO).
     // `put` takes element i of a move in, `get` gives element i of a move out. Elements before

@@ -32,6 +32,14 @@ TEST_F(ResourceManagerTest, LocksAreSharedByEveryResourceManagerSession) {
     EXPECT_EQ(viLock(second, VI_EXCLUSIVE_LOCK, 0, nullptr, nullptr), VI_ERROR_RSRC_LOCKED);
     EXPECT_EQ(viLock(second, VI_SHARED_LOCK, 20, nullptr, nullptr), VI_ERROR_TMO);
     EXPECT_EQ(viUnlock(second), VI_ERROR_SESN_NLOCKED);
+    // The resource manager's operations are the holder's alone; attributes stay readable.
+    ViSession vi = VI_NULL;
+    EXPECT_EQ(viOpen(second, "VXI0::24::INSTR", VI_NULL, VI_NULL, &vi), VI_ERROR_RSRC_LOCKED);
+    EXPECT_EQ(viFindRsrc(second, "?*", nullptr, nullptr, nullptr), VI_ERROR_RSRC_LOCKED);
+    ViUInt32 length = 0;
+    EXPECT_EQ(viGetAttribute(second, VI_ATTR_MAX_QUEUE_LENGTH, &length), VI_SUCCESS);
+    ASSERT_EQ(viOpen(rm, "VXI0::24::INSTR", VI_NULL, VI_NULL, &vi), VI_SUCCESS);
+    EXPECT_EQ(viClose(vi), VI_SUCCESS);
     EXPECT_EQ(viUnlock(rm), VI_SUCCESS_NESTED_EXCLUSIVE);
     EXPECT_EQ(viUnlock(rm), VI_SUCCESS);
     EXPECT_EQ(lockState(second), VI_NO_LOCK);
@@ -44,6 +52,7 @@ TEST_F(ResourceManagerTest, LocksAreSharedByEveryResourceManagerSession) {
     EXPECT_EQ(viLock(second, VI_SHARED_LOCK, 0, "wrong", key2), VI_ERROR_INV_ACCESS_KEY);
     ASSERT_EQ(viLock(second, VI_SHARED_LOCK, 0, key, key2), VI_SUCCESS);
     EXPECT_EQ(lockState(rm), VI_SHARED_LOCK);
+    EXPECT_EQ(viFindRsrc(second, "?*", nullptr, nullptr, nullptr), VI_SUCCESS);
     EXPECT_EQ(viLock(rm, 5, 0, nullptr, nullptr), VI_ERROR_INV_LOCK_TYPE);
 
     // A closed session's locks go with it.
@@ -55,7 +64,7 @@ TEST_F(ResourceManagerTest, LocksAreSharedByEveryResourceManagerSession) {
 
     // The resource manager's lock is its own: an instrument stays free.
     ASSERT_EQ(viLock(rm, VI_EXCLUSIVE_LOCK, 0, nullptr, nullptr), VI_SUCCESS);
-    ViSession vi = open("VXI0::24::INSTR");
+    vi = open("VXI0::24::INSTR");
     EXPECT_EQ(lockState(vi), VI_NO_LOCK);
     EXPECT_EQ(viLock(vi, VI_EXCLUSIVE_LOCK, 0, nullptr, nullptr), VI_SUCCESS);
 }

@@ -30,17 +30,20 @@ ViStatus readToFile(Session& session, const char* path, ViUInt32 count, ViUInt32
     File file(std::fopen(path, append ? "ab" : "wb"));
     if (!file) return VI_ERROR_FILE_ACCESS;
     std::string chunk(std::min(count, kChunk), '\0');
-    ViStatus s = VI_SUCCESS_MAX_CNT;
-    // Each piece is a viRead of its own; one that ends the message ends the transfer.
-    while (got < count) {
-        const ViUInt32 want = std::min(count - got, kChunk);
-        ViUInt32 n = 0;
-        bool secret = false;
-        s = session.read(reinterpret_cast<ViByte*>(chunk.data()), want, n, secret);
-        if (n > 0 && std::fwrite(chunk.data(), 1, n, file.get()) != n) return VI_ERROR_FILE_IO;
-        got += n;
-        if (s < 0 || s != VI_SUCCESS_MAX_CNT) break;
-    }
+    ViStatus s = session.asOneOperation([&]() -> ViStatus {
+        ViStatus last = VI_SUCCESS_MAX_CNT;
+        // Each piece is read as by viRead; one that ends the message ends the transfer.
+        while (got < count) {
+            const ViUInt32 want = std::min(count - got, kChunk);
+            ViUInt32 n = 0;
+            bool secret = false;
+            last = session.readHeld(reinterpret_cast<ViByte*>(chunk.data()), want, n, secret);
+            if (n > 0 && std::fwrite(chunk.data(), 1, n, file.get()) != n) return VI_ERROR_FILE_IO;
+            got += n;
+            if (last != VI_SUCCESS_MAX_CNT) break;
+        }
+        return last;
+    });
     if (std::fflush(file.get()) != 0) return VI_ERROR_FILE_IO;
     return s;
 }
@@ -55,20 +58,23 @@ ViStatus writeFromFile(Session& session, const char* path, ViUInt32 count, ViUIn
     std::size_t have = std::fread(chunk.data(), 1, chunk.size(), file.get());
     if (std::ferror(file.get())) return VI_ERROR_FILE_IO;
     ViUInt32 taken = static_cast<ViUInt32>(have);
-    for (;;) {
-        next.assign(std::min(count - taken, kChunk), '\0');
-        std::size_t more = next.empty() ? 0 : std::fread(next.data(), 1, next.size(), file.get());
-        if (std::ferror(file.get())) return VI_ERROR_FILE_IO;
-        const bool last = more == 0;
-        ViUInt32 n = 0;
-        ViStatus s = session.write(std::string_view(chunk.data(), have), n, last);
-        written += n;
-        if (s < 0 || last) return s;
-        if (n < have) return VI_ERROR_IO;
-        chunk.swap(next);
-        have = more;
-        taken += static_cast<ViUInt32>(more);
-    }
+    return session.asOneOperation([&]() -> ViStatus {
+        for (;;) {
+            next.assign(std::min(count - taken, kChunk), '\0');
+            std::size_t more =
+                next.empty() ? 0 : std::fread(next.data(), 1, next.size(), file.get());
+            if (std::ferror(file.get())) return VI_ERROR_FILE_IO;
+            const bool last = more == 0;
+            ViUInt32 n = 0;
+            ViStatus s = session.writeHeld(std::string_view(chunk.data(), have), n, last);
+            written += n;
+            if (s < 0 || last) return s;
+            if (n < have) return VI_ERROR_IO;
+            chunk.swap(next);
+            have = more;
+            taken += static_cast<ViUInt32>(more);
+        }
+    });
 }
 
 }  // namespace visa

@@ -157,10 +157,21 @@ void Session::noteReplyEnded() {
     if (secretRepliesAhead_ > 0) --secretRepliesAhead_;
 }
 
-ViStatus Session::write(std::string_view bytes, ViUInt32& written, bool endAllowed) {
+ViStatus Session::write(std::string_view bytes, ViUInt32& written) {
     written = 0;
     if (ViStatus s = checkAccess(); s < 0) return s;
     std::lock_guard<std::mutex> io(ioMutex_);
+    return writeHeld(bytes, written, true);
+}
+
+ViStatus Session::asOneOperation(const std::function<ViStatus()>& body) {
+    if (ViStatus s = checkAccess(); s < 0) return s;
+    std::lock_guard<std::mutex> io(ioMutex_);
+    return body();
+}
+
+ViStatus Session::writeHeld(std::string_view bytes, ViUInt32& written, bool endAllowed) {
+    written = 0;
     Lock lock(mutex);
     bool end = endAllowed && attributes.sendEnd != VI_FALSE;
     auto deadline = deadlineAfter(attributes.timeout);
@@ -180,6 +191,12 @@ ViStatus Session::read(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secr
     secret = false;
     if (ViStatus s = checkAccess(); s < 0) return s;
     std::lock_guard<std::mutex> io(ioMutex_);
+    return readHeld(buffer, count, got, secret);
+}
+
+ViStatus Session::readHeld(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret) {
+    got = 0;
+    secret = false;
     Lock lock(mutex);
     // A read ends at the first message end, so it holds bytes of one reply only.
     secret = replyIsSecret();

@@ -36,10 +36,15 @@ class Session final : public SessionBase, public ServiceRequestListener {
     // Basic I/O. `written`/`got` are set even when an error ends the transfer. `secret` tells
     // whether the bytes read may belong to the reply to a query for the calibration security
     // code (kept track of while the trace is on, so that the trace can mask them).
-    // A write with `endAllowed` false sends no END, whatever VI_ATTR_SEND_END_EN says (a piece
-    // of a longer transfer).
-    ViStatus write(std::string_view bytes, ViUInt32& written, bool endAllowed = true);
+    ViStatus write(std::string_view bytes, ViUInt32& written);
     ViStatus read(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret);
+    // An operation made of several reads or writes (a file transfer) runs `body` through
+    // asOneOperation, and `body` calls writeHeld and readHeld: no other thread's I/O on the
+    // session comes between them. A held write with `endAllowed` false sends no END, whatever
+    // VI_ATTR_SEND_END_EN says (a piece of a longer message).
+    ViStatus asOneOperation(const std::function<ViStatus()>& body);
+    ViStatus writeHeld(std::string_view bytes, ViUInt32& written, bool endAllowed);
+    ViStatus readHeld(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret);
     ViStatus readStatusByte(ViUInt16& status);
     ViStatus clear();
     ViStatus assertTrigger(ViUInt16 protocol);

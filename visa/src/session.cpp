@@ -396,6 +396,7 @@ ViStatus Session::mapWindow(ViUInt16 space, ViBusAddress offset, ViBusSize size,
 }
 
 ViStatus Session::unmapWindow() {
+    if (!resource_->name().isVxi()) return VI_ERROR_NSUP_OPER;
     Lock lock(mutex);
     if (!windowMapped_) return VI_ERROR_WINDOW_NMAPPED;
     windowMapped_ = false;

@@ -164,6 +164,7 @@ std::uint8_t MessageDevice::serialPoll() {
 void MessageDevice::deviceClear() {
     Transaction transaction(*this);
     reply_ = FaultedReply();
+    responseReady_ = byteRequested_ = false;
     engine_->deviceClear();
 }
 
@@ -173,6 +174,68 @@ void MessageDevice::trigger() {
 }
 
 void MessageDevice::onBusTrigger() { engine_->status().pushError(scpi::Error::TriggerIgnored); }
+
+Device::WordSerialStatus MessageDevice::wordSerialCommand(std::uint16_t command,
+                                                          Clock::time_point) {
+    Transaction transaction(*this);
+    const bool query = command == kByteRequest || command == kReadStb || command == kReadProtocol ||
+                       command == kReadProtocolError;
+    if (query && (responseReady_ || byteRequested_)) {
+        protocolError_ = kMultipleQuery;
+        return WordSerialStatus::ResponsePending;
+    }
+    if ((command & 0xFE00) == kByteAvailable) {
+        const char byte = static_cast<char>(command & 0xFF);
+        engine_->receive(std::string_view(&byte, 1), (command & 0x0100) != 0);
+        return WordSerialStatus::Ok;
+    }
+    switch (command) {
+        case kByteRequest:
+            // The byte comes when the device has one; the response read waits for it.
+            engine_->readRequested();
+            byteRequested_ = true;
+            return WordSerialStatus::Ok;
+        case kClear:
+            responseReady_ = byteRequested_ = false;
+            engine_->deviceClear();
+            return WordSerialStatus::Ok;
+        case kTrigger: onBusTrigger(); return WordSerialStatus::Ok;
+        case kReadStb: response_ = engine_->status().serialPoll(); break;
+        case kReadProtocol: response_ = kProtocolResponse; break;
+        case kReadProtocolError:
+            response_ = protocolError_;
+            protocolError_ = kNoProtocolError;
+            break;
+        default: protocolError_ = kUnsupportedCommand; return WordSerialStatus::Unsupported;
+    }
+    responseReady_ = true;
+    return WordSerialStatus::Ok;
+}
+
+Device::WordSerialStatus MessageDevice::wordSerialResponse(Clock::time_point deadline,
+                                                           std::uint16_t& response) {
+    Transaction transaction(*this);
+    if (byteRequested_) {
+        while (!engine_->hasOutput()) {
+            if (Clock::now() >= deadline || stopping_) return WordSerialStatus::Timeout;
+            ++waitingReaders_;
+            changed_.wait_until(transaction.lock(), std::min(deadline, nextChange()));
+            --waitingReaders_;
+            catchUp();
+            if (!byteRequested_) return WordSerialStatus::Timeout;  // a clear came meanwhile
+        }
+        bool end = false;
+        std::string byte = engine_->takeOutput(1, end);
+        byteRequested_ = false;
+        response =
+            static_cast<std::uint16_t>(static_cast<unsigned char>(byte[0]) | (end ? 0x0100 : 0));
+        return WordSerialStatus::Ok;
+    }
+    if (!responseReady_) return WordSerialStatus::Timeout;
+    responseReady_ = false;
+    response = response_;
+    return WordSerialStatus::Ok;
+}
 
 bool MessageDevice::readRegister16(std::uint32_t offset, std::uint16_t& value) {
     Transaction transaction(*this);

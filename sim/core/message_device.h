@@ -38,6 +38,9 @@ class MessageDevice : public Device {
     std::uint8_t serialPoll() override;
     void deviceClear() override;
     void trigger() override;
+    WordSerialStatus wordSerialCommand(std::uint16_t command, Clock::time_point deadline) override;
+    WordSerialStatus wordSerialResponse(Clock::time_point deadline,
+                                        std::uint16_t& response) override;
     bool readRegister16(std::uint32_t offset, std::uint16_t& value) override;
     bool writeRegister16(std::uint32_t offset, std::uint16_t value) override;
     void setServiceRequestHandler(std::function<void()> handler) override;
@@ -53,6 +56,22 @@ class MessageDevice : public Device {
 
     // The VXI status register (offset 4): Passed and Ready set.
     static constexpr std::uint16_t kStatusRegister = 0x000C;
+
+    // Word-serial command words and responses this device knows.
+    static constexpr std::uint16_t kByteAvailable = 0xBC00;  // | byte; 0x0100 added with END
+    static constexpr std::uint16_t kByteRequest = 0xDEFF;
+    static constexpr std::uint16_t kClear = 0xFFFF;
+    static constexpr std::uint16_t kTrigger = 0xEDFF;
+    static constexpr std::uint16_t kReadStb = 0xCFFF;
+    static constexpr std::uint16_t kReadProtocol = 0xDFFF;
+    static constexpr std::uint16_t kReadProtocolError = 0xCDFF;
+    // The answer to Read Protocol: the message-based servant's protocol bits, active low, with
+    // those of IEEE 488.2, IEEE 488 and the Trigger command cleared.
+    static constexpr std::uint16_t kProtocolResponse = 0xFFF8;
+    // Protocol errors (Read Protocol Error answers the last one and forgets it).
+    static constexpr std::uint16_t kNoProtocolError = 0xFFFF;
+    static constexpr std::uint16_t kUnsupportedCommand = 0xFFFC;
+    static constexpr std::uint16_t kMultipleQuery = 0xFFFD;
 
   protected:
     // Everything a public operation does under the device lock: it brings the device up to the
@@ -116,6 +135,12 @@ class MessageDevice : public Device {
     std::function<void()> serviceRequestHandler_;
     std::thread watcher_;
     bool stopping_ = false;
+    // The word-serial response waiting in the data-low register, and whether a Byte Request
+    // waits for its byte.
+    std::uint16_t response_ = 0;
+    bool responseReady_ = false;
+    bool byteRequested_ = false;
+    std::uint16_t protocolError_ = kNoProtocolError;
     std::size_t recordLimit_;
     std::deque<std::string> record_;
     FaultPlan* faults_ = nullptr;

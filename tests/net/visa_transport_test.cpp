@@ -12,10 +12,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -178,6 +183,33 @@ TEST_P(VisaOverLan, AttributesDescribeTheConnection) {
         ASSERT_EQ(viGetAttribute(vi_, VI_ATTR_TCPIP_DEVICE_NAME, text), VI_SUCCESS);
         EXPECT_STREQ(text, "inst0");
     }
+}
+
+TEST_P(VisaOverLan, FilesTravelButRegisterOperationsAreRefused) {
+    const std::string path =
+        ::testing::TempDir() + "/" + std::to_string(::getpid()) + "-lan-transfer.txt";
+    { std::ofstream(path, std::ios::binary) << "*IDN?\n"; }
+    ViUInt32 n = 0;
+    ASSERT_EQ(viWriteFromFile(vi_, path.c_str(), 100, &n), VI_SUCCESS);
+    EXPECT_EQ(n, 6u);
+    ASSERT_EQ(viReadToFile(vi_, path.c_str(), 256, &n),
+              socket() ? VI_SUCCESS_TERM_CHAR : VI_SUCCESS);
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kIdentification);
+    std::remove(path.c_str());
+
+    // A LAN instrument or socket has no register space and takes no word-serial commands.
+    ViUInt16 words[2] = {};
+    ViAddr address = &address;
+    ViUInt32 response = 0;
+    EXPECT_EQ(viMoveIn16(vi_, VI_A16_SPACE, 0, 2, words), VI_ERROR_NSUP_OPER);
+    EXPECT_EQ(viMoveOut16(vi_, VI_A16_SPACE, 0, 2, words), VI_ERROR_NSUP_OPER);
+    EXPECT_EQ(viMove(vi_, VI_A16_SPACE, 0, 2, VI_A16_SPACE, 2, 2, 1), VI_ERROR_NSUP_OPER);
+    EXPECT_EQ(viMapAddress(vi_, VI_A16_SPACE, 0, 2, VI_FALSE, VI_NULL, &address),
+              VI_ERROR_NSUP_OPER);
+    EXPECT_EQ(address, nullptr);
+    EXPECT_EQ(viUnmapAddress(vi_), VI_ERROR_NSUP_OPER);
+    EXPECT_EQ(viVxiCommandQuery(vi_, VI_VXI_CMD16_RESP16, 0xCFFF, &response), VI_ERROR_NSUP_OPER);
 }
 
 TEST_P(VisaOverLan, ALostConnectionIsReportedAndNeverHangs) {

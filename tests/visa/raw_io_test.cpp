@@ -281,25 +281,19 @@ TEST_F(RawIoTest, RegisterAccessNeedsAVxiResource) {
 
 TEST_F(RawIoTest, OperationsNoResourceOffersAreNotSupported) {
     ViJobId job = 1;
-    ViAddr address = &job;
-    ViUInt32 ret = 0;
     ViBusAddress offset = 0;
     struct Case {
         const char* what;
         ViStatus status;
     };
     const Case cases[] = {
-        {"viReadToFile", viReadToFile(vi, "/tmp/x", 1, &ret)},
-        {"viWriteFromFile", viWriteFromFile(vi, "/tmp/x", 1, &ret)},
-        {"viMapAddress", viMapAddress(vi, VI_A16_SPACE, 0, 2, VI_FALSE, nullptr, &address)},
         {"viMemAlloc", viMemAlloc(vi, 16, &offset)},
-        {"viMove", viMove(vi, VI_A16_SPACE, 0, 2, VI_A16_SPACE, 2, 2, 1)},
+        {"viMoveAsync", viMoveAsync(vi, VI_A16_SPACE, 0, 2, VI_A16_SPACE, 2, 2, 1, &job)},
         {"viGpibSendIFC", viGpibSendIFC(vi)},
-        {"viVxiCommandQuery", viVxiCommandQuery(vi, VI_VXI_CMD16_RESP16, 0xCFFF, &ret)},
         {"viUsbControlIn", viUsbControlIn(vi, 0, 0, 0, 0, 0, nullptr, nullptr)},
     };
     for (const auto& c : cases) EXPECT_EQ(c.status, VI_ERROR_NSUP_OPER) << c.what;
-    EXPECT_EQ(address, nullptr);
+    EXPECT_EQ(job, 0u);
     ASSERT_EQ(viClose(vi), VI_SUCCESS);
     EXPECT_EQ(viGpibSendIFC(vi), VI_ERROR_INV_OBJECT);
 }

@@ -19,8 +19,12 @@ inline ViStatus lookupSession(ViObject vi, std::shared_ptr<Session>& out) {
     return HandleTable::instance().get(vi, ObjectKind::Session, out);
 }
 
+// For the resource manager's operations: a lock that another resource-manager session holds
+// keeps them out (VI_ERROR_RSRC_LOCKED), as it keeps a locked instrument's operations out.
 inline ViStatus lookupResourceManager(ViObject vi, std::shared_ptr<ResourceManager>& out) {
-    return HandleTable::instance().get(vi, ObjectKind::ResourceManager, out);
+    if (ViStatus s = HandleTable::instance().get(vi, ObjectKind::ResourceManager, out); s < 0)
+        return s;
+    return ResourceManager::resourceLock().allows(vi) ? VI_SUCCESS : VI_ERROR_RSRC_LOCKED;
 }
 
 // An operation that no resource of this library offers: VI_ERROR_NSUP_OPER for any object,

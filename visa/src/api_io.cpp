@@ -1,6 +1,8 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
-// Basic I/O: viWrite, viRead, the serial poll, device clear and the software trigger.
+// Basic I/O: viWrite, viRead and their file forms, the serial poll, device clear, the software
+// trigger, and word-serial commands.
 #include "api.h"
+#include "file_transfer.h"
 
 #include <string_view>
 
@@ -63,15 +65,48 @@ ViStatus _VI_FUNC viAssertTrigger(ViSession vi, ViUInt16 protocol) {
                        [&](Session& session) { return session.assertTrigger(protocol); });
 }
 
-// File transfers are not offered by any resource of this library.
-ViStatus _VI_FUNC viReadToFile(ViSession vi, ViConstString, ViUInt32, ViPUInt32 retCnt) {
-    if (retCnt) *retCnt = 0;
-    return unsupported("viReadToFile", vi);
+ViStatus _VI_FUNC viVxiCommandQuery(ViSession vi, ViUInt16 mode, ViUInt32 cmd, ViPUInt32 response) {
+    TraceCall trace("viVxiCommandQuery", vi);
+    trace.number("mode", mode, TraceCall::Base::Hex).number("cmd", cmd, TraceCall::Base::Hex);
+    if (response) *response = 0;
+    return withSession(trace, vi, [&](Session& session) -> ViStatus {
+        if (!response && mode != VI_VXI_CMD16 && mode != VI_VXI_CMD32) return VI_ERROR_USER_BUF;
+        ViUInt32 r = 0;
+        ViStatus s = session.vxiCommandQuery(mode, cmd, r);
+        if (response) *response = r;
+        trace.number("response", r, TraceCall::Base::Hex);
+        return s;
+    });
 }
 
-ViStatus _VI_FUNC viWriteFromFile(ViSession vi, ViConstString, ViUInt32, ViPUInt32 retCnt) {
+ViStatus _VI_FUNC viReadToFile(ViSession vi, ViConstString fileName, ViUInt32 cnt,
+                               ViPUInt32 retCnt) {
+    TraceCall trace("viReadToFile", vi);
+    trace.text("file", fileName ? fileName : "").number("count", cnt);
     if (retCnt) *retCnt = 0;
-    return unsupported("viWriteFromFile", vi);
+    return withSession(trace, vi, [&](Session& session) -> ViStatus {
+        if (!fileName) return VI_ERROR_FILE_ACCESS;
+        ViUInt32 got = 0;
+        ViStatus s = readToFile(session, fileName, cnt, got);
+        if (retCnt) *retCnt = got;
+        trace.number("ret", got);
+        return s;
+    });
+}
+
+ViStatus _VI_FUNC viWriteFromFile(ViSession vi, ViConstString fileName, ViUInt32 cnt,
+                                  ViPUInt32 retCnt) {
+    TraceCall trace("viWriteFromFile", vi);
+    trace.text("file", fileName ? fileName : "").number("count", cnt);
+    if (retCnt) *retCnt = 0;
+    return withSession(trace, vi, [&](Session& session) -> ViStatus {
+        if (!fileName) return VI_ERROR_FILE_ACCESS;
+        ViUInt32 written = 0;
+        ViStatus s = writeFromFile(session, fileName, cnt, written);
+        if (retCnt) *retCnt = written;
+        trace.number("ret", written);
+        return s;
+    });
 }
 
 }  // extern "C"

@@ -1,8 +1,9 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
-// Register access (viIn*, viOut*, viMoveIn*, viMoveOut*); mapping and shared memory are not
-// offered by any resource here.
+// Register access: viIn*, viOut*, the block moves, viMove, and the session's window (viMapAddress,
+// viPeek*, viPoke*). Shared memory is not offered by any resource here.
 #include "api.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace visa;
@@ -35,9 +36,9 @@ ViStatus outValue(const char* operation, ViSession vi, ViUInt16 space, ViBusAddr
         trace, vi, [&](Session& session) { return session.out(space, offset, sizeof(T), value); });
 }
 
-// Block moves: `length` elements; an increment of 0 keeps the address (a FIFO register).
+// Block moves: `length` elements of the buffer's width.
 template <class T>
-ViStatus moveIn(const char* operation, ViSession vi, ViUInt16 space, ViBusAddress offset,
+ViStatus moveIn(const char* operation, ViSession vi, ViUInt16 space, ViBusAddress64 offset,
                 ViBusSize length, T* buffer) {
     TraceCall trace(operation, vi);
     trace.number("space", space)
@@ -45,23 +46,13 @@ ViStatus moveIn(const char* operation, ViSession vi, ViUInt16 space, ViBusAddres
         .number("length", length);
     return withSession(trace, vi, [&](Session& session) -> ViStatus {
         if (!buffer && length > 0) return VI_ERROR_USER_BUF;
-        ViInt32 increment;
-        {
-            std::lock_guard<std::mutex> guard(session.mutex);
-            increment = session.attributes.sourceIncrement;
-        }
-        for (ViBusSize i = 0; i < length; ++i) {
-            ViUInt64 v = 0;
-            ViStatus s = session.in(space, offset + i * increment * sizeof(T), sizeof(T), v);
-            if (s < 0) return s;
-            buffer[i] = static_cast<T>(v);
-        }
-        return VI_SUCCESS;
+        return session.moveIn(Session::Path::Source, space, offset, sizeof(T), length,
+                              [buffer](ViBusSize i, ViUInt64 v) { buffer[i] = static_cast<T>(v); });
     });
 }
 
 template <class T>
-ViStatus moveOut(const char* operation, ViSession vi, ViUInt16 space, ViBusAddress offset,
+ViStatus moveOut(const char* operation, ViSession vi, ViUInt16 space, ViBusAddress64 offset,
                  ViBusSize length, const T* buffer) {
     TraceCall trace(operation, vi);
     trace.number("space", space)
@@ -69,17 +60,153 @@ ViStatus moveOut(const char* operation, ViSession vi, ViUInt16 space, ViBusAddre
         .number("length", length);
     return withSession(trace, vi, [&](Session& session) -> ViStatus {
         if (!buffer && length > 0) return VI_ERROR_USER_BUF;
-        ViInt32 increment;
+        return session.moveOut(Session::Path::Destination, space, offset, sizeof(T), length,
+                               [buffer](ViBusSize i) { return ViUInt64(buffer[i]); });
+    });
+}
+
+// An element of the caller's memory (VI_LOCAL_SPACE, whose offsets are addresses).
+ViUInt64 loadLocal(ViBusAddress64 base, unsigned width, ViBusSize index) {
+    const auto* at = reinterpret_cast<const unsigned char*>(base) + index * width;
+    switch (width) {
+        case 1: return *at;
+        case 2: {
+            ViUInt16 v;
+            std::memcpy(&v, at, 2);
+            return v;
+        }
+        case 4: {
+            ViUInt32 v;
+            std::memcpy(&v, at, 4);
+            return v;
+        }
+        default: {
+            ViUInt64 v;
+            std::memcpy(&v, at, 8);
+            return v;
+        }
+    }
+}
+
+void storeLocal(ViBusAddress64 base, unsigned width, ViBusSize index, ViUInt64 value) {
+    auto* at = reinterpret_cast<unsigned char*>(base) + index * width;
+    switch (width) {
+        case 1: *at = static_cast<ViUInt8>(value); break;
+        case 2: {
+            auto v = static_cast<ViUInt16>(value);
+            std::memcpy(at, &v, 2);
+            break;
+        }
+        case 4: {
+            auto v = static_cast<ViUInt32>(value);
+            std::memcpy(at, &v, 4);
+            break;
+        }
+        default: std::memcpy(at, &value, 8); break;
+    }
+}
+
+bool validWidth(ViUInt16 width) {
+    return width == VI_WIDTH_8 || width == VI_WIDTH_16 || width == VI_WIDTH_32 ||
+           width == VI_WIDTH_64;
+}
+
+// viMove: between the caller's memory and a register space, or between two places of the
+// register space, which goes through a small staging block so that a long FIFO drain needs no
+// buffer of its length.
+ViStatus move(const char* operation, ViSession vi, ViUInt16 srcSpace, ViBusAddress64 srcOffset,
+              ViUInt16 srcWidth, ViUInt16 destSpace, ViBusAddress64 destOffset, ViUInt16 destWidth,
+              ViBusSize length) {
+    TraceCall trace(operation, vi);
+    trace.number("srcSpace", srcSpace)
+        .number("srcOffset", srcOffset, TraceCall::Base::Hex)
+        .number("srcWidth", srcWidth)
+        .number("destSpace", destSpace)
+        .number("destOffset", destOffset, TraceCall::Base::Hex)
+        .number("destWidth", destWidth)
+        .number("length", length);
+    return withSession(trace, vi, [&](Session& session) -> ViStatus {
+        if (!validWidth(srcWidth) || !validWidth(destWidth)) return VI_ERROR_INV_WIDTH;
+        if (srcWidth != destWidth) return VI_ERROR_NSUP_VAR_WIDTH;
+        const unsigned width = srcWidth;
+        const bool srcLocal = srcSpace == VI_LOCAL_SPACE;
+        const bool destLocal = destSpace == VI_LOCAL_SPACE;
+        if (length > 0 && ((srcLocal && srcOffset == 0) || (destLocal && destOffset == 0)))
+            return VI_ERROR_USER_BUF;
+        if (srcLocal && destLocal) {
+            if (!session.resource().name().isVxi()) return VI_ERROR_NSUP_OPER;
+            std::memmove(reinterpret_cast<void*>(destOffset),
+                         reinterpret_cast<const void*>(srcOffset), length * width);
+            return VI_SUCCESS;
+        }
+        if (destLocal)
+            return session.moveIn(
+                Session::Path::Source, srcSpace, srcOffset, width, length,
+                [&](ViBusSize i, ViUInt64 v) { storeLocal(destOffset, width, i, v); });
+        if (srcLocal)
+            return session.moveOut(Session::Path::Destination, destSpace, destOffset, width, length,
+                                   [&](ViBusSize i) { return loadLocal(srcOffset, width, i); });
+        constexpr ViBusSize kStage = 64;
+        ViUInt64 stage[kStage];
+        ViInt32 srcStep;
+        ViInt32 destStep;
         {
             std::lock_guard<std::mutex> guard(session.mutex);
-            increment = session.attributes.destinationIncrement;
+            srcStep = session.attributes.sourceIncrement;
+            destStep = session.attributes.destinationIncrement;
         }
-        for (ViBusSize i = 0; i < length; ++i) {
+        for (ViBusSize done = 0; done < length;) {
+            const ViBusSize n = std::min(kStage, length - done);
             ViStatus s =
-                session.out(space, offset + i * increment * sizeof(T), sizeof(T), buffer[i]);
+                session.moveIn(Session::Path::Source, srcSpace, srcOffset + done * width * srcStep,
+                               width, n, [&](ViBusSize i, ViUInt64 v) { stage[i] = v; });
             if (s < 0) return s;
+            s = session.moveOut(Session::Path::Destination, destSpace,
+                                destOffset + done * width * destStep, width, n,
+                                [&](ViBusSize i) { return stage[i]; });
+            if (s < 0) return s;
+            done += n;
         }
         return VI_SUCCESS;
+    });
+}
+
+template <class T>
+void peek(ViSession vi, ViAddr address, T* value) {
+    if (!value) return;
+    // A peek outside the window reads all ones, as a bus read that nothing answers does.
+    ViUInt64 v = ~ViUInt64(0);
+    guarded([&]() -> ViStatus {
+        std::shared_ptr<Session> session;
+        if (lookupSession(vi, session) >= 0 && !session->peek(address, sizeof(T), v))
+            v = ~ViUInt64(0);
+        return VI_SUCCESS;
+    });
+    *value = static_cast<T>(v);
+}
+
+template <class T>
+void poke(ViSession vi, ViAddr address, T value) {
+    // A poke outside the window writes nothing.
+    guarded([&]() -> ViStatus {
+        std::shared_ptr<Session> session;
+        if (lookupSession(vi, session) >= 0) session->poke(address, sizeof(T), value);
+        return VI_SUCCESS;
+    });
+}
+
+ViStatus mapAddress(const char* operation, ViSession vi, ViUInt16 space, ViBusAddress64 offset,
+                    ViBusSize size, ViBoolean access, ViPAddr address) {
+    TraceCall trace(operation, vi);
+    trace.number("space", space)
+        .number("offset", offset, TraceCall::Base::Hex)
+        .number("size", size);
+    if (address) *address = nullptr;
+    return withSession(trace, vi, [&](Session& session) -> ViStatus {
+        if (!address) return VI_ERROR_USER_BUF;
+        // Only the owner's access is defined.
+        if (access != VI_FALSE) return VI_ERROR_INV_ACC_MODE;
+        return session.mapWindow(space, offset, size, *address);
     });
 }
 
@@ -203,38 +330,45 @@ ViStatus _VI_FUNC viMoveOut64Ex(ViSession vi, ViUInt16 space, ViBusAddress64 off
     return moveOut("viMoveOut64Ex", vi, space, offset, length, buf64);
 }
 
-// Moves between two address spaces, window mapping and shared memory need hardware that no
-// resource here has.
-ViStatus _VI_FUNC viMove(ViSession vi, ViUInt16, ViBusAddress, ViUInt16, ViUInt16, ViBusAddress,
-                         ViUInt16, ViBusSize) {
-    return unsupported("viMove", vi);
+ViStatus _VI_FUNC viMove(ViSession vi, ViUInt16 srcSpace, ViBusAddress srcOffset, ViUInt16 srcWidth,
+                         ViUInt16 destSpace, ViBusAddress destOffset, ViUInt16 destWidth,
+                         ViBusSize length) {
+    return move("viMove", vi, srcSpace, srcOffset, srcWidth, destSpace, destOffset, destWidth,
+                length);
 }
+ViStatus _VI_FUNC viMoveEx(ViSession vi, ViUInt16 srcSpace, ViBusAddress64 srcOffset,
+                           ViUInt16 srcWidth, ViUInt16 destSpace, ViBusAddress64 destOffset,
+                           ViUInt16 destWidth, ViBusSize length) {
+    return move("viMoveEx", vi, srcSpace, srcOffset, srcWidth, destSpace, destOffset, destWidth,
+                length);
+}
+// Asynchronous moves belong with the other asynchronous operations.
 ViStatus _VI_FUNC viMoveAsync(ViSession vi, ViUInt16, ViBusAddress, ViUInt16, ViUInt16,
                               ViBusAddress, ViUInt16, ViBusSize, ViPJobId jobId) {
     if (jobId) *jobId = 0;
     return unsupported("viMoveAsync", vi);
-}
-ViStatus _VI_FUNC viMoveEx(ViSession vi, ViUInt16, ViBusAddress64, ViUInt16, ViUInt16,
-                           ViBusAddress64, ViUInt16, ViBusSize) {
-    return unsupported("viMoveEx", vi);
 }
 ViStatus _VI_FUNC viMoveAsyncEx(ViSession vi, ViUInt16, ViBusAddress64, ViUInt16, ViUInt16,
                                 ViBusAddress64, ViUInt16, ViBusSize, ViPJobId jobId) {
     if (jobId) *jobId = 0;
     return unsupported("viMoveAsyncEx", vi);
 }
-ViStatus _VI_FUNC viMapAddress(ViSession vi, ViUInt16, ViBusAddress, ViBusSize, ViBoolean, ViAddr,
-                               ViPAddr address) {
-    if (address) *address = nullptr;
-    return unsupported("viMapAddress", vi);
-}
-ViStatus _VI_FUNC viMapAddressEx(ViSession vi, ViUInt16, ViBusAddress64, ViBusSize, ViBoolean,
-                                 ViAddr, ViPAddr address) {
-    if (address) *address = nullptr;
-    return unsupported("viMapAddressEx", vi);
-}
-ViStatus _VI_FUNC viUnmapAddress(ViSession vi) { return unsupported("viUnmapAddress", vi); }
 
+ViStatus _VI_FUNC viMapAddress(ViSession vi, ViUInt16 space, ViBusAddress offset, ViBusSize size,
+                               ViBoolean access, ViAddr /*suggested*/, ViPAddr address) {
+    return mapAddress("viMapAddress", vi, space, offset, size, access, address);
+}
+ViStatus _VI_FUNC viMapAddressEx(ViSession vi, ViUInt16 space, ViBusAddress64 offset,
+                                 ViBusSize size, ViBoolean access, ViAddr /*suggested*/,
+                                 ViPAddr address) {
+    return mapAddress("viMapAddressEx", vi, space, offset, size, access, address);
+}
+ViStatus _VI_FUNC viUnmapAddress(ViSession vi) {
+    TraceCall trace("viUnmapAddress", vi);
+    return withSession(trace, vi, [](Session& session) { return session.unmapWindow(); });
+}
+
+// Shared memory needs a memory space that no resource here has.
 ViStatus _VI_FUNC viMemAlloc(ViSession vi, ViBusSize, ViPBusAddress offset) {
     if (offset) *offset = 0;
     return unsupported("viMemAlloc", vi);
@@ -248,24 +382,15 @@ ViStatus _VI_FUNC viMemFreeEx(ViSession vi, ViBusAddress64) {
     return unsupported("viMemFreeEx", vi);
 }
 
-// viPeek and viPoke dereference an address that viMapAddress returned. As no window can be
-// mapped, no address is valid: a peek reads all ones, as a bus read that nothing answers does,
-// and a poke writes nothing. Neither touches the memory at `address`.
-void _VI_FUNC viPeek8(ViSession, ViAddr, ViPUInt8 val8) {
-    if (val8) *val8 = 0xFF;
-}
-void _VI_FUNC viPeek16(ViSession, ViAddr, ViPUInt16 val16) {
-    if (val16) *val16 = 0xFFFF;
-}
-void _VI_FUNC viPeek32(ViSession, ViAddr, ViPUInt32 val32) {
-    if (val32) *val32 = 0xFFFFFFFFu;
-}
-void _VI_FUNC viPeek64(ViSession, ViAddr, ViPUInt64 val64) {
-    if (val64) *val64 = ~ViUInt64(0);
-}
-void _VI_FUNC viPoke8(ViSession, ViAddr, ViUInt8) {}
-void _VI_FUNC viPoke16(ViSession, ViAddr, ViUInt16) {}
-void _VI_FUNC viPoke32(ViSession, ViAddr, ViUInt32) {}
-void _VI_FUNC viPoke64(ViSession, ViAddr, ViUInt64) {}
+// viPeek and viPoke act through the session's window; they return nothing, so an address
+// outside it reads all ones and writes nothing. Neither touches the memory at `address`.
+void _VI_FUNC viPeek8(ViSession vi, ViAddr address, ViPUInt8 val8) { peek(vi, address, val8); }
+void _VI_FUNC viPeek16(ViSession vi, ViAddr address, ViPUInt16 val16) { peek(vi, address, val16); }
+void _VI_FUNC viPeek32(ViSession vi, ViAddr address, ViPUInt32 val32) { peek(vi, address, val32); }
+void _VI_FUNC viPeek64(ViSession vi, ViAddr address, ViPUInt64 val64) { peek(vi, address, val64); }
+void _VI_FUNC viPoke8(ViSession vi, ViAddr address, ViUInt8 val8) { poke(vi, address, val8); }
+void _VI_FUNC viPoke16(ViSession vi, ViAddr address, ViUInt16 val16) { poke(vi, address, val16); }
+void _VI_FUNC viPoke32(ViSession vi, ViAddr address, ViUInt32 val32) { poke(vi, address, val32); }
+void _VI_FUNC viPoke64(ViSession vi, ViAddr address, ViUInt64 val64) { poke(vi, address, val64); }
 
 }  // extern "C"

@@ -1,5 +1,5 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
-// Interface-specific operations (GPIB bus control, VXI word-serial commands and bus signals,
+// Interface-specific operations (GPIB bus control, VXI bus signals,
 // trigger mapping, USB control transfers, PXI triggers): no resource here has the hardware
 // behind them, so each reports that it is not supported.
 #include "api.h"
@@ -21,10 +21,6 @@ ViStatus _VI_FUNC viGpibCommand(ViSession vi, ViConstBuf, ViUInt32, ViPUInt32 re
 }
 ViStatus _VI_FUNC viGpibPassControl(ViSession vi, ViUInt16, ViUInt16) {
     return unsupported("viGpibPassControl", vi);
-}
-ViStatus _VI_FUNC viVxiCommandQuery(ViSession vi, ViUInt16, ViUInt32, ViPUInt32 response) {
-    if (response) *response = 0;
-    return unsupported("viVxiCommandQuery", vi);
 }
 ViStatus _VI_FUNC viAssertUtilSignal(ViSession vi, ViUInt16) {
     return unsupported("viAssertUtilSignal", vi);

@@ -148,6 +148,10 @@ ViAttrState getUserData64(const AttributeContext& c) { return c.base->attributes
 const ResourceName& nameOf(const AttributeContext& c) { return c.resource->name(); }
 const DeviceIdentity& identityOf(const AttributeContext& c) { return c.resource->identity(); }
 
+const Session::Window* windowOf(const AttributeContext& c) {
+    return c.session ? c.session->window() : nullptr;
+}
+
 ViAttrState asState(std::int64_t v) { return static_cast<ViAttrState>(v); }
 
 bool isNumericHost(std::string_view host) {
@@ -181,22 +185,26 @@ const Row kRows[] = {
     {VI_ATTR_RSRC_MANF_NAME, "VI_ATTR_RSRC_MANF_NAME", AttributeType::String, kReadOnly, kGlobal,
      kEveryResource, nullptr, TEXT(kImplementationManufacturerName), nullptr},
     {VI_ATTR_RSRC_LOCK_STATE, "VI_ATTR_RSRC_LOCK_STATE", AttributeType::UInt32, kReadOnly, kGlobal,
-     kEveryResource, NUMBER(c.resource ? c.resource->lock().state() : VI_NO_LOCK), nullptr,
-     nullptr},
+     kEveryResource,
+     NUMBER(c.resource ? c.resource->lock().state() : ResourceManager::resourceLock().state()),
+     nullptr, nullptr},
     {VI_ATTR_USER_DATA_64, "VI_ATTR_USER_DATA", AttributeType::UInt64, kReadWrite, kLocal,
      kEveryResource, &getUserData64, nullptr, &setAny<&LocalAttributes::userData>},
     {VI_ATTR_USER_DATA_32, "VI_ATTR_USER_DATA_32", AttributeType::UInt32, kReadWrite, kLocal,
      kEveryResource, &getUserData32, nullptr, &setUserData32},
     {VI_ATTR_MAX_QUEUE_LENGTH, "VI_ATTR_MAX_QUEUE_LENGTH", AttributeType::UInt32, kReadWrite,
-     kLocal, kSession, LOCAL(maxQueueLength), nullptr, &setMaxQueueLength},
+     kLocal, kEveryResource, LOCAL(maxQueueLength), nullptr, &setMaxQueueLength},
+    // The resource manager has no name of its own to give.
+    {VI_ATTR_RSRC_NAME, "VI_ATTR_RSRC_NAME", AttributeType::String, kReadOnly, kGlobal,
+     kEveryResource, nullptr, TEXT(c.resource ? c.resource->canonicalName() : std::string()),
+     nullptr},
+    // A resource-manager session was opened through nothing but itself.
+    {VI_ATTR_RM_SESSION, "VI_ATTR_RM_SESSION", AttributeType::UInt32, kReadOnly, kLocal,
+     kEveryResource, NUMBER(c.session ? c.base->owner() : c.base->handle()), nullptr, nullptr},
 
     // Every session.
     {VI_ATTR_RSRC_CLASS, "VI_ATTR_RSRC_CLASS", AttributeType::String, kReadOnly, kGlobal, kSession,
      nullptr, TEXT(nameOf(c).resourceClass), nullptr},
-    {VI_ATTR_RSRC_NAME, "VI_ATTR_RSRC_NAME", AttributeType::String, kReadOnly, kGlobal, kSession,
-     nullptr, TEXT(c.resource->canonicalName()), nullptr},
-    {VI_ATTR_RM_SESSION, "VI_ATTR_RM_SESSION", AttributeType::UInt32, kReadOnly, kLocal, kSession,
-     NUMBER(c.base->owner()), nullptr, nullptr},
     {VI_ATTR_INTF_TYPE, "VI_ATTR_INTF_TYPE", AttributeType::UInt16, kReadOnly, kGlobal, kSession,
      NUMBER(nameOf(c).interfaceType), nullptr, nullptr},
     {VI_ATTR_INTF_NUM, "VI_ATTR_INTF_NUM", AttributeType::UInt16, kReadOnly, kGlobal, kSession,
@@ -278,6 +286,17 @@ const Row kRows[] = {
      &setRange<&LocalAttributes::destinationAccess, 0, 5>},
     {VI_ATTR_WIN_ACCESS_PRIV, "VI_ATTR_WIN_ACCESS_PRIV", AttributeType::UInt16, kReadWrite, kLocal,
      kVxiInstr, LOCAL(windowAccess), nullptr, &setRange<&LocalAttributes::windowAccess, 0, 5>},
+    // The session's window, by the offset it was mapped at in the device's register block.
+    {VI_ATTR_WIN_ACCESS, "VI_ATTR_WIN_ACCESS", AttributeType::UInt16, kReadOnly, kLocal, kVxiInstr,
+     NUMBER(windowOf(c) ? VI_USE_OPERS : VI_NMAPPED), nullptr, nullptr},
+    {VI_ATTR_WIN_BASE_ADDR_64, "VI_ATTR_WIN_BASE_ADDR", AttributeType::UInt64, kReadOnly, kLocal,
+     kVxiInstr, NUMBER(windowOf(c) ? windowOf(c)->base : 0), nullptr, nullptr},
+    {VI_ATTR_WIN_SIZE_64, "VI_ATTR_WIN_SIZE", AttributeType::UInt64, kReadOnly, kLocal, kVxiInstr,
+     NUMBER(windowOf(c) ? windowOf(c)->size : 0), nullptr, nullptr},
+    {VI_ATTR_WIN_BASE_ADDR_32, "VI_ATTR_WIN_BASE_ADDR_32", AttributeType::UInt32, kReadOnly, kLocal,
+     kVxiInstr, NUMBER(windowOf(c) ? windowOf(c)->base : 0), nullptr, nullptr},
+    {VI_ATTR_WIN_SIZE_32, "VI_ATTR_WIN_SIZE_32", AttributeType::UInt32, kReadOnly, kLocal,
+     kVxiInstr, NUMBER(windowOf(c) ? windowOf(c)->size : 0), nullptr, nullptr},
     {VI_ATTR_SRC_INCREMENT, "VI_ATTR_SRC_INCREMENT", AttributeType::Int32, kReadWrite, kLocal,
      kVxiInstr, LOCAL(sourceIncrement), nullptr,
      &setRange<&LocalAttributes::sourceIncrement, 0, 1>},

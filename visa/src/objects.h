@@ -5,6 +5,7 @@
 // and events, and the local attributes that sessions and resource managers carry.
 
 #include "handle_table.h"
+#include "resource_lock.h"
 
 #include <visa.h>
 
@@ -53,9 +54,16 @@ class SessionBase : public Object {
     bool eventsEverEnabled = false;  // VI_ATTR_MAX_QUEUE_LENGTH is read-only from then on
 };
 
+// A session to the default resource manager. The resource manager is a resource of its own:
+// every such session of the process reaches the same one, so all of them share its lock.
 class ResourceManager final : public SessionBase {
   public:
     ResourceManager() : SessionBase(ObjectKind::ResourceManager) {}
+    static ResourceLock& resourceLock() {
+        static ResourceLock lock;
+        return lock;
+    }
+    void close() override { resourceLock().release(handle()); }
 };
 
 class FindList final : public Object {

@@ -6,6 +6,7 @@
 #include <rx/secret_mask.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace visa {
 namespace {
@@ -173,8 +174,19 @@ ViStatus Session::write(std::string_view bytes, ViUInt32& written) {
     written = 0;
     if (ViStatus s = checkAccess(); s < 0) return s;
     std::lock_guard<std::mutex> io(ioMutex_);
+    return writeHeld(bytes, written, true);
+}
+
+ViStatus Session::asOneOperation(const std::function<ViStatus()>& body) {
+    if (ViStatus s = checkAccess(); s < 0) return s;
+    std::lock_guard<std::mutex> io(ioMutex_);
+    return body();
+}
+
+ViStatus Session::writeHeld(std::string_view bytes, ViUInt32& written, bool endAllowed) {
+    written = 0;
     Lock lock(mutex);
-    bool end = attributes.sendEnd != VI_FALSE;
+    bool end = endAllowed && attributes.sendEnd != VI_FALSE;
     auto deadline = deadlineAfter(attributes.timeout);
     lock.unlock();
     std::size_t n = 0;
@@ -197,6 +209,12 @@ ViStatus Session::read(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secr
     secret = false;
     if (ViStatus s = checkAccess(); s < 0) return s;
     std::lock_guard<std::mutex> io(ioMutex_);
+    return readHeld(buffer, count, got, secret);
+}
+
+ViStatus Session::readHeld(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret) {
+    got = 0;
+    secret = false;
     Lock lock(mutex);
     // A read ends at the first message end, so it holds bytes of one reply only.
     secret = replyIsSecret();
@@ -264,19 +282,47 @@ ViStatus Session::assertTrigger(ViUInt16 protocol) {
     return transport_->trigger(deadline);
 }
 
-ViStatus Session::in(ViUInt16 space, ViBusAddress offset, unsigned width, ViUInt64& value) {
-    value = 0;
+ViStatus Session::vxiCommandQuery(ViUInt16 mode, ViUInt32 command, ViUInt32& response) {
+    response = 0;
     if (!resource_->name().isVxi()) return VI_ERROR_NSUP_OPER;
-    if (space != VI_A16_SPACE) return VI_ERROR_INV_SPACE;
-    if (width == 8) return VI_ERROR_NSUP_WIDTH;
-    if (width > 1 && offset % width != 0) return VI_ERROR_NSUP_ALIGN_OFFSET;
-    if (offset >= kA16BlockSize || kA16BlockSize - offset < width) return VI_ERROR_INV_OFFSET;
+    // The devices take 16-bit command words only; the longword forms are refused.
+    if (mode != VI_VXI_CMD16 && mode != VI_VXI_CMD16_RESP16 && mode != VI_VXI_RESP16)
+        return VI_ERROR_NSUP_MODE;
+    const bool send = mode != VI_VXI_RESP16;
+    if (send && command > 0xFFFF) return VI_ERROR_INV_PARAMETER;
     if (ViStatus s = checkAccess(); s < 0) return s;
     std::lock_guard<std::mutex> io(ioMutex_);
     Lock lock(mutex);
-    bool little = attributes.sourceByteOrder == VI_LITTLE_ENDIAN;
+    auto deadline = deadlineAfter(attributes.timeout);
     lock.unlock();
+    if (send)
+        if (ViStatus s =
+                transport_->wordSerialCommand(static_cast<std::uint16_t>(command), deadline);
+            s < 0)
+            return s;
+    if (mode == VI_VXI_CMD16) return VI_SUCCESS;
+    std::uint16_t word = 0;
+    ViStatus s = transport_->wordSerialResponse(deadline, word);
+    if (s >= 0) response = word;
+    return s;
+}
 
+// --- Register access ------------------------------------------------------------------------
+
+ViStatus Session::checkRegisters(ViUInt16 space, ViBusAddress offset, unsigned width,
+                                 ViBusSize count, bool step, bool writing) const {
+    if (!resource_->name().isVxi()) return VI_ERROR_NSUP_OPER;
+    if (space != VI_A16_SPACE) return VI_ERROR_INV_SPACE;
+    // The registers take 16-bit words; a byte write would need a D08 cycle they do not decode.
+    if (width == 8 || (writing && width == 1)) return VI_ERROR_NSUP_WIDTH;
+    if (width > 1 && offset % width != 0) return VI_ERROR_NSUP_ALIGN_OFFSET;
+    if (offset >= kA16BlockSize || kA16BlockSize - offset < width) return VI_ERROR_INV_OFFSET;
+    // A block that would run past the register block moves nothing.
+    if (step && count > 0 && (kA16BlockSize - offset) / width < count) return VI_ERROR_INV_LENGTH;
+    return VI_SUCCESS;
+}
+
+ViStatus Session::readRegister(ViBusAddress offset, unsigned width, bool little, ViUInt64& value) {
     auto at = static_cast<std::uint32_t>(offset & ~ViBusAddress(1));
     std::uint16_t word = 0;
     if (ViStatus s = transport_->readRegister16(at, word); s < 0) return s;
@@ -294,19 +340,7 @@ ViStatus Session::in(ViUInt16 space, ViBusAddress offset, unsigned width, ViUInt
     return VI_SUCCESS;
 }
 
-ViStatus Session::out(ViUInt16 space, ViBusAddress offset, unsigned width, ViUInt64 value) {
-    if (!resource_->name().isVxi()) return VI_ERROR_NSUP_OPER;
-    if (space != VI_A16_SPACE) return VI_ERROR_INV_SPACE;
-    // The registers take 16-bit words; a byte write would need a D08 cycle they do not decode.
-    if (width == 1 || width == 8) return VI_ERROR_NSUP_WIDTH;
-    if (offset % width != 0) return VI_ERROR_NSUP_ALIGN_OFFSET;
-    if (offset >= kA16BlockSize || kA16BlockSize - offset < width) return VI_ERROR_INV_OFFSET;
-    if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<std::mutex> io(ioMutex_);
-    Lock lock(mutex);
-    bool little = attributes.destinationByteOrder == VI_LITTLE_ENDIAN;
-    lock.unlock();
-
+ViStatus Session::writeRegister(ViBusAddress offset, unsigned width, bool little, ViUInt64 value) {
     auto at = static_cast<std::uint32_t>(offset);
     if (width == 2) {
         auto w = static_cast<ViUInt16>(value);
@@ -317,6 +351,108 @@ ViStatus Session::out(ViUInt16 space, ViBusAddress offset, unsigned width, ViUIn
     if (ViStatus s = transport_->writeRegister16(at, static_cast<std::uint16_t>(v >> 16)); s < 0)
         return s;
     return transport_->writeRegister16(at + 2, static_cast<std::uint16_t>(v & 0xFFFF));
+}
+
+ViStatus Session::moveIn(Path path, ViUInt16 space, ViBusAddress offset, unsigned width,
+                         ViBusSize count, const ElementIn& put) {
+    Lock lock(mutex);
+    const bool little = (path == Path::Window ? attributes.windowByteOrder
+                                              : attributes.sourceByteOrder) == VI_LITTLE_ENDIAN;
+    const bool step = path != Path::Source || attributes.sourceIncrement != 0;
+    lock.unlock();
+    if (ViStatus s = checkRegisters(space, offset, width, count, step, false); s < 0) return s;
+    if (ViStatus s = checkAccess(); s < 0) return s;
+    std::lock_guard<std::mutex> io(ioMutex_);
+    for (ViBusSize i = 0; i < count; ++i) {
+        ViUInt64 v = 0;
+        if (ViStatus s = readRegister(step ? offset + i * width : offset, width, little, v); s < 0)
+            return s;
+        put(i, v);
+    }
+    return VI_SUCCESS;
+}
+
+ViStatus Session::moveOut(Path path, ViUInt16 space, ViBusAddress offset, unsigned width,
+                          ViBusSize count, const ElementOut& get) {
+    Lock lock(mutex);
+    const bool little =
+        (path == Path::Window ? attributes.windowByteOrder : attributes.destinationByteOrder) ==
+        VI_LITTLE_ENDIAN;
+    const bool step = path != Path::Destination || attributes.destinationIncrement != 0;
+    lock.unlock();
+    if (ViStatus s = checkRegisters(space, offset, width, count, step, true); s < 0) return s;
+    if (ViStatus s = checkAccess(); s < 0) return s;
+    std::lock_guard<std::mutex> io(ioMutex_);
+    for (ViBusSize i = 0; i < count; ++i) {
+        ViBusAddress at = step ? offset + i * width : offset;
+        if (ViStatus s = writeRegister(at, width, little, get(i)); s < 0) return s;
+    }
+    return VI_SUCCESS;
+}
+
+ViStatus Session::in(ViUInt16 space, ViBusAddress offset, unsigned width, ViUInt64& value) {
+    value = 0;
+    return moveIn(Path::Source, space, offset, width, 1,
+                  [&value](ViBusSize, ViUInt64 v) { value = v; });
+}
+
+ViStatus Session::out(ViUInt16 space, ViBusAddress offset, unsigned width, ViUInt64 value) {
+    return moveOut(Path::Destination, space, offset, width, 1,
+                   [value](ViBusSize) { return value; });
+}
+
+ViStatus Session::mapWindow(ViUInt16 space, ViBusAddress offset, ViBusSize size, ViAddr& address) {
+    address = nullptr;
+    if (!resource_->name().isVxi()) return VI_ERROR_NSUP_OPER;
+    if (space != VI_A16_SPACE) return VI_ERROR_INV_SPACE;
+    if (offset >= kA16BlockSize) return VI_ERROR_INV_OFFSET;
+    if (size == 0 || size > kA16BlockSize - offset) return VI_ERROR_INV_SIZE;
+    if (ViStatus s = checkAccess(); s < 0) return s;
+    Lock lock(mutex);
+    if (windowMapped_) return VI_ERROR_WINDOW_MAPPED;
+    windowToken_ = std::make_unique<char[]>(size);
+    window_ = Window{space, offset, size};
+    windowMapped_ = true;
+    address = windowToken_.get();
+    return VI_SUCCESS;
+}
+
+ViStatus Session::unmapWindow() {
+    if (!resource_->name().isVxi()) return VI_ERROR_NSUP_OPER;
+    Lock lock(mutex);
+    if (!windowMapped_) return VI_ERROR_WINDOW_NMAPPED;
+    windowMapped_ = false;
+    windowToken_.reset();
+    return VI_SUCCESS;
+}
+
+bool Session::windowOffset(ViAddr address, unsigned width, ViUInt16& space, ViBusAddress& offset) {
+    Lock lock(mutex);
+    if (!windowMapped_ || !address) return false;
+    // Compared as integers: an address outside the window points into no object of ours.
+    auto at = reinterpret_cast<std::uintptr_t>(address);
+    auto first = reinterpret_cast<std::uintptr_t>(windowToken_.get());
+    if (at < first || at - first >= window_.size || window_.size - (at - first) < width)
+        return false;
+    space = window_.space;
+    offset = window_.base + (at - first);
+    return true;
+}
+
+bool Session::peek(ViAddr address, unsigned width, ViUInt64& value) {
+    ViUInt16 space = 0;
+    ViBusAddress offset = 0;
+    if (!windowOffset(address, width, space, offset)) return false;
+    return moveIn(Path::Window, space, offset, width, 1,
+                  [&value](ViBusSize, ViUInt64 v) { value = v; }) >= 0;
+}
+
+bool Session::poke(ViAddr address, unsigned width, ViUInt64 value) {
+    ViUInt16 space = 0;
+    ViBusAddress offset = 0;
+    if (!windowOffset(address, width, space, offset)) return false;
+    return moveOut(Path::Window, space, offset, width, 1, [value](ViBusSize) { return value; }) >=
+           0;
 }
 
 // --- Formatted I/O -------------------------------------------------------------------------

@@ -20,6 +20,9 @@
 #include "session_events.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,6 +44,13 @@ class Session final : public SessionBase, public ServiceRequestListener {
     // The same for an asynchronous job, which ends with VI_ERROR_ABORT soon after `abort` is set.
     ViStatus read(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret,
                   const std::atomic<bool>* abort);
+    // An operation made of several reads or writes (a file transfer) runs `body` through
+    // asOneOperation, and `body` calls writeHeld and readHeld: no other thread's I/O on the
+    // session comes between them. A held write with `endAllowed` false sends no END, whatever
+    // VI_ATTR_SEND_END_EN says (a piece of a longer message).
+    ViStatus asOneOperation(const std::function<ViStatus()>& body);
+    ViStatus writeHeld(std::string_view bytes, ViUInt32& written, bool endAllowed);
+    ViStatus readHeld(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret);
     ViStatus readStatusByte(ViUInt16& status);
     ViStatus clear();
     ViStatus assertTrigger(ViUInt16 protocol);
@@ -48,6 +58,35 @@ class Session final : public SessionBase, public ServiceRequestListener {
     // Register access in `space` at `offset`, `width` bytes (1, 2, 4 or 8).
     ViStatus in(ViUInt16 space, ViBusAddress offset, unsigned width, ViUInt64& value);
     ViStatus out(ViUInt16 space, ViBusAddress offset, unsigned width, ViUInt64 value);
+    // viVxiCommandQuery: sends a word-serial command and/or reads its response, as `mode` says.
+    ViStatus vxiCommandQuery(ViUInt16 mode, ViUInt32 command, ViUInt32& response);
+
+    // Block moves of `count` elements, one I/O operation for the whole block. The path says
+    // whose byte order and increment apply; an increment of 0 stays on one register (a FIFO).
+    // `put` takes element i of a move in, `get` gives element i of a move out. Elements before
+    // a bus error have been moved.
+    enum class Path { Source, Destination, Window };
+    using ElementIn = std::function<void(ViBusSize index, ViUInt64 value)>;
+    using ElementOut = std::function<ViUInt64(ViBusSize index)>;
+    ViStatus moveIn(Path path, ViUInt16 space, ViBusAddress offset, unsigned width, ViBusSize count,
+                    const ElementIn& put);
+    ViStatus moveOut(Path path, ViUInt16 space, ViBusAddress offset, unsigned width,
+                     ViBusSize count, const ElementOut& get);
+
+    // The session's one window on a register space (viMapAddress). The address handed out
+    // means something only to viPeek and viPoke of this session (VI_USE_OPERS).
+    struct Window {
+        ViUInt16 space = VI_A16_SPACE;
+        ViBusAddress base = 0;
+        ViBusSize size = 0;
+    };
+    ViStatus mapWindow(ViUInt16 space, ViBusAddress offset, ViBusSize size, ViAddr& address);
+    ViStatus unmapWindow();
+    // The window, or null when none is mapped; read with `mutex` held.
+    const Window* window() const { return windowMapped_ ? &window_ : nullptr; }
+    // viPeek and viPoke: false when `address` and `width` do not lie within the window.
+    bool peek(ViAddr address, unsigned width, ViUInt64& value);
+    bool poke(ViAddr address, unsigned width, ViUInt64 value);
 
     // Formatted I/O. When `tap` is given, the bytes moved are appended to it (for the trace).
     ViStatus printf(const char* format, VaArgs& args, std::string* tap);
@@ -77,6 +116,11 @@ class Session final : public SessionBase, public ServiceRequestListener {
     using Lock = std::unique_lock<std::mutex>;
 
     ViStatus checkAccess();
+    ViStatus checkRegisters(ViUInt16 space, ViBusAddress offset, unsigned width, ViBusSize count,
+                            bool step, bool writing) const;
+    ViStatus readRegister(ViBusAddress offset, unsigned width, bool little, ViUInt64& value);
+    ViStatus writeRegister(ViBusAddress offset, unsigned width, bool little, ViUInt64 value);
+    bool windowOffset(ViAddr address, unsigned width, ViUInt16& space, ViBusAddress& offset);
     ViStatus fill(Lock& lock, std::size_t max, Clock::time_point deadline);
     ViStatus sendWriteBuffer(Lock& lock, bool end);
     ViStatus scanLocked(Lock& lock, const char* format, VaArgs& args, std::string* tap,
@@ -104,6 +148,12 @@ class Session final : public SessionBase, public ServiceRequestListener {
     unsigned repliesOutstanding_ = 0;  // queries written whose replies have not ended yet
     unsigned secretRepliesAhead_ = 0;  // the next replies, through the last secret one
     unsigned clearGeneration_ = 0;     // bumped by viClear; a read that spans one drops its bytes
+
+    Window window_;
+    bool windowMapped_ = false;
+    // The bytes the window's address points into: never read or written, they only give each
+    // window addresses of its own.
+    std::unique_ptr<char[]> windowToken_;
 
     bool closed_ = false;
     SessionEvents events_;

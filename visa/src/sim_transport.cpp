@@ -46,6 +46,14 @@ class SimTransport final : public Transport {
         return VI_SUCCESS;
     }
 
+    ViStatus wordSerialCommand(std::uint16_t command, Clock::time_point deadline) override {
+        return statusOf(device_->wordSerialCommand(command, deadline));
+    }
+
+    ViStatus wordSerialResponse(Clock::time_point deadline, std::uint16_t& response) override {
+        return statusOf(device_->wordSerialResponse(deadline, response));
+    }
+
     ViStatus readRegister16(std::uint32_t offset, std::uint16_t& value) override {
         return device_->readRegister16(offset, value) ? VI_SUCCESS : VI_ERROR_BERR;
     }
@@ -55,6 +63,18 @@ class SimTransport final : public Transport {
     }
 
   private:
+    // A command the device refuses is a protocol error of the write; a query before the last
+    // response was read, the multiple-query error.
+    static ViStatus statusOf(sim::Device::WordSerialStatus s) {
+        switch (s) {
+            case sim::Device::WordSerialStatus::Ok: return VI_SUCCESS;
+            case sim::Device::WordSerialStatus::Unsupported: return VI_ERROR_RAW_WR_PROT_VIOL;
+            case sim::Device::WordSerialStatus::ResponsePending: return VI_ERROR_RESP_PENDING;
+            case sim::Device::WordSerialStatus::Timeout: return VI_ERROR_TMO;
+        }
+        return VI_ERROR_SYSTEM_ERROR;
+    }
+
     std::shared_ptr<sim::Device> device_;
 };
 

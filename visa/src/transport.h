@@ -44,6 +44,15 @@ class Transport {
     }
     // Software trigger (VXI word-serial trigger, GPIB group execute trigger).
     virtual ViStatus trigger(Clock::time_point /*deadline*/) { return VI_ERROR_NSUP_OPER; }
+    // A word-serial command to a VXI message-based device, and the reading of the response it
+    // leaves (VI_ERROR_TMO when none comes by `deadline`).
+    virtual ViStatus wordSerialCommand(std::uint16_t /*command*/, Clock::time_point /*deadline*/) {
+        return VI_ERROR_NSUP_OPER;
+    }
+    virtual ViStatus wordSerialResponse(Clock::time_point /*deadline*/,
+                                        std::uint16_t& /*response*/) {
+        return VI_ERROR_NSUP_OPER;
+    }
     // 16-bit register access at `offset` from the device's A16 register base; VI_ERROR_BERR when
     // nothing answers there.
     virtual ViStatus readRegister16(std::uint32_t /*offset*/, std::uint16_t& /*value*/) {

@@ -74,6 +74,19 @@ class Device {
     // A bus trigger (word-serial trigger, the group execute trigger).
     virtual void trigger() = 0;
 
+    // Word-serial protocol: a command word written to the device's data-low register, and the
+    // response the device then leaves in it (Byte Request, Read STB, Read Protocol, Read
+    // Protocol Error). A command the device does not take records an unsupported-command
+    // protocol error and is refused; a query while the response of the last one has not been
+    // read records a multiple-query error. A response is read once; the byte of a Byte Request
+    // is waited for until `deadline`, and reading a response that no command asked for times out
+    // at once.
+    enum class WordSerialStatus { Ok, Unsupported, ResponsePending, Timeout };
+    virtual WordSerialStatus wordSerialCommand(std::uint16_t command,
+                                               Clock::time_point deadline) = 0;
+    virtual WordSerialStatus wordSerialResponse(Clock::time_point deadline,
+                                                std::uint16_t& response) = 0;
+
     // 16-bit register access at `offset` from the device's A16 register base. False when the
     // device has no register there (a bus error on real hardware).
     virtual bool readRegister16(std::uint32_t offset, std::uint16_t& value) = 0;

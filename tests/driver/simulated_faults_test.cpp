@@ -18,17 +18,16 @@
 namespace {
 
 constexpr const char* kResource = "VXI0::24::INSTR";
-constexpr const char* kSystemFile = "driver_faults.system";
 
 // A session to an RX4160A on a manual clock whose faults strike from device time 1 s on, after
 // the driver has opened and reset it.
 class DriverAgainstFaults : public ::testing::Test {
   protected:
     void open(const std::string& faults) {
-        std::ofstream(kSystemFile)
+        std::ofstream(systemFile_)
             << "VXI0::0::INSTR controller slot=0\n"
             << "VXI0::24::INSTR rx4160 clock=manual seed=1 " << faults << "\n";
-        ::setenv("RXVISA_SYSTEM", kSystemFile, 1);
+        ::setenv("RXVISA_SYSTEM", systemFile_.c_str(), 1);
         ASSERT_EQ(rxvisa::resetSimulatedSystem(), VI_SUCCESS);
         ASSERT_EQ(kprx4160_init(kResource, VI_TRUE, VI_TRUE, &vi), VI_SUCCESS);
         ASSERT_EQ(viSetAttribute(vi, VI_ATTR_TMO_VALUE, 200), VI_SUCCESS);
@@ -40,7 +39,7 @@ class DriverAgainstFaults : public ::testing::Test {
         if (vi != VI_NULL) kprx4160_close(vi);
         ::unsetenv("RXVISA_SYSTEM");
         rxvisa::resetSimulatedSystem();
-        std::remove(kSystemFile);
+        std::remove(systemFile_.c_str());
     }
 
     // The self-test result, -1 when the call failed; `status` gets its status. A self-test takes
@@ -63,6 +62,11 @@ class DriverAgainstFaults : public ::testing::Test {
     }
 
     ViSession vi = VI_NULL;
+
+  private:
+    // A file of each test's own: the tests run side by side in one folder.
+    const std::string systemFile_ =
+        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".system";
 };
 
 TEST_F(DriverAgainstFaults, AReplyNeverSentIsATimeOutAndTheNextCallWorks) {

@@ -209,10 +209,11 @@ ViStatus Session::read(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secr
     secret = false;
     if (ViStatus s = checkAccess(); s < 0) return s;
     std::lock_guard<std::mutex> io(ioMutex_);
-    return readHeld(buffer, count, got, secret);
+    return readHeld(buffer, count, got, secret, abort);
 }
 
-ViStatus Session::readHeld(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret) {
+ViStatus Session::readHeld(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret,
+                           const std::atomic<bool>* abort) {
     got = 0;
     secret = false;
     Lock lock(mutex);

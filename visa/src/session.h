@@ -50,7 +50,8 @@ class Session final : public SessionBase, public ServiceRequestListener {
     // VI_ATTR_SEND_END_EN says (a piece of a longer message).
     ViStatus asOneOperation(const std::function<ViStatus()>& body);
     ViStatus writeHeld(std::string_view bytes, ViUInt32& written, bool endAllowed);
-    ViStatus readHeld(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret);
+    ViStatus readHeld(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret,
+                      const std::atomic<bool>* abort = nullptr);
     ViStatus readStatusByte(ViUInt16& status);
     ViStatus clear();
     ViStatus assertTrigger(ViUInt16 protocol);

@@ -13,6 +13,7 @@
 #include "error_channel.h"
 #include "instrument_table.h"
 #include "main_panel_display.h"
+#include "reading_views.h"
 #include "startup.h"
 
 ViInt32 acqAbort = 0;
@@ -121,6 +122,7 @@ int acqData(int panel, int control, int event, void*, int, int) {
         SetCtrlVal(panelHandle, PANEL_MEAS_LED, 0);
         SetCtrlVal(panelHandle, PANEL_TRIG_LED, 0);
         SetCtrlVal(panelHandle, PANEL_ARM_LED, 0);
+        drawReadingViews();
         return 0;
     }
 
@@ -144,6 +146,7 @@ int acqData(int panel, int control, int event, void*, int, int) {
     } while (continuous == 1);
 
     showIdle(panel, control);
+    drawReadingViews();
     // The button reads 1 again, and so does acqAbort: a run this one was started inside (an
     // abort and a new start within one pass of the events) ends at its next check instead of
     // carrying on behind the idle button.
@@ -244,6 +247,8 @@ void getInstrData() {
     }
     SetCtrlVal(panelHandle, PANEL_UNITS, unitName(uut->function));
     SetCtrlVal(panelHandle, PANEL_OVERFLOW, flagged ? 1 : 0);
+    showNewReadings(*uut, readingBuf, readType == kReadFromRegister ? readingFlagBuf : nullptr,
+                    count);
 }
 
 void updateCalc() {

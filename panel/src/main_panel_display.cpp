@@ -7,6 +7,7 @@
 #include <userint.h>
 
 #include "instrument_table.h"
+#include "reading_views.h"
 #include "startup.h"
 
 int menuBarHandle = 0;
@@ -161,6 +162,7 @@ void updatePanel(ViUInt16 connected) {
 
     if (connected != 0) {
         if (const UutRecord* uut = currentRecord()) drawLiveSettings(*uut);
+        drawReadingViews();
     }
     updateCalcDisplay();
 }

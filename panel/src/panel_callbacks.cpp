@@ -5,6 +5,7 @@
 
 #include "connection.h"
 #include "operator_callbacks.h"
+#include "reading_views.h"
 #include "startup.h"
 #include "status_panel.h"
 #include "utility_commands.h"
@@ -38,4 +39,5 @@ void registerPanelCallbacks() {
     RX_REGISTER(quitStatusPanel);
 
     registerOperatorCallbacks();
+    registerReadingViewCallbacks();
 }

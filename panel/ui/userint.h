@@ -138,6 +138,15 @@ inline constexpr int ATTR_HEIGHT = 28;
 inline constexpr int ATTR_ITEM_NAME = 30;  // [text] the menu's or item's text
 inline constexpr int ATTR_CHECKED = 31;    // [int] check mark beside an item
 
+// Graph attributes (SetCtrlAttribute / GetCtrlAttribute on a graph).
+inline constexpr int ATTR_X_TITLE = 40;  // [text] the title under the x axis
+inline constexpr int ATTR_Y_TITLE = 41;  // [text] the title beside the y axis
+
+// What GetGraphPoints reads.
+inline constexpr int VAL_GRAPH_TRACE = 0;
+inline constexpr int VAL_GRAPH_MARKS = 1;
+inline constexpr int VAL_GRAPH_BARS = 2;  // x: a bar's left edge, y: its count
+
 // ---- Callback registry ---------------------------------------------------------------------
 // Every callback a resource file names is looked up here when its panel is loaded; a name that is
 // not registered, or registered for another kind of callback, fails the load with
@@ -257,6 +266,24 @@ template <std::size_t N>
 int GetTextBoxLine(int panel, int control, int index, char (&buffer)[N]) {
     return GetTextBoxLine(panel, control, index, buffer, N);
 }
+
+// ---- Graphs --------------------------------------------------------------------------------
+// A graph draws one trace (x ascending) or the bars of a histogram, marked points over it, and
+// two limit lines: horizontal over a trace, upright over bars. The x axis spans the data; the y
+// axis follows it (and the limits) unless SetGraphYRange fixes it. The operator zooms with a
+// dragged rectangle and goes back with a right click; the cursor shows the nearest point.
+// Each call replaces what it draws. Points must be finite (UIEValueOutOfRange).
+int PlotTrace(int panel, int control, const double* x, const double* y, int count);
+int PlotMarks(int panel, int control, const double* x, const double* y, int count);
+// `counts[i]` values fall in [first + i * width, first + (i + 1) * width); width > 0.
+int PlotBars(int panel, int control, const double* counts, int bins, double first, double width);
+int SetGraphLimits(int panel, int control, int shown, double lower, double upper);
+// autoScale 0 fixes the y axis to [min, max] (min < max); 1 lets it follow the data again.
+int SetGraphYRange(int panel, int control, int autoScale, double min, double max);
+// The points drawn, VAL_GRAPH_...: up to `capacity` into x and y, and how many there are.
+int GetGraphPoints(int panel, int control, int which, double* x, double* y, int capacity,
+                   int* count);
+int GetGraphLimits(int panel, int control, int* shown, double* lower, double* upper);
 
 // ---- Popups --------------------------------------------------------------------------------
 // A modal message box with an OK button; returns when the operator has acknowledged it. The text

@@ -4,6 +4,7 @@
 #include <userint.h>
 
 #include "connection.h"
+#include "data_menu.h"
 #include "operator_callbacks.h"
 #include "reading_views.h"
 #include "startup.h"
@@ -40,4 +41,5 @@ void registerPanelCallbacks() {
 
     registerOperatorCallbacks();
     registerReadingViewCallbacks();
+    registerDataMenuCallbacks();
 }

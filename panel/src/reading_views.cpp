@@ -12,6 +12,7 @@
 #include "instrument_table.h"
 #include "meter_display.h"
 #include "reading_history.h"
+#include "reading_log.h"
 #include "reading_statistics.h"
 #include "startup.h"
 
@@ -128,6 +129,7 @@ void showNewReadings(const UutRecord& uut, const ViReal64* readings, const ViInt
     for (int i = 0; i < count; ++i) {
         history.add(readings[i], flags != nullptr && flags[i] != 0, arrived);
     }
+    logNewReadings(uut, history, count);
     const bool lastFlagged = flags != nullptr && flags[count - 1] != 0;
     showMeter(uut, readings[count - 1], lastFlagged);
 

@@ -295,6 +295,24 @@ int MessagePopup(const char* title, const char* message);
 // password or security code the entry is masked.
 int PromptPopup(const char* title, const char* message, char* response, int maxResponseLength);
 
+// A modal dialog for the name of a file to write, starting at `defaultName` (a name or a path)
+// and offering the files `filter` names ("CSV files (*.csv);;JSON files (*.json)"). Returns 0
+// with the chosen path in `path`, VAL_USER_CANCEL (path empty) when cancelled, and
+// UIETextTruncated (path empty) for a path longer than the buffer holds. The popup hook answers
+// it as a prompt.
+int FileSelectPopup(const char* title, const char* defaultName, const char* filter, char* path,
+                    std::size_t capacity);
+template <std::size_t N>
+int FileSelectPopup(const char* title, const char* defaultName, const char* filter,
+                    char (&path)[N]) {
+    return FileSelectPopup(title, defaultName, filter, path, N);
+}
+
+// ---- Clipboard -----------------------------------------------------------------------------
+int ClipboardPutText(const char* text);
+// The clipboard's text, cut as GetCtrlVal cuts a text.
+int ClipboardGetText(char* buffer, std::size_t capacity);
+
 // ---- Event loop ----------------------------------------------------------------------------
 // Runs the interface until QuitUserInterface; returns the code passed to it.
 int RunUserInterface();

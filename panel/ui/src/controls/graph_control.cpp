@@ -158,8 +158,47 @@ QString GraphControl::cursorText(double x) const {
         .arg(it->y(), 0, 'g', 10);
 }
 
+namespace {
+
+// The points a line through `points` needs at `columns` pixel columns: in each column the first,
+// the lowest, the highest and the last point, in their order. The line drawn is the same; a
+// trace of many thousand points is drawn in the time of a few hundred.
+QList<QPointF> pointsToDraw(const std::vector<QPointF>& points, int columns) {
+    if (points.size() <= static_cast<std::size_t>(4 * columns))
+        return QList<QPointF>(points.begin(), points.end());
+    QList<QPointF> out;
+    out.reserve(4 * columns + 4);
+    const double left = points.front().x();
+    const double span = points.back().x() - left;
+    std::size_t i = 0;
+    while (i < points.size()) {
+        const int column = span > 0 ? static_cast<int>((points[i].x() - left) / span * columns) : 0;
+        std::size_t low = i;
+        std::size_t high = i;
+        std::size_t last = i;
+        for (; last + 1 < points.size(); ++last) {
+            const int next =
+                span > 0 ? static_cast<int>((points[last + 1].x() - left) / span * columns) : 0;
+            if (next != column) break;
+            if (points[last + 1].y() < points[low].y()) low = last + 1;
+            if (points[last + 1].y() > points[high].y()) high = last + 1;
+        }
+        out.append(points[i]);
+        const std::size_t first = std::min(low, high);
+        const std::size_t second = std::max(low, high);
+        if (first != i && first != last) out.append(points[first]);
+        if (second != first && second != i && second != last) out.append(points[second]);
+        if (last != i) out.append(points[last]);
+        i = last + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
 void GraphControl::redraw() {
-    traceSeries_->replace(QList<QPointF>(trace_.begin(), trace_.end()));
+    const int columns = std::max(200, static_cast<int>(chart_->plotArea().width()));
+    traceSeries_->replace(pointsToDraw(trace_, columns));
     rescale();
 }
 

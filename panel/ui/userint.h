@@ -308,6 +308,11 @@ int FileSelectPopup(const char* title, const char* defaultName, const char* filt
     return FileSelectPopup(title, defaultName, filter, path, N);
 }
 
+// ---- Images --------------------------------------------------------------------------------
+// Writes a PNG of the panel's window (without the window manager's frame) to `fileName`;
+// UIEFileNotFound when the file cannot be written.
+int SavePanelImage(int panel, const char* fileName);
+
 // ---- Clipboard -----------------------------------------------------------------------------
 int ClipboardPutText(const char* text);
 // The clipboard's text, cut as GetCtrlVal cuts a text.

@@ -6,6 +6,7 @@
 #include "connection.h"
 #include "data_menu.h"
 #include "operator_callbacks.h"
+#include "panel_memory.h"
 #include "reading_views.h"
 #include "startup.h"
 #include "status_panel.h"
@@ -19,6 +20,7 @@ void registerPanelCallbacks() {
 
     RX_REGISTER(InstrumentInitialize);
     RX_REGISTER(SelectResource);
+    RX_REGISTER(chooseRecent);
     RX_REGISTER(InstrumentClose);
 
     RX_REGISTER(InstrumentReset);

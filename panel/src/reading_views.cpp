@@ -11,6 +11,7 @@
 
 #include "instrument_table.h"
 #include "meter_display.h"
+#include "panel_memory.h"
 #include "reading_history.h"
 #include "reading_log.h"
 #include "reading_statistics.h"
@@ -152,6 +153,7 @@ int plotSettings(int, int control, int event, void*, int, int) {
     if (control == PANEL_PLOT_POINTS)
         setHistoryLength(intOf(PANEL_PLOT_POINTS, kDefaultHistoryLength));
     applyScale();
+    savePlotSettings();
     drawReadingViews();
     return 0;
 }

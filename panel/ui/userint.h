@@ -313,6 +313,20 @@ int FileSelectPopup(const char* title, const char* defaultName, const char* filt
 // UIEFileNotFound when the file cannot be written.
 int SavePanelImage(int panel, const char* fileName);
 
+// ---- Settings ------------------------------------------------------------------------------
+// What the program remembers between runs, in the user's settings file
+// ($XDG_CONFIG_HOME/RX4160A/rxpanel.conf). Keys are "group/name". A key never set reads as "".
+int SetSettingText(const char* key, const char* value);
+int GetSettingText(const char* key, char* buffer, std::size_t capacity);
+template <std::size_t N>
+int GetSettingText(const char* key, char (&buffer)[N]) {
+    return GetSettingText(key, buffer, N);
+}
+// The panel window's size and place under `key`; restoring returns 1 when it was restored, 0
+// when nothing usable was kept (the window stays as it is).
+int SavePanelGeometry(int panel, const char* key);
+int RestorePanelGeometry(int panel, const char* key);
+
 // ---- Clipboard -----------------------------------------------------------------------------
 int ClipboardPutText(const char* text);
 // The clipboard's text, cut as GetCtrlVal cuts a text.

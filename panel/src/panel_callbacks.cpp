@@ -5,7 +5,9 @@
 
 #include "connection.h"
 #include "data_menu.h"
+#include "help_menu.h"
 #include "operator_callbacks.h"
+#include "operator_keys.h"
 #include "panel_memory.h"
 #include "reading_views.h"
 #include "startup.h"
@@ -44,4 +46,6 @@ void registerPanelCallbacks() {
     registerOperatorCallbacks();
     registerReadingViewCallbacks();
     registerDataMenuCallbacks();
+    registerHelpMenuCallbacks();
+    registerOperatorKeyCallbacks();
 }

@@ -313,6 +313,11 @@ int FileSelectPopup(const char* title, const char* defaultName, const char* filt
 // UIEFileNotFound when the file cannot be written.
 int SavePanelImage(int panel, const char* fileName);
 
+// ---- Data files ----------------------------------------------------------------------------
+// The path of a file installed with the program's resource files (found as LoadPanel finds
+// them), or UIEFileNotFound; UIETextTruncated (nothing stored) for a buffer too small.
+int GetDataFilePath(const char* name, char* path, std::size_t capacity);
+
 // ---- Settings ------------------------------------------------------------------------------
 // What the program remembers between runs, in the user's settings file
 // ($XDG_CONFIG_HOME/RX4160A/rxpanel.conf). Keys are "group/name". A key never set reads as "".

@@ -12,6 +12,7 @@
 #include "reading_views.h"
 #include "startup.h"
 #include "status_panel.h"
+#include "traffic_console.h"
 #include "utility_commands.h"
 
 #define RX_REGISTER(callback) RegisterCallback(#callback, callback)
@@ -47,5 +48,6 @@ void registerPanelCallbacks() {
     registerReadingViewCallbacks();
     registerDataMenuCallbacks();
     registerHelpMenuCallbacks();
+    registerTrafficConsoleCallbacks();
     registerOperatorKeyCallbacks();
 }

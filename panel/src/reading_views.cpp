@@ -16,6 +16,7 @@
 #include "reading_log.h"
 #include "reading_statistics.h"
 #include "startup.h"
+#include "traffic_console.h"
 
 namespace {
 
@@ -141,6 +142,7 @@ void showNewReadings(const UutRecord& uut, const ViReal64* readings, const ViInt
 
 void drawReadingViews() {
     lastRedraw = std::chrono::steady_clock::now();
+    refreshTrafficConsole();
     const UutRecord* uut = currentRecord();
     if (uut == nullptr || intOf(PANEL_PLOT_PAUSE, 0) != 0) return;
     const ReadingHistory& history = historyOf(uut->rsrcName);

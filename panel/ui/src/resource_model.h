@@ -45,6 +45,7 @@ struct ControlSpec {
     std::vector<ItemSpec> items;
     std::optional<Value> defaultValue;
     std::string callback;
+    std::string tip;  // the tooltip: what the control sets or shows
     bool indicator = false;
     bool dimmed = false;
     bool visible = true;

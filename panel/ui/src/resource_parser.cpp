@@ -486,6 +486,7 @@ class Parser {
             fail(s, "constant " + c.constant + " is used twice");
         placement(attrs, node);
         c.label = attrs.text("label");
+        c.tip = attrs.text("tip");
         c.callback = callbackOf(attrs, s);
         c.dimmed = attrs.flag("dimmed").value_or(false);
         c.visible = attrs.flag("visible").value_or(true);

@@ -22,7 +22,7 @@ class GraphView : public QChartView {
         : QChartView(chart, parent), graph_(graph) {
         setRubberBand(QChartView::RectangleRubberBand);
         setMouseTracking(true);
-        setMinimumSize(240, 150);
+        setMinimumSize(340, 170);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }
 
@@ -90,6 +90,10 @@ GraphControl::GraphControl(Panel& panel, const ControlSpec& spec, QWidget* paren
     lowerSeries_->setPen(limitPen());
     xAxis_ = new QValueAxis(chart_);
     yAxis_ = new QValueAxis(chart_);
+    // Short labels that stay readable in a narrow graph.
+    xAxis_->setLabelFormat("%.5g");
+    yAxis_->setLabelFormat("%.6g");
+    xAxis_->setTickCount(4);
     chart_->addAxis(xAxis_, Qt::AlignBottom);
     chart_->addAxis(yAxis_, Qt::AlignLeft);
     for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{

@@ -3,6 +3,7 @@
 // instrument's identity) and the acquisition from the keyboard (F5, Esc, Ctrl+T).
 #include <QAction>
 #include <fstream>
+#include <set>
 #include <rxui_testing.h>
 
 #include <Rxpanel.h>
@@ -89,4 +90,36 @@ TEST_F(HelpAndKeysTest, RunAbortAndContinuousFromTheKeyboard) {
     EXPECT_EQ(labelText(panelHandle, PANEL_ACQUIRE), "Run");
     op::chooseMenuItem(MENUBAR_CONTINUOUS_KEY);
     EXPECT_EQ(intValue(panelHandle, PANEL_CONTINUOUS), 0);
+}
+
+TEST_F(HelpAndKeysTest, EveryMenuItemHasAShortcutOfItsOwn) {
+    startPanel();
+    std::set<std::string> seen;
+    for (int item : {MENUBAR_INIT_FIRST,
+                     MENUBAR_INIT_SELECT,
+                     MENUBAR_INIT_ALL,
+                     MENUBAR_CLOSE,
+                     MENUBAR_RESET,
+                     MENUBAR_SELF_TEST,
+                     MENUBAR_ERROR,
+                     MENUBAR_REVISIONS,
+                     MENUBAR_DIRECT_IO,
+                     MENUBAR_TRAFFIC,
+                     MENUBAR_TRIGGER,
+                     MENUBAR_SAMPLE,
+                     MENUBAR_CAL,
+                     MENUBAR_CAL_LIN,
+                     MENUBAR_RUN,
+                     MENUBAR_ABORT,
+                     MENUBAR_CONTINUOUS_KEY,
+                     MENUBAR_SAVE,
+                     MENUBAR_COPY,
+                     MENUBAR_LOG,
+                     MENUBAR_GUIDE,
+                     MENUBAR_ABOUT}) {
+        const std::string key = shortcutOf(item);
+        EXPECT_FALSE(key.empty()) << item;
+        EXPECT_TRUE(seen.insert(key).second) << key << " is used twice";
+    }
+    popups();
 }

@@ -16,6 +16,7 @@
 #include "error_channel.h"
 #include "instrument_table.h"
 #include "main_panel_display.h"
+#include "reading_views.h"
 #include "startup.h"
 
 ViInt32 acqAbort = 0;
@@ -263,6 +264,7 @@ int acqData(int panel, int control, int event, void*, int, int) {
         SetCtrlVal(panelHandle, PANEL_MEAS_LED, 0);
         SetCtrlVal(panelHandle, PANEL_TRIG_LED, 0);
         SetCtrlVal(panelHandle, PANEL_ARM_LED, 0);
+        drawReadingViews();
         return 0;
     }
 
@@ -295,6 +297,7 @@ int acqData(int panel, int control, int event, void*, int, int) {
 
     cyclesRunning = false;
     showIdle(panel, control);
+    drawReadingViews();
     // The button reads 1 again, and so does acqAbort: a run this one was started inside (an
     // abort and a new start within one pass of the events) ends at its next check instead of
     // carrying on behind the idle button.
@@ -389,6 +392,7 @@ bool getInstrData() {
     SetCtrlVal(panelHandle, PANEL_UNITS, markOverload ? kOverloadText : unitName(uut->function));
     SetCtrlVal(panelHandle, PANEL_OVERFLOW, flagged ? 1 : 0);
     shownReadings = {true, uutTableGeneration(), whichUUT, uut->function};
+    showNewReadings(*uut, readingBuf, fromRegister ? readingFlagBuf : nullptr, count);
     return true;
 }
 

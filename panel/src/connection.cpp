@@ -13,6 +13,7 @@
 #include "error_channel.h"
 #include "instrument_table.h"
 #include "main_panel_display.h"
+#include "panel_memory.h"
 #include "panel_resources.h"
 #include "secondary_panel.h"
 #include "settings_refresh.h"
@@ -48,7 +49,9 @@ struct ScanResult {
 
 bool openRecord(UutRecord& uut) {
     const ViStatus result = kprx4160_init(uut.rsrcName, kIdQuery, kResetDevice, &uut.instrHndl);
-    return !callFailed(uut.instrHndl, result);
+    if (callFailed(uut.instrHndl, result)) return false;
+    rememberResource(uut.rsrcName);
+    return true;
 }
 
 // The new table holds the opened instruments from index 0 on; the first becomes current.
@@ -80,6 +83,7 @@ void offerSelection(const ScanResult& scan) {
         scan.resourceName(i, name, sizeof name);
         InsertListItem(initPanelHandle, INITPANEL_RESOURCE, i, name, name);
     }
+    showRecentResources(initPanelHandle);
     DisplayPanel(initPanelHandle);
 }
 

@@ -9,6 +9,7 @@
 
 #include "acquisition.h"
 #include "instrument_table.h"
+#include "reading_views.h"
 #include "startup.h"
 
 int menuBarHandle = 0;
@@ -177,6 +178,7 @@ void updatePanel(ViUInt16 live) {
             drawLiveSettings(*uut);
             blankReadingsUnlessFrom(*uut);
         }
+        drawReadingViews();
     }
     updateCalcDisplay();
 }

@@ -4,9 +4,15 @@
 #include <userint.h>
 
 #include "connection.h"
+#include "data_menu.h"
+#include "help_menu.h"
 #include "operator_callbacks.h"
+#include "operator_keys.h"
+#include "panel_memory.h"
+#include "reading_views.h"
 #include "startup.h"
 #include "status_panel.h"
+#include "traffic_console.h"
 #include "utility_commands.h"
 
 #define RX_REGISTER(callback) RegisterCallback(#callback, callback)
@@ -17,6 +23,7 @@ void registerPanelCallbacks() {
 
     RX_REGISTER(InstrumentInitialize);
     RX_REGISTER(SelectResource);
+    RX_REGISTER(chooseRecent);
     RX_REGISTER(InstrumentClose);
 
     RX_REGISTER(InstrumentReset);
@@ -38,4 +45,9 @@ void registerPanelCallbacks() {
     RX_REGISTER(quitStatusPanel);
 
     registerOperatorCallbacks();
+    registerReadingViewCallbacks();
+    registerDataMenuCallbacks();
+    registerHelpMenuCallbacks();
+    registerTrafficConsoleCallbacks();
+    registerOperatorKeyCallbacks();
 }

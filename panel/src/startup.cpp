@@ -9,6 +9,7 @@
 #include "instrument_table.h"
 #include "main_panel_display.h"
 #include "panel_callbacks.h"
+#include "panel_memory.h"
 #include "panel_resources.h"
 #include "settings_refresh.h"
 
@@ -40,6 +41,7 @@ bool startFrontPanel() {
     setFunctionOrigin("main");
     panelHandle = LoadPanel(0, kRxpanelResourceFile, PANEL);
     SetPanelPos(panelHandle, VAL_AUTO_CENTER, VAL_AUTO_CENTER);
+    restorePanelMemory();
     SetPanelAttribute(panelHandle, ATTR_DIMMED, 1);
     if (DisplayPanel(panelHandle) < 0) {
         MessagePopup("ERROR", "Error displaying the Main Panel");
@@ -92,6 +94,7 @@ int quitMain(int, int event, void*, int, int) {
         if (callFailed(uutList[i].instrHndl, result)) return 0;
     }
     releaseUutTable();
+    savePanelMemory();
     QuitUserInterface(0);
     return 0;
 }

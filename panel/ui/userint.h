@@ -138,6 +138,15 @@ inline constexpr int ATTR_HEIGHT = 28;
 inline constexpr int ATTR_ITEM_NAME = 30;  // [text] the menu's or item's text
 inline constexpr int ATTR_CHECKED = 31;    // [int] check mark beside an item
 
+// Graph attributes (SetCtrlAttribute / GetCtrlAttribute on a graph).
+inline constexpr int ATTR_X_TITLE = 40;  // [text] the title under the x axis
+inline constexpr int ATTR_Y_TITLE = 41;  // [text] the title beside the y axis
+
+// What GetGraphPoints reads.
+inline constexpr int VAL_GRAPH_TRACE = 0;
+inline constexpr int VAL_GRAPH_MARKS = 1;
+inline constexpr int VAL_GRAPH_BARS = 2;  // x: a bar's left edge, y: its count
+
 // ---- Callback registry ---------------------------------------------------------------------
 // Every callback a resource file names is looked up here when its panel is loaded; a name that is
 // not registered, or registered for another kind of callback, fails the load with
@@ -258,6 +267,24 @@ int GetTextBoxLine(int panel, int control, int index, char (&buffer)[N]) {
     return GetTextBoxLine(panel, control, index, buffer, N);
 }
 
+// ---- Graphs --------------------------------------------------------------------------------
+// A graph draws one trace (x ascending) or the bars of a histogram, marked points over it, and
+// two limit lines: horizontal over a trace, upright over bars. The x axis spans the data; the y
+// axis follows it (and the limits) unless SetGraphYRange fixes it. The operator zooms with a
+// dragged rectangle and goes back with a right click; the cursor shows the nearest point.
+// Each call replaces what it draws. Points must be finite (UIEValueOutOfRange).
+int PlotTrace(int panel, int control, const double* x, const double* y, int count);
+int PlotMarks(int panel, int control, const double* x, const double* y, int count);
+// `counts[i]` values fall in [first + i * width, first + (i + 1) * width); width > 0.
+int PlotBars(int panel, int control, const double* counts, int bins, double first, double width);
+int SetGraphLimits(int panel, int control, int shown, double lower, double upper);
+// autoScale 0 fixes the y axis to [min, max] (min < max); 1 lets it follow the data again.
+int SetGraphYRange(int panel, int control, int autoScale, double min, double max);
+// The points drawn, VAL_GRAPH_...: up to `capacity` into x and y, and how many there are.
+int GetGraphPoints(int panel, int control, int which, double* x, double* y, int capacity,
+                   int* count);
+int GetGraphLimits(int panel, int control, int* shown, double* lower, double* upper);
+
 // ---- Popups --------------------------------------------------------------------------------
 // A modal message box with an OK button; returns when the operator has acknowledged it. The text
 // is shown as plain text.
@@ -267,6 +294,48 @@ int MessagePopup(const char* title, const char* message);
 // VAL_USER_CANCEL (response empty) when cancelled. Where the title or the message asks for a
 // password or security code the entry is masked.
 int PromptPopup(const char* title, const char* message, char* response, int maxResponseLength);
+
+// A modal dialog for the name of a file to write, starting at `defaultName` (a name or a path)
+// and offering the files `filter` names ("CSV files (*.csv);;JSON files (*.json)"). Returns 0
+// with the chosen path in `path`, VAL_USER_CANCEL (path empty) when cancelled, and
+// UIETextTruncated (path empty) for a path longer than the buffer holds. The popup hook answers
+// it as a prompt.
+int FileSelectPopup(const char* title, const char* defaultName, const char* filter, char* path,
+                    std::size_t capacity);
+template <std::size_t N>
+int FileSelectPopup(const char* title, const char* defaultName, const char* filter,
+                    char (&path)[N]) {
+    return FileSelectPopup(title, defaultName, filter, path, N);
+}
+
+// ---- Images --------------------------------------------------------------------------------
+// Writes a PNG of the panel's window (without the window manager's frame) to `fileName`;
+// UIEFileNotFound when the file cannot be written.
+int SavePanelImage(int panel, const char* fileName);
+
+// ---- Data files ----------------------------------------------------------------------------
+// The path of a file installed with the program's resource files (found as LoadPanel finds
+// them), or UIEFileNotFound; UIETextTruncated (nothing stored) for a buffer too small.
+int GetDataFilePath(const char* name, char* path, std::size_t capacity);
+
+// ---- Settings ------------------------------------------------------------------------------
+// What the program remembers between runs, in the user's settings file
+// ($XDG_CONFIG_HOME/RX4160A/rxpanel.conf). Keys are "group/name". A key never set reads as "".
+int SetSettingText(const char* key, const char* value);
+int GetSettingText(const char* key, char* buffer, std::size_t capacity);
+template <std::size_t N>
+int GetSettingText(const char* key, char (&buffer)[N]) {
+    return GetSettingText(key, buffer, N);
+}
+// The panel window's size and place under `key`; restoring returns 1 when it was restored, 0
+// when nothing usable was kept (the window stays as it is).
+int SavePanelGeometry(int panel, const char* key);
+int RestorePanelGeometry(int panel, const char* key);
+
+// ---- Clipboard -----------------------------------------------------------------------------
+int ClipboardPutText(const char* text);
+// The clipboard's text, cut as GetCtrlVal cuts a text.
+int ClipboardGetText(char* buffer, std::size_t capacity);
 
 // ---- Event loop ----------------------------------------------------------------------------
 // Runs the interface until QuitUserInterface; returns the code passed to it.

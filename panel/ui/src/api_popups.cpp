@@ -1,6 +1,7 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -139,4 +140,40 @@ int PromptPopup(const char* title, const char* message, char* response, int maxR
     rxui::storeText(answer.value_or(std::string()), response, capacity);
     rxui::succeed();
     return answer ? 0 : VAL_USER_CANCEL;
+}
+
+int FileSelectPopup(const char* title, const char* defaultName, const char* filter, char* path,
+                    std::size_t capacity) {
+    if (title == nullptr || defaultName == nullptr || filter == nullptr || path == nullptr ||
+        capacity == 0) {
+        return rxui::fail(UIEBadArgument, "FileSelectPopup: null text or path buffer");
+    }
+    std::optional<std::string> answer;
+    if (rxui::hook().installed) {
+        rxui::record({rxui::RecordedPopup::Kind::Prompt, title, defaultName, false});
+        if (!rxui::hook().answers.empty()) {
+            answer = rxui::hook().answers.front();
+            rxui::hook().answers.pop_front();
+        }
+    } else {
+        if (!rxui::ensureApplication()) return UIEBadArgument;
+        // Qt's own dialog: the same on every desktop, and usable without one.
+        const QString chosen = QFileDialog::getSaveFileName(
+            nullptr, QString::fromUtf8(title), QString::fromUtf8(defaultName),
+            QString::fromUtf8(filter), nullptr, QFileDialog::DontUseNativeDialog);
+        if (!chosen.isEmpty()) answer = chosen.toStdString();
+    }
+    if (!answer || answer->empty()) {
+        path[0] = '\0';
+        rxui::succeed();
+        return VAL_USER_CANCEL;
+    }
+    // A cut path names another file: refused, never used.
+    if (answer->size() >= capacity) {
+        path[0] = '\0';
+        return rxui::fail(UIETextTruncated, "FileSelectPopup: the path is longer than the buffer");
+    }
+    rxui::storeText(*answer, path, capacity);
+    rxui::succeed();
+    return 0;
 }

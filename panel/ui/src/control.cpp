@@ -35,6 +35,11 @@ void Control::setWidgets(QLabel* caption, QWidget* field, QWidget* input) {
 }
 
 void Control::applySpec() {
+    if (!spec_.tip.empty()) {
+        const QString tip = QString::fromStdString(spec_.tip);
+        field_->setToolTip(tip);
+        if (caption_) caption_->setToolTip(tip);
+    }
     if (spec_.indicator) setIndicator(true);
     if (spec_.defaultValue) setValue(*spec_.defaultValue);
     if (spec_.dimmed) setDimmed(true);

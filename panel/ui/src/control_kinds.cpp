@@ -24,6 +24,7 @@ constexpr ControlKindRow kControlKinds[] = {
     {ControlKind::String, "string", makeStringControl, TypeRule::Text, kModeAttribute | kTextEntry,
      false, 0},
     {ControlKind::Text, "text", makeTextControl, TypeRule::Text, kLookAttribute, false, 0},
+    {ControlKind::Graph, "graph", makeGraphControl, TypeRule::None, 0, true, 0},
 };
 
 }  // namespace

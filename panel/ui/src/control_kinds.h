@@ -1,7 +1,7 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 #pragma once
 
-// The ten control kinds a resource file declares, one row each: the keyword, the factory that
+// The control kinds a resource file declares, one row each: the keyword, the factory that
 // makes its widgets, the rule for its data type, and the attributes it accepts beyond those every
 // control takes (constant, id, label, callback, dimmed, visible, width, default, placement).
 

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStackedLayout>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <map>
 #include <set>
@@ -77,6 +78,7 @@ class Builder {
             case NodeType::Column: return box(node, parent);
             case NodeType::Group: return group(node, parent);
             case NodeType::Stack: return stack(node, parent);
+            case NodeType::Tabs: return tabs(node, parent);
             case NodeType::Note: return note(node, parent);
             case NodeType::Control: return single(node, parent);
         }
@@ -228,7 +230,7 @@ class Builder {
         const ControlKind kind = control->kind();
         const bool fills = kind == ControlKind::Ring || kind == ControlKind::String ||
                            kind == ControlKind::TextBox || kind == ControlKind::List ||
-                           kind == ControlKind::Text;
+                           kind == ControlKind::Text || kind == ControlKind::Graph;
         const Qt::Alignment alignment = fills ? Qt::Alignment() : Qt::AlignLeft | Qt::AlignVCenter;
         if (control->caption() != nullptr) {
             cells->addWidget(control->caption(), r, firstColumn, Qt::AlignLeft | Qt::AlignVCenter);
@@ -258,6 +260,19 @@ class Builder {
         }
         panel_.adoptContainer(std::make_unique<Container>(pages, std::move(controls), notePage));
         return holder;
+    }
+
+    // Each group a page, its title on the page's tab instead of a frame.
+    QWidget* tabs(const LayoutNode& node, QWidget* parent) {
+        auto* pages = new QTabWidget(parent);
+        for (const LayoutNode& child : node.children) {
+            LayoutNode page = child;
+            page.title.clear();
+            QWidget* content = build(page, pages);
+            content->setContentsMargins(kSpacing, kSpacing, kSpacing, kSpacing);
+            pages->addTab(content, QString::fromStdString(child.title));
+        }
+        return pages;
     }
 
     Panel& panel_;

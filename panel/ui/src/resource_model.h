@@ -14,7 +14,19 @@
 
 namespace rxui {
 
-enum class ControlKind { Numeric, Ring, List, Switch, Toggle, Button, Led, TextBox, String, Text };
+enum class ControlKind {
+    Numeric,
+    Ring,
+    List,
+    Switch,
+    Toggle,
+    Button,
+    Led,
+    TextBox,
+    String,
+    Text,
+    Graph
+};
 
 enum class CommitOn { EnterOrLeave, Enter };
 
@@ -33,6 +45,7 @@ struct ControlSpec {
     std::vector<ItemSpec> items;
     std::optional<Value> defaultValue;
     std::string callback;
+    std::string tip;  // the tooltip: what the control sets or shows
     bool indicator = false;
     bool dimmed = false;
     bool visible = true;
@@ -55,12 +68,12 @@ struct ControlSpec {
     bool display = false;  // numerics and texts: the large reading-display look
 };
 
-enum class NodeType { Row, Column, Group, Stack, Note, Control };
+enum class NodeType { Row, Column, Group, Stack, Tabs, Note, Control };
 
 struct LayoutNode {
     NodeType type = NodeType::Column;
     int line = 0;
-    std::string title;  // groups: the frame's title (no title: no frame)
+    std::string title;  // groups: the frame's title (no title: no frame), or their tab's
     std::string note;   // groups, stacks: shown instead when every control inside is hidden
     std::string text;   // notes
     int columns = 1;    // groups: cells per row

@@ -416,6 +416,18 @@ class Parser {
             attrs.finish();
             children();
             if (node.children.empty()) fail(s, "\"" + s.keyword + "\" is empty");
+        } else if (s.keyword == "tabs") {
+            node.type = NodeType::Tabs;
+            if (!s.positional.empty()) fail(s, "\"tabs\" takes no name");
+            Attributes attrs(*this, s);
+            placement(attrs, node);
+            attrs.finish();
+            children();
+            if (node.children.empty()) fail(s, "\"tabs\" is empty");
+            for (const LayoutNode& page : node.children) {
+                if (page.type != NodeType::Group || page.title.empty())
+                    fail(s, "every page of \"tabs\" is a group with a title");
+            }
         } else if (s.keyword == "note") {
             node.type = NodeType::Note;
             noBlock(s);
@@ -474,6 +486,7 @@ class Parser {
             fail(s, "constant " + c.constant + " is used twice");
         placement(attrs, node);
         c.label = attrs.text("label");
+        c.tip = attrs.text("tip");
         c.callback = callbackOf(attrs, s);
         c.dimmed = attrs.flag("dimmed").value_or(false);
         c.visible = attrs.flag("visible").value_or(true);

@@ -266,6 +266,7 @@ TEST_F(Operator, ClosingAWindowTellsThePanelCallbackAndKeepsThePanel) {
 
 TEST_F(Operator, PanelsDeclaredToDiscardOnCloseGoAway) {
     RegisterCallback("SelectResource", testControl);
+    RegisterCallback("chooseRecent", testControl);
     const int selection =
         LoadPanel(0, (std::string(RXUI_PANEL_RESOURCES) + "/Initialize.uir").c_str(), 1);
     ASSERT_GT(selection, 0) << GetUILErrorDetail();

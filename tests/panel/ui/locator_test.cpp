@@ -25,6 +25,7 @@ TEST_F(ResourceFiles, AreFoundBesideTheExecutableFromAnyWorkingDirectory) {
     QTemporaryDir elsewhere;
     ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
     RegisterCallback("SelectResource", testControl);
+    RegisterCallback("chooseRecent", testControl);
     const int panel = LoadPanel(0, "Initialize.uir", 1);
     QDir::setCurrent(before);
     EXPECT_GT(panel, 0) << GetUILErrorDetail();

@@ -20,5 +20,6 @@ Control* makeLedControl(Panel& panel, const ControlSpec& spec, QWidget* parent);
 Control* makeTextBoxControl(Panel& panel, const ControlSpec& spec, QWidget* parent);
 Control* makeStringControl(Panel& panel, const ControlSpec& spec, QWidget* parent);
 Control* makeTextControl(Panel& panel, const ControlSpec& spec, QWidget* parent);
+Control* makeGraphControl(Panel& panel, const ControlSpec& spec, QWidget* parent);
 
 }  // namespace rxui

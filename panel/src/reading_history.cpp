@@ -1,0 +1,59 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+#include "reading_history.h"
+
+#include <algorithm>
+#include <map>
+
+#include "instrument_table.h"
+
+namespace {
+
+// The histories of the instruments of one table: opening or closing instruments starts afresh.
+std::map<std::string, ReadingHistory>& histories() {
+    static std::map<std::string, ReadingHistory> all;
+    static unsigned table = uutTableGeneration();
+    if (table != uutTableGeneration()) {
+        all.clear();
+        table = uutTableGeneration();
+    }
+    return all;
+}
+
+int historyLength = kDefaultHistoryLength;
+
+}  // namespace
+
+void ReadingHistory::add(double value, bool overloaded, double time) {
+    readings_.push_back({next_++, time, value, overloaded});
+    while (static_cast<int>(readings_.size()) > length_) readings_.pop_front();
+}
+
+void ReadingHistory::clear() {
+    readings_.clear();
+    next_ = 1;
+}
+
+void ReadingHistory::setLength(int length) {
+    length_ = std::clamp(length, 1, kMaxHistoryLength);
+    while (static_cast<int>(readings_.size()) > length_) readings_.pop_front();
+}
+
+std::vector<double> ReadingHistory::values() const {
+    std::vector<double> out;
+    out.reserve(readings_.size());
+    for (const HistoryReading& r : readings_) {
+        if (!r.overloaded) out.push_back(r.value);
+    }
+    return out;
+}
+
+ReadingHistory& historyOf(const std::string& resourceName) {
+    auto [it, added] = histories().try_emplace(resourceName);
+    if (added) it->second.setLength(historyLength);
+    return it->second;
+}
+
+void setHistoryLength(int length) {
+    historyLength = std::clamp(length, 1, kMaxHistoryLength);
+    for (auto& [name, history] : histories()) history.setLength(historyLength);
+}

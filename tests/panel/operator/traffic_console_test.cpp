@@ -1,0 +1,87 @@
+// Copyright the RX4160A project contributors; licensed under the MIT licence.
+// The traffic console: trace lines made console lines (messages only, security codes masked),
+// and through the panel the messages of a reading as the instrument exchanged them.
+#include <cstdlib>
+#include <visa.h>
+
+#include <Rxpanel.h>
+#include <userint.h>
+
+#include "main_panel_display.h"
+#include "operator_fixture.h"
+#include "startup.h"
+#include "traffic_console.h"
+
+TEST(TrafficLine, KeepsTheMessagesAndMasksSecurityCodes) {
+    const struct {
+        const char* trace;
+        const char* shown;
+    } cases[] = {
+        {"2026-12-21T16:17:25.866538Z 0x00000006 viWrite(\"*IDN?\\n\", count=6, ret=6) -> "
+         "0x00000000 5us",
+         "16:17:25.866538Z 0x00000006 -> *IDN?\\n"},
+        {"2026-12-21T16:17:25.866496Z 0x00000006 viRead(count=1023, \"128\\n\", ret=4) -> "
+         "0x00000000 14us",
+         "16:17:25.866496Z 0x00000006 <- 128\\n"},
+        {"2026-12-21T16:17:25.000000Z 0x00000006 viWrite(\"CAL:SEC:CODE #18SECRET99\\n\", "
+         "count=25, ret=25) -> 0x00000000 5us",
+         nullptr},
+        {"2026-12-21T16:17:25.000000Z 0x00000006 viGetAttribute(attr=0x3fff0001) -> 0x0 1us", ""},
+        {"2026-12-21T16:17:25.908967Z 0x00000006 viScanf(format=\"%lg%c\", "
+         "\"+5.000010000E+00\\n\") -> 0x00000000 12us",
+         "16:17:25.908967Z 0x00000006 <- +5.000010000E+00\\n"},
+        {"2026-12-21T16:17:25.0Z 0x6 viWrite(\"unterminated", ""},
+        {"garbage", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trace);
+        const std::string shown = trafficLine(c.trace);
+        if (c.shown != nullptr) {
+            EXPECT_EQ(shown, c.shown);
+        } else {
+            EXPECT_EQ(shown.find("SECRET99"), std::string::npos) << shown;
+            EXPECT_NE(shown.find("CAL:SEC:CODE"), std::string::npos) << shown;
+        }
+    }
+}
+
+class TrafficConsoleTest : public OperatorTest {
+  protected:
+    void TearDown() override {
+        // Tracing off again for the tests that follow.
+        if (const char* path = std::getenv("RXVISA_TRACE")) std::remove(path);
+        unsetenv("RXVISA_TRACE");
+        ViSession rm = VI_NULL;
+        if (viOpenDefaultRM(&rm) >= VI_SUCCESS) viClose(rm);
+        OperatorTest::TearDown();
+    }
+};
+
+TEST_F(TrafficConsoleTest, ShowsTheMessagesOfAReading) {
+    useSystem(
+        "VXI0::0::INSTR controller slot=0\n"
+        "VXI0::24::INSTR rx4160 slot=2 noise=0 volt_dc=1.5 time_scale=10\n");
+    watch("VXI0::24::INSTR");
+    startPanel();
+    op::chooseMenuItem(MENUBAR_TRAFFIC);
+    ASSERT_TRUE(popups().empty());
+    ASSERT_TRUE(panelLoaded(trafficPanelHandle));
+    op::click(panelHandle, PANEL_ACQUIRE);
+    const std::string text = textValue(trafficPanelHandle, TRAFPANEL_TEXT);
+    EXPECT_NE(text.find("-> INIT:IMM\\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("-> FETC?\\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("<- +1.5"), std::string::npos) << text;
+    screenshot(trafficPanelHandle, "operator_traffic");
+
+    op::click(trafficPanelHandle, TRAFPANEL_CLEAR);
+    EXPECT_EQ(textValue(trafficPanelHandle, TRAFPANEL_TEXT), "");
+    op::click(panelHandle, PANEL_ACQUIRE);
+    op::click(trafficPanelHandle, TRAFPANEL_COPY);
+    char copied[65536] = "";
+    ClipboardGetText(copied, sizeof copied);
+    EXPECT_NE(std::string(copied).find("-> FETC?\\n"), std::string::npos);
+    EXPECT_NE(std::string(copied).find("-> INIT:IMM\\n"), std::string::npos);
+    DiscardPanel(trafficPanelHandle);
+    trafficPanelHandle = 0;
+}

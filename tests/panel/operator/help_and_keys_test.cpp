@@ -4,6 +4,7 @@
 #include <QAction>
 #include <fstream>
 #include <set>
+#include <vector>
 #include <rxui_testing.h>
 
 #include <Rxpanel.h>
@@ -40,7 +41,10 @@ TEST_F(HelpAndKeysTest, TheGuideShowsTheFileAndAboutNamesVersionsAndTheInstrumen
     std::ifstream file(RXPANEL_OPERATOR_GUIDE);
     const std::string guide((std::istreambuf_iterator<char>(file)), {});
     ASSERT_FALSE(guide.empty());
-    std::string shown = textValue(helpPanelHandle, HELPPANEL_TEXT);
+    // The guide is longer than the fixture's text buffer.
+    std::vector<char> buffer(guide.size() + 2);
+    ASSERT_GE(GetCtrlVal(helpPanelHandle, HELPPANEL_TEXT, buffer.data(), buffer.size()), 0);
+    std::string shown = buffer.data();
     if (guide.back() == '\n' && shown.back() != '\n') shown += '\n';
     EXPECT_EQ(shown, guide);
     screenshot(helpPanelHandle, "operator_guide");

@@ -33,6 +33,7 @@ std::vector<WorkSpec> operationWorks();
 std::vector<WorkSpec> readingWorks();
 std::vector<WorkSpec> fifoWorks();
 std::vector<WorkSpec> refreshWorks();
+std::vector<WorkSpec> callWorks();
 std::vector<WorkSpec> allWorks();
 
 // Keeps the compiler from dropping a result nobody reads.

@@ -10,7 +10,7 @@ std::vector<WorkSpec> refreshWorks() { return {}; }
 
 std::vector<WorkSpec> allWorks() {
     std::vector<WorkSpec> all;
-    for (auto group : {operationWorks, readingWorks, fifoWorks, refreshWorks}) {
+    for (auto group : {operationWorks, readingWorks, fifoWorks, refreshWorks, callWorks}) {
         std::vector<WorkSpec> works = group();
         all.insert(all.end(), std::make_move_iterator(works.begin()),
                    std::make_move_iterator(works.end()));

@@ -6,6 +6,7 @@
 #include <rx/secret_mask.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace visa {
 namespace {
@@ -125,10 +126,6 @@ Session::Session(std::shared_ptr<Resource> resource, std::unique_ptr<Transport> 
       resource_(std::move(resource)),
       transport_(std::move(transport)) {}
 
-ViStatus Session::checkAccess() {
-    return resource_->lock().allows(handle()) ? VI_SUCCESS : VI_ERROR_RSRC_LOCKED;
-}
-
 ViStatus Session::fill(Lock& lock, std::size_t max, Clock::time_point deadline) {
     std::string& chunk = readScratch();
     bool end = false;
@@ -159,7 +156,7 @@ void Session::noteReplyEnded() {
 ViStatus Session::write(std::string_view bytes, ViUInt32& written) {
     written = 0;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<std::mutex> io(ioMutex_);
+    std::lock_guard<OperationLock> io(ioLock_);
     Lock lock(mutex);
     bool end = attributes.sendEnd != VI_FALSE;
     auto deadline = deadlineAfter(attributes.timeout);
@@ -178,14 +175,15 @@ ViStatus Session::read(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secr
     got = 0;
     secret = false;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<std::mutex> io(ioMutex_);
+    std::lock_guard<OperationLock> io(ioLock_);
     Lock lock(mutex);
     // A read ends at the first message end, so it holds bytes of one reply only.
     secret = replyIsSecret();
     const bool endEnds = attributes.suppressEnd == VI_FALSE;
     const bool termEnabled = attributes.termCharEnabled != VI_FALSE;
     const ViByte term = attributes.termChar;
-    const auto deadline = deadlineAfter(attributes.timeout);
+    // The time-out runs from the first refill: bytes already buffered need no clock.
+    std::optional<Clock::time_point> deadline;
     for (;;) {
         while (got < count && !readBuffer_.empty()) {
             auto c = static_cast<ViByte>(readBuffer_.peek());
@@ -203,14 +201,15 @@ ViStatus Session::read(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secr
         if (got == count) return VI_SUCCESS_MAX_CNT;
         // Ask for no more than the caller wants, so that nothing is taken from the device that
         // this read does not deliver.
-        ViStatus s = fill(lock, std::min<std::size_t>(count - got, readBufferSize_), deadline);
+        if (!deadline) deadline = deadlineAfter(attributes.timeout);
+        ViStatus s = fill(lock, std::min<std::size_t>(count - got, readBufferSize_), *deadline);
         if (s < 0) return s;
     }
 }
 
 ViStatus Session::readStatusByte(ViUInt16& status) {
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<std::mutex> io(ioMutex_);
+    std::lock_guard<OperationLock> io(ioLock_);
     Lock lock(mutex);
     auto deadline = deadlineAfter(attributes.timeout);
     lock.unlock();
@@ -232,7 +231,7 @@ ViStatus Session::clear() {
 
 ViStatus Session::assertTrigger(ViUInt16 protocol) {
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<std::mutex> io(ioMutex_);
+    std::lock_guard<OperationLock> io(ioLock_);
     Lock lock(mutex);
     ViInt16 line = attributes.triggerId;
     auto deadline = deadlineAfter(attributes.timeout);
@@ -250,7 +249,7 @@ ViStatus Session::in(ViUInt16 space, ViBusAddress offset, unsigned width, ViUInt
     if (width > 1 && offset % width != 0) return VI_ERROR_NSUP_ALIGN_OFFSET;
     if (offset >= kA16BlockSize || kA16BlockSize - offset < width) return VI_ERROR_INV_OFFSET;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<std::mutex> io(ioMutex_);
+    std::lock_guard<OperationLock> io(ioLock_);
     Lock lock(mutex);
     bool little = attributes.sourceByteOrder == VI_LITTLE_ENDIAN;
     lock.unlock();
@@ -280,7 +279,7 @@ ViStatus Session::out(ViUInt16 space, ViBusAddress offset, unsigned width, ViUIn
     if (offset % width != 0) return VI_ERROR_NSUP_ALIGN_OFFSET;
     if (offset >= kA16BlockSize || kA16BlockSize - offset < width) return VI_ERROR_INV_OFFSET;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<std::mutex> io(ioMutex_);
+    std::lock_guard<OperationLock> io(ioLock_);
     Lock lock(mutex);
     bool little = attributes.destinationByteOrder == VI_LITTLE_ENDIAN;
     lock.unlock();
@@ -346,7 +345,7 @@ ViStatus Session::scanLocked(Lock& lock, const char* format, VaArgs& args, std::
 
 ViStatus Session::printf(const char* format, VaArgs& args, std::string* tap) {
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<std::mutex> io(ioMutex_);
+    std::lock_guard<OperationLock> io(ioLock_);
     Lock lock(mutex);
     return printLocked(lock, format, args, tap);
 }
@@ -354,7 +353,7 @@ ViStatus Session::printf(const char* format, VaArgs& args, std::string* tap) {
 ViStatus Session::scanf(const char* format, VaArgs& args, std::string* tap, bool& secret) {
     secret = false;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<std::mutex> io(ioMutex_);
+    std::lock_guard<OperationLock> io(ioLock_);
     Lock lock(mutex);
     return scanLocked(lock, format, args, tap, secret);
 }
@@ -363,7 +362,7 @@ ViStatus Session::queryf(const char* writeFormat, const char* readFormat, VaArgs
                          std::string* writeTap, std::string* readTap, bool& secret) {
     secret = false;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<std::mutex> io(ioMutex_);
+    std::lock_guard<OperationLock> io(ioLock_);
     Lock lock(mutex);
     readBuffer_.clear();
     if (ViStatus s = printLocked(lock, writeFormat, args, writeTap); s < 0) return s;
@@ -374,7 +373,7 @@ ViStatus Session::queryf(const char* writeFormat, const char* readFormat, VaArgs
 ViStatus Session::bufferedWrite(std::string_view bytes, ViUInt32& written) {
     written = 0;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<std::mutex> io(ioMutex_);
+    std::lock_guard<OperationLock> io(ioLock_);
     Lock lock(mutex);
     Output out(*this, lock, nullptr);
     ViStatus s = out.put(bytes);
@@ -407,7 +406,7 @@ ViStatus Session::flush(ViUInt16 mask) {
     bool io = mask & (VI_READ_BUF | VI_WRITE_BUF);
     if (io)
         if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<std::mutex> ioLock(ioMutex_);
+    std::lock_guard<OperationLock> ioLock(ioLock_);
     Lock lock(mutex);
     if (mask & VI_WRITE_BUF_DISCARD) writeBuffer_.clear();
     if (mask & VI_WRITE_BUF)
@@ -424,7 +423,7 @@ ViStatus Session::setBuffer(ViUInt16 mask, ViUInt32 size) {
     if (mask == 0 || (mask & ~kKnown)) return VI_ERROR_INV_MASK;
     if (size > kMaxBufferSize) return VI_ERROR_ALLOC;
     if (size == 0 && (mask & (VI_READ_BUF | VI_WRITE_BUF))) return VI_ERROR_INV_SIZE;
-    std::lock_guard<std::mutex> io(ioMutex_);
+    std::lock_guard<OperationLock> io(ioLock_);
     Lock lock(mutex);
     if (mask & VI_WRITE_BUF) {
         if (ViStatus s = sendWriteBuffer(lock, false); s < 0) return s;

@@ -14,6 +14,7 @@
 
 #include "format.h"
 #include "objects.h"
+#include "operation_lock.h"
 #include "read_buffer.h"
 #include "resource.h"
 
@@ -73,7 +74,9 @@ class Session final : public SessionBase, public ServiceRequestListener {
     class Output;
     using Lock = std::unique_lock<std::mutex>;
 
-    ViStatus checkAccess();
+    ViStatus checkAccess() {
+        return resource_->lock().allows(handle()) ? VI_SUCCESS : VI_ERROR_RSRC_LOCKED;
+    }
     ViStatus fill(Lock& lock, std::size_t max, Clock::time_point deadline);
     ViStatus sendWriteBuffer(Lock& lock, bool end);
     ViStatus scanLocked(Lock& lock, const char* format, VaArgs& args, std::string* tap,
@@ -86,7 +89,7 @@ class Session final : public SessionBase, public ServiceRequestListener {
 
     std::shared_ptr<Resource> resource_;
     std::unique_ptr<Transport> transport_;
-    std::mutex ioMutex_;  // held for a whole I/O operation; taken before `mutex`
+    OperationLock ioLock_;  // held for a whole I/O operation; taken before `mutex`
     ReadBuffer readBuffer_;
     std::string writeBuffer_;
     std::string sending_;  // the write buffer's bytes while they are being sent

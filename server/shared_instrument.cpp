@@ -22,15 +22,22 @@ SharedInstrument::Wait SharedInstrument::acquire(ClientId client, Clock::time_po
     std::unique_lock<std::mutex> guard(mutex_);
     for (;;) {
         if (stopping_) return Wait::Stopped;
-        auto now = Clock::now();
+        const auto now = Clock::now();
         if (lockedByOther(client)) {
+            // The lock's holder may be among the waiters for the exchange.
+            passOnWakeUp();
             if (now >= lockDeadline) return Wait::Locked;
             changed_.wait_until(guard, lockDeadline);
             continue;
         }
         if (exchangeOwner_ != 0 && exchangeOwner_ != client && heldUntil_ > now) {
-            if (now >= exchangeDeadline) return Wait::Timeout;
-            changed_.wait_until(guard, std::min(exchangeDeadline, heldUntil_));
+            if (now >= exchangeDeadline) {
+                passOnWakeUp();
+                return Wait::Timeout;
+            }
+            ++exchangeWaiters_;
+            exchangeFree_.wait_until(guard, std::min(exchangeDeadline, heldUntil_));
+            --exchangeWaiters_;
             continue;
         }
         // Free, this client's own, or held past its time by a client that did not come back
@@ -50,7 +57,8 @@ void SharedInstrument::holdExchange(ClientId client, Clock::time_point until) {
     std::lock_guard<std::mutex> guard(mutex_);
     if (exchangeOwner_ != client) return;
     heldUntil_ = until;
-    changed_.notify_all();
+    // Every waiter's wait now ends at the hold's end instead.
+    exchangeFree_.notify_all();
 }
 
 void SharedInstrument::releaseExchange(ClientId client) {
@@ -63,7 +71,13 @@ void SharedInstrument::releaseExchange(ClientId client) {
     discardResponse();
     std::lock_guard<std::mutex> guard(mutex_);
     exchangeOwner_ = 0;
-    changed_.notify_all();
+    // One waiter is enough: whoever takes the exchange wakes the next when it gives it up.
+    if (exchangeWaiters_ > 0) exchangeFree_.notify_one();
+}
+
+void SharedInstrument::passOnWakeUp() {
+    // A waiter that leaves without the exchange may have been the one woken for it.
+    if (exchangeOwner_ == 0 && exchangeWaiters_ > 0) exchangeFree_.notify_one();
 }
 
 bool SharedInstrument::ownsExchange(ClientId client) const {
@@ -95,6 +109,7 @@ void SharedInstrument::clear() {
         heldUntil_ = Clock::time_point::max();
     }
     changed_.notify_all();
+    exchangeFree_.notify_all();
 }
 
 std::uint64_t SharedInstrument::clears() const {
@@ -143,17 +158,17 @@ void SharedInstrument::release(ClientId client) {
     std::lock_guard<std::mutex> guard(mutex_);
     if (lockOwner_ == client) lockOwner_ = 0;
     changed_.notify_all();
+    // Waiters for the exchange that were kept out by the lock may go on now.
+    exchangeFree_.notify_all();
 }
 
 void SharedInstrument::stop() {
     std::lock_guard<std::mutex> guard(mutex_);
     stopping_ = true;
     changed_.notify_all();
+    exchangeFree_.notify_all();
 }
 
-bool SharedInstrument::stopping() const {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return stopping_;
-}
+bool SharedInstrument::stopping() const { return stopping_.load(std::memory_order_relaxed); }
 
 }  // namespace sim::server

@@ -14,6 +14,7 @@
 
 #include <sim/device.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -79,18 +80,23 @@ class SharedInstrument {
     bool lockedByOther(ClientId client) const { return lockOwner_ != 0 && lockOwner_ != client; }
     // Empties the device of a response nobody will read; the caller owns the exchange.
     void discardResponse();
+    void passOnWakeUp();  // under mutex_
 
     std::string deviceName_;
     std::string resourceName_;
     std::shared_ptr<sim::Device> device_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
+    // Waiters for the exchange have their own condition: a free exchange wakes one of them, not
+    // every thread of every client, which would all contend for mutex_ only to wait again.
+    std::condition_variable exchangeFree_;
+    unsigned exchangeWaiters_ = 0;
     ClientId exchangeOwner_ = 0;
     // Until when a held exchange is kept; max() while its owner is in a call.
     Clock::time_point heldUntil_ = Clock::time_point::max();
     std::uint64_t clears_ = 0;
     ClientId lockOwner_ = 0;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};  // read without mutex_ on every response read
 };
 
 }  // namespace sim::server

@@ -14,7 +14,7 @@ namespace rxbench {
 namespace {
 
 constexpr const char* kScriptedDmm = "VXI0::40::INSTR";
-constexpr std::int64_t kSizes[] = {1000, 5000, 20000};
+constexpr std::int64_t kSizes[] = {100, 1000, 5000, 20000};
 
 // A completed measurement of `count` readings at the shortest integration time.
 SessionStep measurement(std::int64_t count) {

@@ -34,6 +34,7 @@ std::vector<WorkSpec> readingWorks();
 std::vector<WorkSpec> fifoWorks();
 std::vector<WorkSpec> refreshWorks();
 std::vector<WorkSpec> plotWorks();
+std::vector<WorkSpec> callWorks();
 std::vector<WorkSpec> allWorks();
 
 // Keeps the compiler from dropping a result nobody reads.

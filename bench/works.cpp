@@ -11,7 +11,8 @@ std::vector<WorkSpec> plotWorks() { return {}; }
 
 std::vector<WorkSpec> allWorks() {
     std::vector<WorkSpec> all;
-    for (auto group : {operationWorks, readingWorks, fifoWorks, refreshWorks, plotWorks}) {
+    for (auto group :
+         {operationWorks, readingWorks, fifoWorks, refreshWorks, plotWorks, callWorks}) {
         std::vector<WorkSpec> works = group();
         all.insert(all.end(), std::make_move_iterator(works.begin()),
                    std::make_move_iterator(works.end()));

@@ -3,9 +3,9 @@
 # As root it runs apt-get itself; otherwise it says what to install.
 set -euo pipefail
 
-packages=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-charts-dev libqt6opengl6-dev
-          python3 python3-pyvisa python3-pyvisa-py libbenchmark-dev valgrind lxi-tools
-          clang libclang-rt-14-dev xvfb openbox x11-utils x11vnc)
+packages=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-charts-dev
+          libqt6opengl6-dev python3 python3-pyvisa python3-pyvisa-py libbenchmark-dev valgrind
+          lxi-tools rpcsvc-proto libtirpc-dev clang libclang-rt-14-dev xvfb openbox x11-utils x11vnc)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -22,27 +22,96 @@ SharedInstrument::Wait SharedInstrument::acquire(ClientId client, Clock::time_po
     std::unique_lock<std::mutex> guard(mutex_);
     for (;;) {
         if (stopping_) return Wait::Stopped;
-        auto now = Clock::now();
+        const auto now = Clock::now();
         if (lockedByOther(client)) {
+            // The lock's holder may be among the waiters for the exchange.
+            passOnWakeUp();
             if (now >= lockDeadline) return Wait::Locked;
             changed_.wait_until(guard, lockDeadline);
             continue;
         }
         if (exchangeOwner_ != 0 && exchangeOwner_ != client && heldUntil_ > now) {
-            if (now >= exchangeDeadline) return Wait::Timeout;
-            changed_.wait_until(guard, std::min(exchangeDeadline, heldUntil_));
+            if (now >= exchangeDeadline) {
+                passOnWakeUp();
+                return Wait::Timeout;
+            }
+            ++exchangeWaiters_;
+            exchangeFree_.wait_until(guard, std::min(exchangeDeadline, heldUntil_));
+            --exchangeWaiters_;
             continue;
         }
-        // Free, this client's own, or held past its time by a client that did not come back
-        // for its reply: that reply is nobody else's, so it goes first.
-        const bool takenOver = exchangeOwner_ != 0 && exchangeOwner_ != client;
-        exchangeOwner_ = client;
-        heldUntil_ = Clock::time_point::max();
-        if (takenOver) {
-            guard.unlock();
-            discardResponse();
-        }
+        take(guard, client);
         return Wait::Granted;
+    }
+}
+
+void SharedInstrument::take(std::unique_lock<std::mutex>& guard, ClientId client) {
+    // Free, this client's own, or held past its time by a client that did not come back for its
+    // reply: that reply is nobody else's, so it goes first.
+    const bool takenOver = exchangeOwner_ != 0 && exchangeOwner_ != client;
+    exchangeOwner_ = client;
+    heldUntil_ = Clock::time_point::max();
+    if (takenOver) {
+        guard.unlock();
+        discardResponse();
+        guard.lock();
+    }
+}
+
+SharedInstrument::Wait SharedInstrument::exchange(ClientId client,
+                                                  const std::function<bool()>& work) {
+    std::unique_lock<std::mutex> guard(mutex_);
+    Errand mine;
+    mine.client = client;
+    mine.work = &work;
+    errands_.push_back(&mine);
+    for (;;) {
+        if (mine.done) return Wait::Granted;
+        if (stopping_) {
+            errands_.erase(std::find(errands_.begin(), errands_.end(), &mine));
+            return Wait::Stopped;
+        }
+        const bool first = errands_.front() == &mine;
+        if (first && !serving_ && mayTake(client, Clock::now())) break;
+        // A hold of another client ends by itself; everything else that frees the instrument
+        // wakes the first errand.
+        if (first && !serving_ && !lockedByOther(client) && heldUntil_ != Clock::time_point::max())
+            mine.wake.wait_until(guard, heldUntil_);
+        else
+            mine.wake.wait(guard);
+    }
+    // This thread runs the queue, its own exchange first, while the next one may go: a client
+    // of a VXI-11 link waiting for the exchange, a lock, or a failed send ends the batch.
+    serving_ = true;
+    for (int run = 0; run < kBatch && !errands_.empty() && !stopping_; ++run) {
+        Errand* next = errands_.front();
+        if (!mayTake(next->client, Clock::now())) break;
+        errands_.pop_front();
+        take(guard, next->client);
+        guard.unlock();
+        // Given up as releaseExchange does, without taking the mutex once more for it.
+        const bool release = (*next->work)();
+        if (release) discardResponse();
+        guard.lock();
+        if (release) exchangeOwner_ = 0;
+        next->done = true;
+        if (next != &mine) next->wake.notify_one();
+        if (exchangeOwner_ != 0) break;
+        if (exchangeWaiters_ > 0) {
+            exchangeFree_.notify_one();
+            break;
+        }
+    }
+    serving_ = false;
+    wakeErrands();
+    return mine.done ? Wait::Granted : Wait::Stopped;
+}
+
+void SharedInstrument::wakeErrands() {
+    if (stopping_) {
+        for (Errand* errand : errands_) errand->wake.notify_one();
+    } else if (!errands_.empty()) {
+        errands_.front()->wake.notify_one();
     }
 }
 
@@ -50,7 +119,9 @@ void SharedInstrument::holdExchange(ClientId client, Clock::time_point until) {
     std::lock_guard<std::mutex> guard(mutex_);
     if (exchangeOwner_ != client) return;
     heldUntil_ = until;
-    changed_.notify_all();
+    // Every waiter's wait now ends at the hold's end instead.
+    exchangeFree_.notify_all();
+    wakeErrands();
 }
 
 void SharedInstrument::releaseExchange(ClientId client) {
@@ -63,7 +134,15 @@ void SharedInstrument::releaseExchange(ClientId client) {
     discardResponse();
     std::lock_guard<std::mutex> guard(mutex_);
     exchangeOwner_ = 0;
-    changed_.notify_all();
+    // One waiter is enough: whoever takes the exchange wakes the next when it gives it up.
+    if (exchangeWaiters_ > 0) exchangeFree_.notify_one();
+    if (!serving_) wakeErrands();
+}
+
+void SharedInstrument::passOnWakeUp() {
+    // A waiter that leaves without the exchange may have been the one woken for it.
+    if (exchangeOwner_ == 0 && exchangeWaiters_ > 0) exchangeFree_.notify_one();
+    if (exchangeOwner_ == 0 && !serving_) wakeErrands();
 }
 
 bool SharedInstrument::ownsExchange(ClientId client) const {
@@ -95,6 +174,8 @@ void SharedInstrument::clear() {
         heldUntil_ = Clock::time_point::max();
     }
     changed_.notify_all();
+    exchangeFree_.notify_all();
+    wakeErrands();
 }
 
 std::uint64_t SharedInstrument::clears() const {
@@ -135,6 +216,7 @@ bool SharedInstrument::unlock(ClientId client) {
     if (lockOwner_ != client || client == 0) return false;
     lockOwner_ = 0;
     changed_.notify_all();
+    wakeErrands();
     return true;
 }
 
@@ -143,17 +225,19 @@ void SharedInstrument::release(ClientId client) {
     std::lock_guard<std::mutex> guard(mutex_);
     if (lockOwner_ == client) lockOwner_ = 0;
     changed_.notify_all();
+    // Waiters for the exchange that were kept out by the lock may go on now.
+    exchangeFree_.notify_all();
+    wakeErrands();
 }
 
 void SharedInstrument::stop() {
     std::lock_guard<std::mutex> guard(mutex_);
     stopping_ = true;
     changed_.notify_all();
+    exchangeFree_.notify_all();
+    wakeErrands();
 }
 
-bool SharedInstrument::stopping() const {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return stopping_;
-}
+bool SharedInstrument::stopping() const { return stopping_.load(std::memory_order_relaxed); }
 
 }  // namespace sim::server

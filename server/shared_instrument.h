@@ -14,9 +14,12 @@
 
 #include <sim/device.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,6 +48,15 @@ class SharedInstrument {
     // `exchangeDeadline`, then Timeout). Granted at once when `client` already owns it.
     Wait acquire(ClientId client, Clock::time_point lockDeadline,
                  Clock::time_point exchangeDeadline);
+    // A raw socket's exchange: `work` runs with the exchange owned by `client`; it returns true
+    // when the exchange is given up after it (false keeps it, when its response could not be
+    // sent). A client that comes while
+    // another's exchange runs leaves its work in a queue; the thread that runs an exchange runs
+    // the queued ones after it, in turn, a bounded batch, before it goes back to its own client.
+    // So the instrument passes from one exchange to the next without waiting each time for a
+    // sleeping thread to wake, and the clients' threads only receive and send. Waits as long as
+    // the instrument is locked or held by another client: Granted once `work` has run, Stopped.
+    Wait exchange(ClientId client, const std::function<bool()>& work);
     // Keeps the exchange for `client` between its calls until `until`; after that another
     // client may take it over.
     void holdExchange(ClientId client, Clock::time_point until);
@@ -76,21 +88,46 @@ class SharedInstrument {
     bool stopping() const;
 
   private:
+    struct Errand {
+        ClientId client = 0;
+        const std::function<bool()>* work = nullptr;
+        bool done = false;
+        std::condition_variable wake;
+    };
+    // How many exchanges one thread runs in a row before it hands the queue over.
+    static constexpr int kBatch = 64;
+
     bool lockedByOther(ClientId client) const { return lockOwner_ != 0 && lockOwner_ != client; }
+    bool mayTake(ClientId client, Clock::time_point now) const {
+        return !lockedByOther(client) &&
+               (exchangeOwner_ == 0 || exchangeOwner_ == client || heldUntil_ <= now);
+    }
+    // Takes the exchange for `client`, for which mayTake holds; a reply that a run-out hold left
+    // in the device goes first. Releases `guard` meanwhile.
+    void take(std::unique_lock<std::mutex>& guard, ClientId client);
+    // Wakes the first queued errand (every one when the server stops) to look again.
+    void wakeErrands();
     // Empties the device of a response nobody will read; the caller owns the exchange.
     void discardResponse();
+    void passOnWakeUp();  // under mutex_
 
     std::string deviceName_;
     std::string resourceName_;
     std::shared_ptr<sim::Device> device_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
+    // Waiters for the exchange have their own condition: a free exchange wakes one of them, not
+    // every thread of every client, which would all contend for mutex_ only to wait again.
+    std::condition_variable exchangeFree_;
+    unsigned exchangeWaiters_ = 0;
+    std::deque<Errand*> errands_;  // raw sockets' exchanges waiting, in order of arrival
+    bool serving_ = false;         // a thread runs queued exchanges
     ClientId exchangeOwner_ = 0;
     // Until when a held exchange is kept; max() while its owner is in a call.
     Clock::time_point heldUntil_ = Clock::time_point::max();
     std::uint64_t clears_ = 0;
     ClientId lockOwner_ = 0;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};  // read without mutex_ on every response read
 };
 
 }  // namespace sim::server

@@ -12,8 +12,6 @@ constexpr std::size_t kMaxMessage = 64 * 1024;
 // How long one wait for a response lasts before the connection looks whether it is over.
 constexpr auto kSlice = std::chrono::milliseconds(100);
 
-Clock::time_point farFuture() { return Clock::now() + std::chrono::hours(24 * 365); }
-
 // One connection, served on the calling thread: it reads the client's messages, writes each to
 // the instrument and sends the instrument's responses back before it takes the next one, as a
 // socket instrument answers in turn (a message that overtook a response would be taken for a
@@ -55,18 +53,26 @@ class RawConnection {
 bool RawConnection::deliver(std::string_view message) {
     // A raw socket has no time-out of its own: it waits as long as the instrument is busy or
     // locked, until the server stops. The connection owns the exchange from the message until
-    // the instrument has nothing more to answer.
-    auto far = farFuture();
-    if (instrument_.acquire(id_, far, far) != SharedInstrument::Wait::Granted) return false;
-    if (instrument_.device().dropsConnection()) {
+    // the instrument has nothing more to answer. The exchange may run on the thread of another
+    // connection (SharedInstrument::exchange); this one waits for it meanwhile.
+    bool collected = false;
+    bool dropped = false;
+    const std::function<bool()> work = [&] {
+        if (instrument_.device().dropsConnection()) {
+            dropped = true;
+            return true;
+        }
+        instrument_.device().write(message, true);
+        ++record_.messages;
+        record_.keepMessage(message);
+        collected = collectResponse();
+        return collected;
+    };
+    if (instrument_.exchange(id_, work) != SharedInstrument::Wait::Granted) return false;
+    if (dropped) {
         dropped_ = true;
         return false;
     }
-    instrument_.device().write(message, true);
-    ++record_.messages;
-    record_.keepMessage(message);
-    const bool collected = collectResponse();
-    if (collected) instrument_.releaseExchange(id_);
     if (!collected || !send()) {
         sendFailed_ = true;
         return false;

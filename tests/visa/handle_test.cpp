@@ -3,6 +3,8 @@
 // an operation on the wrong kind of handle gives.
 #include "visa_test_support.h"
 
+#include <set>
+
 namespace {
 
 using visa_test::VisaTest;
@@ -18,6 +20,23 @@ TEST_F(VisaTest, CloseHandlesNullUnknownAndClosedHandles) {
     // A closed handle is not given out again soon after.
     ViSession next = open("VXI0::24::INSTR");
     EXPECT_NE(next, vi);
+}
+
+TEST_F(VisaTest, AHandleStaysInvalidWhenItsSlotIsUsedAgain) {
+    // Enough opens and closes that every freed place in the table is taken again at least once.
+    ViSession first = VI_NULL;
+    ASSERT_EQ(viOpenDefaultRM(&first), VI_SUCCESS);
+    ASSERT_EQ(viClose(first), VI_SUCCESS);
+    std::set<ViSession> seen{first};
+    for (int i = 0; i < 3000; ++i) {
+        ViSession other = VI_NULL;
+        ASSERT_EQ(viOpenDefaultRM(&other), VI_SUCCESS);
+        EXPECT_TRUE(seen.insert(other).second) << "handle given out twice: " << other;
+        ASSERT_EQ(viClose(other), VI_SUCCESS);
+    }
+    EXPECT_EQ(viClose(first), VI_ERROR_INV_OBJECT);
+    ViUInt32 timeout = 0;
+    EXPECT_EQ(viGetAttribute(first, VI_ATTR_TMO_VALUE, &timeout), VI_ERROR_INV_OBJECT);
 }
 
 TEST_F(VisaTest, ClosingAResourceManagerClosesWhatItOpened) {

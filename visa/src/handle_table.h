@@ -4,13 +4,22 @@
 // The top layer: every object a VISA handle names (resource-manager sessions, instrument
 // sessions, find lists, events) lives in one table. Operations look their object up here and
 // dispatch to it; a closed or unknown handle is VI_ERROR_INV_OBJECT. Closing an object closes
-// everything opened through it. The table has its own lock, held only for look-up and change.
+// everything opened through it.
+//
+// Every VISA call starts with a look-up, so it is an index and a check, without the table's lock:
+// a handle is a slot number in its low 16 bits and the slot's generation above them. The slots
+// live in chunks that, once made, stay where they are until the process ends; each slot holds its
+// object in an atomic shared pointer, so a look-up racing a close gets the object or nothing.
+// Insert and close take the table's lock.
 
 #include <visa.h>
 
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
 #include <memory>
-#include <shared_mutex>
-#include <unordered_map>
+#include <mutex>
 #include <vector>
 
 namespace visa {
@@ -39,8 +48,16 @@ class HandleTable {
   public:
     static HandleTable& instance();
 
+    // Throws std::bad_alloc when every slot is taken.
     ViObject insert(std::shared_ptr<Object> object, ViObject owner);
-    std::shared_ptr<Object> find(ViObject handle) const;
+    std::shared_ptr<Object> find(ViObject handle) const {
+        const std::uint32_t index = handle & kIndexMask;
+        const Slot* chunk = chunks_[index / kChunkSize].load(std::memory_order_acquire);
+        if (!chunk) return nullptr;
+        std::shared_ptr<Object> object = chunk[index % kChunkSize].object.load();
+        if (!object || object->handle_ != handle) return nullptr;
+        return object;
+    }
     // Removes the object and, recursively, all it owns; false when the handle is unknown.
     // The removed objects are closed, owned ones first.
     bool close(ViObject handle);
@@ -57,9 +74,29 @@ class HandleTable {
     }
 
   private:
-    mutable std::shared_mutex mutex_;
-    std::unordered_map<ViObject, std::shared_ptr<Object>> objects_;
-    ViObject next_ = 1;
+    struct Slot {
+        std::atomic<std::shared_ptr<Object>> object;
+        std::uint32_t generation = 0;  // of the handle last given out; guarded by mutex_
+    };
+    static constexpr int kIndexBits = 16;
+    static constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
+    static constexpr std::uint32_t kGenerations = 1u << (32 - kIndexBits);
+    static constexpr std::uint32_t kChunkSize = 1024;
+    static constexpr std::uint32_t kChunks = (kIndexMask + 1) / kChunkSize;
+    // A freed slot waits until this many others have been freed after it, so that a closed
+    // handle does not come back soon: only after this many closes times the generations.
+    static constexpr std::size_t kReuseAfter = 1024;
+
+    std::uint32_t takeSlot();  // under mutex_
+    Slot& slot(std::uint32_t index) const {
+        return chunks_[index / kChunkSize].load(std::memory_order_relaxed)[index % kChunkSize];
+    }
+
+    std::mutex mutex_;
+    std::array<std::atomic<Slot*>, kChunks> chunks_{};
+    std::uint32_t used_ = 0;           // slots ever handed out: 0 .. used_ - 1
+    std::deque<std::uint32_t> freed_;  // closed slots, oldest first
+    std::vector<std::uint32_t> live_;  // indices of the slots that hold an object
 };
 
 }  // namespace visa

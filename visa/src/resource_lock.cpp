@@ -90,8 +90,7 @@ bool ResourceLock::holdsExclusive(ViSession session) const {
     return exclusiveCount_ > 0 && exclusiveOwner_ == session;
 }
 
-bool ResourceLock::allows(ViSession session) const {
-    if (!held_.load(std::memory_order_acquire)) return true;
+bool ResourceLock::allowsWhileHeld(ViSession session) const {
     std::lock_guard<std::mutex> guard(mutex_);
     if (exclusiveCount_ > 0) return exclusiveOwner_ == session;
     return sharedHolders_.empty() || sharedHolders_.count(session) > 0;

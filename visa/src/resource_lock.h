@@ -29,11 +29,14 @@ class ResourceLock {
     // Whether `session` holds the exclusive lock.
     bool holdsExclusive(ViSession session) const;
     // Whether `session` may do I/O now (no other session holds a lock that excludes it).
-    bool allows(ViSession session) const;
+    bool allows(ViSession session) const {
+        return !held_.load(std::memory_order_acquire) || allowsWhileHeld(session);
+    }
     // VI_NO_LOCK, VI_EXCLUSIVE_LOCK or VI_SHARED_LOCK.
     ViAccessMode state() const;
 
   private:
+    bool allowsWhileHeld(ViSession session) const;
     bool grantable(ViSession session, ViAccessMode type, const std::string& key) const;
     // Publishes whether any session holds a lock; called with the mutex held after each change.
     void noteHolders();

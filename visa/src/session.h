@@ -15,6 +15,7 @@
 #include "async_jobs.h"
 #include "format.h"
 #include "objects.h"
+#include "operation_lock.h"
 #include "read_buffer.h"
 #include "resource.h"
 #include "session_events.h"
@@ -116,7 +117,9 @@ class Session final : public SessionBase, public ServiceRequestListener {
     class Output;
     using Lock = std::unique_lock<std::mutex>;
 
-    ViStatus checkAccess();
+    ViStatus checkAccess() {
+        return resource_->lock().allows(handle()) ? VI_SUCCESS : VI_ERROR_RSRC_LOCKED;
+    }
     ViStatus checkRegisters(ViUInt16 space, ViBusAddress offset, unsigned width, ViBusSize count,
                             bool step, bool writing) const;
     ViStatus readRegister(ViBusAddress offset, unsigned width, bool little, ViUInt64& value);
@@ -134,7 +137,7 @@ class Session final : public SessionBase, public ServiceRequestListener {
 
     std::shared_ptr<Resource> resource_;
     std::unique_ptr<Transport> transport_;
-    std::mutex ioMutex_;  // held for a whole I/O operation; taken before `mutex`
+    OperationLock ioLock_;  // held for a whole I/O operation; taken before `mutex`
     ReadBuffer readBuffer_;
     std::string writeBuffer_;
     std::string sending_;  // the write buffer's bytes while they are being sent

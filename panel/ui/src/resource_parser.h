@@ -23,10 +23,10 @@
 //
 // A panel's body is a column of layout nodes: `row {}` and `column {}` boxes, `group ["title"]
 // cols=N {}` grids (a title draws a frame), `stack {}` (shows the first child with a visible
-// control), `tabs {}` (titled groups as the pages of a tab widget), `note "text"` and controls. Inside a group every child takes the next cell, or the
-// cell `at=row,column`, over `span` cells. Control kinds: numeric, ring, list, switch, toggle,
-// button, led, textbox, string, text, graph. A menu item marked live=1 stays live while its panel is
-// dimmed. Errors name the file and line.
+// control), `tabs {}` (titled groups as the pages of a tab widget), `note "text"` and controls.
+// Inside a group every child takes the next cell, or the cell `at=row,column`, over `span` cells.
+// Control kinds: numeric, ring, list, switch, toggle, button, led, textbox, string, text, graph. A
+// menu item marked live=1 stays live while its panel is dimmed. Errors name the file and line.
 
 #include <optional>
 #include <string>

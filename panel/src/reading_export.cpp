@@ -7,6 +7,8 @@
 #include <cstring>
 #include <ctime>
 
+#include <rx/json_text.h>
+
 #include "uut_record.h"
 
 namespace {
@@ -39,28 +41,6 @@ std::string firstLine(const char* text) {
     std::string line(text, strnlen(text, kRevisionSize));
     const std::size_t end = line.find_first_of("\r\n");
     return end == std::string::npos ? line : line.substr(0, end);
-}
-
-std::string jsonString(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    out += escaped;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out + "\"";
 }
 
 // A header value stays on its own line.
@@ -138,14 +118,14 @@ std::string jsonText(const SettingLines& settings, const std::deque<HistoryReadi
     std::string out = "{\n  \"settings\": {";
     const char* separator = "\n";
     for (const auto& [key, value] : settings) {
-        out += separator + std::string("    ") + jsonString(key) + ": " + jsonString(value);
+        out += separator + std::string("    ") + rx::jsonQuoted(key) + ": " + rx::jsonQuoted(value);
         separator = ",\n";
     }
     out += "\n  },\n  \"readings\": [";
     separator = "\n";
     for (const HistoryReading& r : readings) {
         out += separator + std::string("    {\"number\": ") + std::to_string(r.number) +
-               ", \"time\": " + jsonString(isoTime(r.time)) + ", \"value\": " + real(r.value) +
+               ", \"time\": " + rx::jsonQuoted(isoTime(r.time)) + ", \"value\": " + real(r.value) +
                ", \"overload\": " + (r.overloaded ? "true" : "false") + "}";
         separator = ",\n";
     }

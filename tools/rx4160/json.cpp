@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include <rx/json_text.h>
+
 namespace rx4160 {
 namespace {
 
@@ -235,35 +237,13 @@ class Reader {
     std::string message_;
 };
 
-std::string quote(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                    out += escaped;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
-}
-
 void write(const JsonValue& value, int indent, std::string& out) {
     std::string pad(static_cast<std::size_t>(indent + 2), ' ');
     switch (value.type) {
         case JsonValue::Type::Null: out += "null"; break;
         case JsonValue::Type::Bool: out += value.boolean ? "true" : "false"; break;
         case JsonValue::Type::Number: out += jsonNumber(value.number); break;
-        case JsonValue::Type::String: out += quote(value.text); break;
+        case JsonValue::Type::String: out += rx::jsonQuoted(value.text); break;
         case JsonValue::Type::Array:
             if (value.items.empty()) {
                 out += "[]";
@@ -284,7 +264,7 @@ void write(const JsonValue& value, int indent, std::string& out) {
             }
             out += "{\n";
             for (std::size_t i = 0; i < value.items.size(); ++i) {
-                out += pad + quote(value.keys[i]) + ": ";
+                out += pad + rx::jsonQuoted(value.keys[i]) + ": ";
                 write(value.items[i], indent + 2, out);
                 out += i + 1 < value.items.size() ? ",\n" : "\n";
             }

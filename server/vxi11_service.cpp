@@ -113,6 +113,8 @@ class Vxi11Service::CoreConnection {
     std::int32_t waitFor(Link& link, Clock::time_point lockDeadline,
                          Clock::time_point exchangeDeadline, const InstrumentWait& wait) const;
     std::int32_t waitOut(Link& link, std::uint64_t clears, Clock::time_point deadline) const;
+    // Waits until no other link holds the lock, at the latest until `lockUntil`.
+    std::int32_t waitUnlocked(Link& link, Clock::time_point lockUntil) const;
     void endExchange(Link& link, std::uint32_t ioTimeout);
     void yieldHolds(const Link& link);
     std::int32_t generic(std::uint32_t procedure, const vx::GenericParms& p, std::uint8_t& stb);
@@ -237,11 +239,7 @@ std::int32_t Vxi11Service::CoreConnection::write(const vx::WriteParms& p, std::u
     const bool end = (p.flags & vx::kFlagEnd) != 0;
     ++record_.messages;
     const Clock::time_point lockUntil = lockDeadline(p.flags, p.lockTimeout);
-    if (std::int32_t error =
-            waitFor(*link, lockUntil, lockUntil,
-                    [&](auto until, auto) { return instrument.waitUnlocked(link->client, until); });
-        error != vx::kNoError)
-        return error;
+    if (std::int32_t error = waitUnlocked(*link, lockUntil); error != vx::kNoError) return error;
     size = static_cast<std::uint32_t>(p.data.size());
     if (link->discarding) {
         if (end) link->discarding = false;
@@ -436,6 +434,13 @@ void Vxi11Service::CoreConnection::read(const vx::ReadParms& p, vx::ReadResp& re
         instrument.releaseExchange(link->client);
 }
 
+std::int32_t Vxi11Service::CoreConnection::waitUnlocked(Link& link,
+                                                        Clock::time_point lockUntil) const {
+    return waitFor(link, lockUntil, lockUntil, [&](auto until, auto) {
+        return link.instrument->waitUnlocked(link.client, until);
+    });
+}
+
 std::int32_t Vxi11Service::CoreConnection::generic(std::uint32_t procedure,
                                                    const vx::GenericParms& p, std::uint8_t& stb) {
     auto link = own(p.link);
@@ -443,11 +448,7 @@ std::int32_t Vxi11Service::CoreConnection::generic(std::uint32_t procedure,
     SharedInstrument& instrument = *link->instrument;
     ++record_.messages;
     const Clock::time_point lockUntil = lockDeadline(p.flags, p.lockTimeout);
-    if (std::int32_t error =
-            waitFor(*link, lockUntil, lockUntil,
-                    [&](auto until, auto) { return instrument.waitUnlocked(link->client, until); });
-        error != vx::kNoError)
-        return error;
+    if (std::int32_t error = waitUnlocked(*link, lockUntil); error != vx::kNoError) return error;
     switch (procedure) {
         case vx::kDeviceReadStb: stb = instrument.device().serialPoll(); return vx::kNoError;
         case vx::kDeviceTrigger: instrument.device().trigger(); return vx::kNoError;

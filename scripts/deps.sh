@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev qt6-base-dev
           python3 python3-pyvisa python3-pyvisa-py libbenchmark-dev valgrind lxi-tools
-          clang libclang-rt-14-dev xvfb openbox x11-utils)
+          clang libclang-rt-14-dev xvfb openbox x11-utils rpcsvc-proto libtirpc-dev)
 
 missing=()
 for p in "${packages[@]}"; do

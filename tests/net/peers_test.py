@@ -4,6 +4,7 @@
 Usage: peers_test.py <rx4160-sim> pyvisa-py
        peers_test.py <rx4160-sim> pyvisa-libvisa <path of libvisa.so> <normal|sanitized>
        peers_test.py <rx4160-sim> lxi
+       peers_test.py <rx4160-sim> rpcgen <the client built from rpcgen output>
 
 pyvisa-py looks for the port mapper on the standard port 111 only; the test points it at the
 server's own port mapper on a free port. lxi-tools asks port 111 through the system's RPC
@@ -46,6 +47,7 @@ class Server:
         text = "".join(self.lines)
         self.socket_port = int(re.search(r"instrument inst0 .*socket=(\d+)", text).group(1))
         self.portmapper_port = int(re.search(r"portmapper port=(\d+)", text).group(1))
+        self.core_port = int(re.search(r"vxi11 core=(\d+)", text).group(1))
 
     def stop(self):
         self.process.send_signal(signal.SIGTERM)
@@ -161,6 +163,14 @@ def service_requests(library, server):
     rm.close()
 
 
+def rpcgen_client(program, client):
+    """The interrupt channel against a client built from rpcgen output and libtirpc."""
+    server = Server(program)
+    result = subprocess.run([client, str(server.core_port)], timeout=60)
+    server.stop()
+    return result.returncode
+
+
 def lxi(program):
     if shutil.which("lxi") is None:
         print("SKIPPED: lxi-tools is not installed (apt-get install lxi-tools)")
@@ -193,6 +203,8 @@ def main():
     program, peer = sys.argv[1], sys.argv[2]
     if peer == "lxi":
         return lxi(program)
+    if peer == "rpcgen":
+        return rpcgen_client(program, sys.argv[3])
     server = Server(program)
     try:
         if peer == "pyvisa-py":

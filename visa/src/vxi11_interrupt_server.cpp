@@ -28,6 +28,7 @@ bool Vxi11InterruptServer::start(const std::string& localAddress, const std::str
     serverHost_ = serverHost;
     handle_ = std::move(handle);
     onRequest_ = std::move(onRequest);
+    stopping_ = false;
     thread_ = std::thread([this] { run(); });
     return true;
 }

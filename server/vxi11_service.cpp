@@ -3,6 +3,8 @@
 
 #include <rxnet/vxi11_protocol.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/random.h>
 
@@ -121,6 +123,8 @@ class Vxi11Service::CoreConnection {
     std::int32_t lock(const vx::LockParms& p);
     std::int32_t unlock(std::int32_t link);
     std::int32_t destroy(std::int32_t link);
+    std::int32_t createInterruptChannel(const vx::RemoteFunc& p);
+    std::int32_t enableServiceRequests(const vx::EnableSrqParms& p);
     void noteTarget(const SharedInstrument& instrument);
 
     Vxi11Service& service_;
@@ -134,9 +138,18 @@ class Vxi11Service::CoreConnection {
 
 Vxi11Service::Vxi11Service(std::vector<SharedInstrument*> instruments, ConnectionLog& log,
                            Vxi11Limits limits)
-    : instruments_(std::move(instruments)), log_(log), limits_(limits) {}
+    : instruments_(std::move(instruments)), log_(log), limits_(limits) {
+    for (SharedInstrument* i : instruments_) {
+        std::weak_ptr<ServiceRequestRelay> relay = relay_;
+        i->device().setServiceRequestHandler([relay, i] {
+            if (auto r = relay.lock()) r->raise(i);
+        });
+    }
+}
 
-Vxi11Service::~Vxi11Service() = default;
+Vxi11Service::~Vxi11Service() {
+    for (SharedInstrument* i : instruments_) i->device().setServiceRequestHandler(nullptr);
+}
 
 SharedInstrument* Vxi11Service::findInstrument(const std::string& deviceName) const {
     for (SharedInstrument* i : instruments_)
@@ -174,6 +187,7 @@ void Vxi11Service::removeLink(std::int32_t id) {
 Vxi11Service::CoreConnection::~CoreConnection() {
     // A client that goes away without destroy_link gives up its links, and their locks, here.
     for (std::int32_t id : std::vector<std::int32_t>(links_)) destroy(id);
+    service_.relay_->removeChannel(id_);
 }
 
 std::shared_ptr<Vxi11Service::Link> Vxi11Service::CoreConnection::own(std::int32_t id) const {
@@ -485,8 +499,40 @@ std::int32_t Vxi11Service::CoreConnection::destroy(std::int32_t id) {
     auto link = own(id);
     if (!link) return vx::kInvalidLink;
     link->instrument->release(link->client);
+    service_.relay_->disable(id);
     service_.removeLink(id);
     std::erase(links_, id);
+    return vx::kNoError;
+}
+
+std::int32_t Vxi11Service::CoreConnection::createInterruptChannel(const vx::RemoteFunc& p) {
+    if (service_.relay_->hasChannel(id_)) return vx::kChannelAlreadyEstablished;
+    if (p.program != vx::kInterruptProgram || p.version != vx::kInterruptVersion)
+        return vx::kParameterError;
+    if (p.family != vx::kFamilyTcp) return vx::kOperationNotSupported;
+    // The channel goes back to the host of this connection only, never to one the client names:
+    // an IPv4 client must give its own address, and an IPv6 one (which the field cannot hold) is
+    // called at the address it came from.
+    in_addr peer{};
+    if (::inet_pton(AF_INET, peerHost_.c_str(), &peer) == 1 && ntohl(peer.s_addr) != p.hostAddress)
+        return vx::kParameterError;
+    auto channel = std::make_shared<InterruptChannel>(service_.limits_.interruptTimeout);
+    std::string error;
+    if (!channel->connect(peerHost_, static_cast<std::uint16_t>(p.hostPort),
+                          Clock::now() + service_.limits_.interruptTimeout, error))
+        return vx::kChannelNotEstablished;
+    service_.relay_->setChannel(id_, std::move(channel));
+    return vx::kNoError;
+}
+
+std::int32_t Vxi11Service::CoreConnection::enableServiceRequests(const vx::EnableSrqParms& p) {
+    auto link = own(p.link);
+    if (!link) return vx::kInvalidLink;
+    ++record_.messages;
+    if (p.enable)
+        service_.relay_->enable(link->id, id_, link->instrument, p.handle);
+    else
+        service_.relay_->disable(link->id);
     return vx::kNoError;
 }
 
@@ -558,19 +604,27 @@ Dispatch Vxi11Service::CoreConnection::call(const rpc::CallHeader& call, rpc::Xd
                          call.procedure == vx::kDeviceUnlock ? unlock(link) : destroy(link));
             return Dispatch::success();
         }
-        case vx::kDeviceEnableSrq:
-        case vx::kDeviceDocmd:
-        case vx::kCreateInterruptChannel:
-            // Their arguments are not needed to refuse them.
-            if (call.procedure == vx::kDeviceDocmd) {
-                vx::putError(results, vx::kOperationNotSupported);
-                results.putOpaque({});  // data_out
-            } else {
-                vx::putError(results, vx::kOperationNotSupported);
-            }
+        case vx::kDeviceEnableSrq: {
+            vx::EnableSrqParms p = vx::getEnableSrqParms(args);
+            if (!args.done()) return garbage;
+            vx::putError(results, enableServiceRequests(p));
             return Dispatch::success();
+        }
+        case vx::kCreateInterruptChannel: {
+            vx::RemoteFunc p = vx::getRemoteFunc(args);
+            if (!args.done()) return garbage;
+            vx::putError(results, createInterruptChannel(p));
+            return Dispatch::success();
+        }
         case vx::kDestroyInterruptChannel:
-            vx::putError(results, vx::kChannelNotEstablished);
+            if (!args.done()) return garbage;
+            vx::putError(results, service_.relay_->removeChannel(id_) ? vx::kNoError
+                                                                      : vx::kChannelNotEstablished);
+            return Dispatch::success();
+        case vx::kDeviceDocmd:
+            // Its arguments are not needed to refuse it.
+            vx::putError(results, vx::kOperationNotSupported);
+            results.putOpaque({});  // data_out
             return Dispatch::success();
         default: return Dispatch::refuse(rpc::AcceptStatus::ProcedureUnavailable);
     }

@@ -9,12 +9,16 @@
 // A link whose message left a reply keeps the instrument's exchange until it has read the
 // reply, within the io_timeout of its call; a read with nothing to read waits without it.
 //
-// Not served (answered "operation not supported"): service requests through an interrupt
-// channel, device_docmd, and device_remote/device_local, which mean nothing on this bus.
+// A client that runs an interrupt server and asks for it with create_intr_chan gets service
+// requests of the instruments its links enabled them for (vxi11_interrupt.h).
+//
+// Not served (answered "operation not supported"): device_docmd, and device_remote/device_local,
+// which mean nothing on this bus.
 
 #include "connection_log.h"
 #include "rpc_service.h"
 #include "shared_instrument.h"
+#include "vxi11_interrupt.h"
 
 #include <rxnet/socket_io.h>
 
@@ -37,6 +41,9 @@ struct Vxi11Limits {
     std::chrono::milliseconds sendTimeout{10000};
     // A connection that sends no call for this long is closed (its links and locks go).
     std::chrono::milliseconds idleTimeout{600000};
+    // How long the server tries to connect an interrupt channel, and waits for a client to take
+    // one device_intr_srq, before it gives the channel up.
+    std::chrono::milliseconds interruptTimeout{2000};
 };
 
 class Vxi11Service {
@@ -69,6 +76,7 @@ class Vxi11Service {
     mutable std::mutex linksMutex_;
     std::map<std::int32_t, std::shared_ptr<Link>> links_;
     std::atomic<std::uint64_t> nextConnection_{1};
+    std::shared_ptr<ServiceRequestRelay> relay_ = std::make_shared<ServiceRequestRelay>();
 };
 
 }  // namespace sim::server

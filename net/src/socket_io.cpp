@@ -300,4 +300,47 @@ std::uint16_t localPort(int fd) {
     return 0;
 }
 
+IoResult listenTcp(const std::string& address, Socket& out, std::string& error) {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+    if (::inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        length = sizeof *v4;
+    } else if (::inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        length = sizeof *v6;
+    } else {
+        error = "\"" + address + "\" is not a numeric address";
+        return IoResult::Error;
+    }
+    Socket s(::socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!s.valid() || ::bind(s.fd(), reinterpret_cast<const sockaddr*>(&storage), length) != 0 ||
+        ::listen(s.fd(), 4) != 0) {
+        error = "cannot listen on " + address + ": " + std::strerror(errno);
+        return IoResult::Error;
+    }
+    out = std::move(s);
+    return IoResult::Ok;
+}
+
+IoResult acceptConnection(int fd, Clock::time_point deadline, Socket& out) {
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        int ready = ::poll(&p, 1, millisecondsUntil(deadline));
+        if (ready < 0 && errno != EINTR) return IoResult::Error;
+        if (ready > 0) {
+            if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return IoResult::Closed;
+            int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client >= 0) {
+                out = Socket(client);
+                return IoResult::Ok;
+            }
+            if (errno != EAGAIN && errno != EINTR && errno != ECONNABORTED) return IoResult::Error;
+        }
+        if (Clock::now() >= deadline) return IoResult::Timeout;
+    }
+}
+
 }  // namespace rpc

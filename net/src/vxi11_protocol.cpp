@@ -82,6 +82,27 @@ void fields(Io& io, S& p) {
     io(p.lockTimeout);
 }
 
+template <class Io, Of<RemoteFunc> S>
+void fields(Io& io, S& p) {
+    io(p.hostAddress);
+    io(p.hostPort);
+    io(p.program);
+    io(p.version);
+    io(p.family);
+}
+
+template <class Io, Of<EnableSrqParms> S>
+void fields(Io& io, S& p) {
+    io(p.link);
+    io(p.enable);
+    io.opaque(p.handle, kMaxSrqHandle);
+}
+
+template <class Io, Of<SrqParms> S>
+void fields(Io& io, S& p) {
+    io.opaque(p.handle, kMaxSrqHandle);
+}
+
 template <class S>
 void encode(XdrWriter& w, const S& p) {
     XdrEncoder io(w);
@@ -107,6 +128,9 @@ void put(XdrWriter& w, const ReadResp& p) { encode(w, p); }
 void put(XdrWriter& w, const ReadStbResp& p) { encode(w, p); }
 void put(XdrWriter& w, const GenericParms& p) { encode(w, p); }
 void put(XdrWriter& w, const LockParms& p) { encode(w, p); }
+void put(XdrWriter& w, const RemoteFunc& p) { encode(w, p); }
+void put(XdrWriter& w, const EnableSrqParms& p) { encode(w, p); }
+void put(XdrWriter& w, const SrqParms& p) { encode(w, p); }
 
 void putLink(XdrWriter& w, std::int32_t link) { w.putInt32(link); }
 void putError(XdrWriter& w, std::int32_t error) { w.putInt32(error); }
@@ -128,6 +152,15 @@ ReadResp getReadResp(XdrReader& r, std::size_t maxData) { return decode<ReadResp
 ReadStbResp getReadStbResp(XdrReader& r) { return decode<ReadStbResp>(r); }
 GenericParms getGenericParms(XdrReader& r) { return decode<GenericParms>(r); }
 LockParms getLockParms(XdrReader& r) { return decode<LockParms>(r); }
+
+RemoteFunc getRemoteFunc(XdrReader& r) {
+    RemoteFunc p = decode<RemoteFunc>(r);
+    if (p.hostPort > 0xFFFF) r.fail();  // an unsigned short on the wire
+    return p;
+}
+
+EnableSrqParms getEnableSrqParms(XdrReader& r) { return decode<EnableSrqParms>(r); }
+SrqParms getSrqParms(XdrReader& r) { return decode<SrqParms>(r); }
 
 std::int32_t getLink(XdrReader& r) { return r.getInt32(); }
 std::int32_t getError(XdrReader& r) { return r.getInt32(); }

@@ -4,6 +4,7 @@
 Usage: peers_test.py <rx4160-sim> pyvisa-py
        peers_test.py <rx4160-sim> pyvisa-libvisa <path of librxvisa.so> <normal|sanitized>
        peers_test.py <rx4160-sim> lxi
+       peers_test.py <rx4160-sim> rpcgen <the client built from rpcgen output>
 
 pyvisa-py looks for the port mapper on the standard port 111 only; the test points it at the
 server's own port mapper on a free port. lxi-tools asks port 111 through the system's RPC
@@ -46,6 +47,7 @@ class Server:
         text = "".join(self.lines)
         self.socket_port = int(re.search(r"instrument inst0 .*socket=(\d+)", text).group(1))
         self.portmapper_port = int(re.search(r"portmapper port=(\d+)", text).group(1))
+        self.core_port = int(re.search(r"vxi11 core=(\d+)", text).group(1))
 
     def stop(self):
         self.process.send_signal(signal.SIGTERM)
@@ -117,8 +119,56 @@ def pyvisa_libvisa(server, library, mode):
         return instrument.read_stb()
 
     run_pyvisa(library, server, socket_stb)
-    print("PyVISA on librxvisa.so talked to rx4160-sim over SOCKET and VXI-11")
+    service_requests(library, server)
+    print("PyVISA on librxvisa.so talked to rx4160-sim over SOCKET and VXI-11, and took its "
+          "service requests over the VXI-11 interrupt channel")
     return 0
+
+
+def service_requests(library, server):
+    """Service requests over VXI-11: waited for on one session and handled on another, both
+    raised by a third session's reply."""
+    import threading
+    import pyvisa
+    from pyvisa import constants
+    srq = constants.EventType.service_request
+    rm = pyvisa.ResourceManager(library)
+    waiter, handled, talker = (rm.open_resource(server.vxi11(), read_termination="\n",
+                                                write_termination="\n") for _ in range(3))
+    for s in (waiter, handled, talker):
+        s.timeout = 5000
+    called = threading.Event()
+    seen = []
+
+    def on_request(session, event_type, context, user_handle):
+        seen.append(event_type)
+        called.set()
+        return constants.StatusCode.success
+
+    handled.install_handler(srq, on_request)
+    handled.enable_event(srq, constants.EventMechanism.handler)
+    waiter.enable_event(srq, constants.EventMechanism.queue)
+    talker.write("*CLS;*SRE 16")
+    talker.write("*IDN?")
+    # wait_for_srq is PyVISA's for GPIB instruments, written over the generic event calls.
+    pyvisa.resources.GPIBInstrument.wait_for_srq(waiter, 5000)
+    assert called.wait(5), "the handler was not called"
+    assert seen[0] == srq, seen
+    assert talker.read_stb() & 0x10 == 0x10  # its RQS went to the waiter's serial poll
+    assert talker.read().strip() == IDN
+    handled.disable_event(srq, constants.EventMechanism.all)
+    handled.uninstall_handler(srq, on_request)
+    for s in (waiter, handled, talker):
+        s.close()
+    rm.close()
+
+
+def rpcgen_client(program, client):
+    """The interrupt channel against a client built from rpcgen output and libtirpc."""
+    server = Server(program)
+    result = subprocess.run([client, str(server.core_port)], timeout=60)
+    server.stop()
+    return result.returncode
 
 
 def lxi(program):
@@ -153,6 +203,8 @@ def main():
     program, peer = sys.argv[1], sys.argv[2]
     if peer == "lxi":
         return lxi(program)
+    if peer == "rpcgen":
+        return rpcgen_client(program, sys.argv[3])
     server = Server(program)
     try:
         if peer == "pyvisa-py":

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -75,6 +76,13 @@ class Transport {
     // last. A device that only this process reaches needs none beyond the resource's lock.
     virtual ViStatus lockDevice(Clock::time_point /*deadline*/) { return VI_SUCCESS; }
     virtual ViStatus unlockDevice() { return VI_SUCCESS; }
+    // Asks for the device's service requests as calls of `onRequest`, from a thread of the
+    // transport, until close(). A transport whose resource reports them to its sessions already
+    // (a simulated device) has nothing to do.
+    virtual ViStatus enableServiceRequests(std::function<void()> /*onRequest*/,
+                                           Clock::time_point /*deadline*/) {
+        return VI_SUCCESS;
+    }
     // Releases the connection; called once, when the session closes.
     virtual void close() {}
 };

@@ -5,13 +5,21 @@
 // the reply is waited for a little longer, so that a server that vanishes is still noticed in
 // time. A clear that finds another operation waiting aborts it first over the abort channel.
 //
+// Service requests come on an interrupt channel, made when a session first enables them: the
+// session runs an RPC server for it (vxi11_interrupt_server.h), asks the server to connect to it
+// with create_intr_chan, and gives its link a random handle with device_enable_srq.
+//
 // The port mapper is asked on the standard port 111, or on the port RXVISA_PORTMAPPER_PORT
 // names (a server that runs its own port mapper without root).
 #include "backends.h"
+#include "vxi11_interrupt_server.h"
 
 #include <rxnet/portmap_protocol.h>
 #include <rxnet/rpc_client.h>
 #include <rxnet/vxi11_protocol.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <atomic>
@@ -236,9 +244,55 @@ class Vxi11Transport final : public Transport {
         return r.done() ? statusOfError(error) : VI_ERROR_IO;
     }
 
+    ViStatus enableServiceRequests(std::function<void()> onRequest,
+                                   Clock::time_point deadline) override {
+        std::lock_guard<std::mutex> guard(callMutex_);
+        if (interrupts_.running()) return VI_SUCCESS;
+        const std::string local = rpc::localAddress(core_.socket().fd());
+        std::string error;
+        if (!interrupts_.start(local, rpc::peerAddress(core_.socket().fd()), newSrqHandle(),
+                               std::move(onRequest), error))
+            return VI_ERROR_SYSTEM_ERROR;
+        vx::RemoteFunc channel;
+        in_addr v4{};
+        // An IPv6 connection has no address to give here; the server calls back where it is called
+        // from.
+        if (::inet_pton(AF_INET, local.c_str(), &v4) == 1) channel.hostAddress = ntohl(v4.s_addr);
+        channel.hostPort = interrupts_.port();
+        rpc::XdrWriter args;
+        vx::put(args, channel);
+        std::string results;
+        ViStatus s = call(vx::kCreateInterruptChannel, args.bytes(), deadline, results);
+        if (s >= 0) s = errorStatus(results);
+        if (s < 0) {
+            interrupts_.stop();
+            return s;
+        }
+        {
+            vx::EnableSrqParms enable;
+            enable.link = link_;
+            enable.enable = true;
+            enable.handle = srqHandle_;
+            rpc::XdrWriter enableArgs;
+            vx::put(enableArgs, enable);
+            s = call(vx::kDeviceEnableSrq, enableArgs.bytes(), deadline, results);
+            if (s >= 0) s = errorStatus(results);
+        }
+        if (s < 0) {
+            core_.call(vx::kDestroyInterruptChannel, {}, Clock::now() + kDestroyTimeout, results);
+            interrupts_.stop();
+        }
+        return s;
+    }
+
     void close() override {
         {
             std::unique_lock<std::mutex> guard(callMutex_, std::try_to_lock);
+            if (guard.owns_lock() && core_.connected() && interrupts_.running()) {
+                std::string results;
+                core_.call(vx::kDestroyInterruptChannel, {}, Clock::now() + kDestroyTimeout,
+                           results);
+            }
             if (guard.owns_lock() && core_.connected()) {
                 rpc::XdrWriter args;
                 vx::putLink(args, link_);
@@ -247,6 +301,7 @@ class Vxi11Transport final : public Transport {
             }
         }
         core_.shutdown();
+        interrupts_.stop();
         std::lock_guard<std::mutex> guard(abortMutex_);
         abort_.shutdown();
     }
@@ -274,6 +329,25 @@ class Vxi11Transport final : public Transport {
         rpc::XdrWriter args;
         vx::put(args, p);
         return call(procedure, args.bytes(), deadline, results);
+    }
+
+    // The status of a reply that is a Device_Error alone.
+    static ViStatus errorStatus(const std::string& results) {
+        rpc::XdrReader r(results);
+        std::int32_t error = vx::getError(r);
+        return r.done() ? statusOfError(error) : VI_ERROR_IO;
+    }
+
+    // A handle for device_enable_srq that no other session is likely to have: the server hands
+    // it back with each request, and the interrupt server believes only this one.
+    std::string newSrqHandle() {
+        std::random_device random;
+        srqHandle_.clear();
+        for (int i = 0; i < 4; ++i) {
+            std::uint32_t v = random();
+            srqHandle_.append(reinterpret_cast<const char*>(&v), sizeof v);
+        }
+        return srqHandle_;
     }
 
     ViStatus simpleCall(std::uint32_t procedure, Clock::time_point deadline) {
@@ -305,6 +379,8 @@ class Vxi11Transport final : public Transport {
     std::uint16_t abortPort_ = 0;
     std::uint32_t maxWrite_ = 1024;
     std::atomic<bool> lost_{false};
+    std::string srqHandle_;
+    Vxi11InterruptServer interrupts_;
 };
 
 class Vxi11Resource final : public Resource {

@@ -54,6 +54,12 @@ IoResult connectTcp(const std::string& host, std::uint16_t port, Clock::time_poi
 IoResult connectLocal(const std::string& path, Clock::time_point deadline, Socket& out,
                       std::string& error);
 
+// Listens on the numeric address `address` ("127.0.0.1", "::1") at an ephemeral port, for at
+// most a few pending connections; localPort() tells the port.
+IoResult listenTcp(const std::string& address, Socket& out, std::string& error);
+// Takes the next connection of the listening socket `fd`, waiting until the deadline.
+IoResult acceptConnection(int fd, Clock::time_point deadline, Socket& out);
+
 // Sends every byte, waiting while the peer's window is full. `sent` counts what went out, also
 // when the deadline or a broken connection ends the transfer early.
 IoResult sendAll(int fd, std::string_view bytes, Clock::time_point deadline, std::size_t& sent);

@@ -2,8 +2,9 @@
 #pragma once
 
 // The VXI-11 network instrument protocol (VXI-11 rev. 1.0, Appendix B): the core channel
-// (program 0x0607AF), the abort channel (0x0607B0), their procedures, flags, error codes and the
-// XDR of every structure both the client and the server exchange.
+// (program 0x0607AF), the abort channel (0x0607B0), the interrupt channel (0x0607B1, served by
+// the client, called by the server), their procedures, flags, error codes and the XDR of every
+// structure both the client and the server exchange.
 
 #include "xdr.h"
 
@@ -16,6 +17,8 @@ constexpr std::uint32_t kCoreProgram = 0x0607AF;
 constexpr std::uint32_t kCoreVersion = 1;
 constexpr std::uint32_t kAbortProgram = 0x0607B0;
 constexpr std::uint32_t kAbortVersion = 1;
+constexpr std::uint32_t kInterruptProgram = 0x0607B1;
+constexpr std::uint32_t kInterruptVersion = 1;
 
 enum CoreProcedure : std::uint32_t {
     kCreateLink = 10,
@@ -35,6 +38,10 @@ enum CoreProcedure : std::uint32_t {
     kDestroyInterruptChannel = 26,
 };
 enum AbortProcedure : std::uint32_t { kDeviceAbort = 1 };
+enum InterruptProcedure : std::uint32_t { kDeviceIntrSrq = 30 };
+
+// Device_AddrFamily of an interrupt channel.
+enum AddressFamily : std::int32_t { kFamilyTcp = 0, kFamilyUdp = 1 };
 
 // Device_Flags.
 constexpr std::int32_t kFlagWaitLock = 0x01;
@@ -67,6 +74,8 @@ enum Error : std::int32_t {
 
 // Bound on a device name; names are short ("inst0", "gpib0,5").
 constexpr std::size_t kMaxDeviceName = 256;
+// The handle a client gives device_enable_srq (opaque<40>), which device_intr_srq carries back.
+constexpr std::size_t kMaxSrqHandle = 40;
 
 struct CreateLinkParms {
     std::int32_t clientId = 0;
@@ -119,6 +128,22 @@ struct LockParms {
     std::int32_t flags = 0;
     std::uint32_t lockTimeout = 0;
 };
+// Device_RemoteFunc: where the client's interrupt server listens (create_intr_chan).
+struct RemoteFunc {
+    std::uint32_t hostAddress = 0;  // IPv4, the most significant byte first
+    std::uint32_t hostPort = 0;     // an unsigned short, sent in a full XDR unit
+    std::uint32_t program = kInterruptProgram;
+    std::uint32_t version = kInterruptVersion;
+    std::int32_t family = kFamilyTcp;
+};
+struct EnableSrqParms {
+    std::int32_t link = 0;
+    bool enable = false;
+    std::string handle;
+};
+struct SrqParms {
+    std::string handle;
+};
 
 void put(XdrWriter& w, const CreateLinkParms& p);
 void put(XdrWriter& w, const CreateLinkResp& p);
@@ -129,6 +154,9 @@ void put(XdrWriter& w, const ReadResp& p);
 void put(XdrWriter& w, const ReadStbResp& p);
 void put(XdrWriter& w, const GenericParms& p);
 void put(XdrWriter& w, const LockParms& p);
+void put(XdrWriter& w, const RemoteFunc& p);
+void put(XdrWriter& w, const EnableSrqParms& p);
+void put(XdrWriter& w, const SrqParms& p);
 // Device_Link (destroy_link, device_unlock, device_abort) and Device_Error are one int each.
 void putLink(XdrWriter& w, std::int32_t link);
 void putError(XdrWriter& w, std::int32_t error);
@@ -144,6 +172,9 @@ ReadResp getReadResp(XdrReader& r, std::size_t maxData);
 ReadStbResp getReadStbResp(XdrReader& r);
 GenericParms getGenericParms(XdrReader& r);
 LockParms getLockParms(XdrReader& r);
+RemoteFunc getRemoteFunc(XdrReader& r);
+EnableSrqParms getEnableSrqParms(XdrReader& r);
+SrqParms getSrqParms(XdrReader& r);
 std::int32_t getLink(XdrReader& r);
 std::int32_t getError(XdrReader& r);
 

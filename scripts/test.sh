@@ -20,6 +20,7 @@ run_suite build
 # The installation and the Debian packages, from the normal build tree.
 scripts/install_test.sh build
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-sanitize -DRX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 

@@ -93,7 +93,8 @@ TEST_F(EventLockTest, WrongMechanismsAndEventsAreRefused) {
     EXPECT_EQ(viInstallHandler(vi, VI_EVENT_SERVICE_REQ, nullptr, nullptr), VI_ERROR_INV_HNDLR_REF);
     EXPECT_EQ(viUninstallHandler(vi, VI_EVENT_SERVICE_REQ, VI_ANY_HNDLR, nullptr),
               VI_ERROR_HNDLR_NINSTALLED);
-    EXPECT_EQ(viEnableEvent(rm, VI_EVENT_SERVICE_REQ, VI_QUEUE, VI_NULL), VI_ERROR_NSUP_OPER);
+    // A resource manager has the template's events only: no service requests.
+    EXPECT_EQ(viEnableEvent(rm, VI_EVENT_SERVICE_REQ, VI_QUEUE, VI_NULL), VI_ERROR_INV_EVENT);
 }
 
 TEST_F(EventLockTest, ClosingTheSessionEndsAWait) {

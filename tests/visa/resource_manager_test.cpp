@@ -3,6 +3,8 @@
 // resource-manager session of the process sees them.
 #include "visa_test_support.h"
 
+#include <chrono>
+
 namespace {
 
 class ResourceManagerTest : public visa_test::VisaTest {
@@ -95,6 +97,19 @@ TEST_F(ResourceManagerTest, TemplateAttributes) {
     EXPECT_STREQ(name, "VXI0::24::INSTR");
     ASSERT_EQ(viGetAttribute(vi, VI_ATTR_RM_SESSION, &self), VI_SUCCESS);
     EXPECT_EQ(self, rm);
+}
+
+// A resource manager has no jobs of its own, so a wait for a completion on it runs out its time.
+TEST_F(ResourceManagerTest, AWaitForACompletionTimesOutWhenNothingCompletes) {
+    ASSERT_EQ(viEnableEvent(rm, VI_EVENT_IO_COMPLETION, VI_QUEUE, VI_NULL), VI_SUCCESS);
+    ViEventType type = 0;
+    ViEvent event = VI_NULL;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(viWaitOnEvent(rm, VI_EVENT_IO_COMPLETION, 200, &type, &event), VI_ERROR_TMO);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_EQ(viWaitOnEvent(rm, VI_EVENT_IO_COMPLETION, VI_TMO_IMMEDIATE, &type, &event),
+              VI_ERROR_TMO);
+    EXPECT_EQ(viDisableEvent(rm, VI_EVENT_IO_COMPLETION, VI_QUEUE), VI_SUCCESS);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <visa.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -54,16 +55,25 @@ class SessionBase : public Object {
     bool eventsEverEnabled = false;  // VI_ATTR_MAX_QUEUE_LENGTH is read-only from then on
 };
 
+class SessionEvents;
+
 // A session to the default resource manager. The resource manager is a resource of its own:
-// every such session of the process reaches the same one, so all of them share its lock.
+// every such session of the process reaches the same one, so all of them share its lock. Its
+// events are those of the resource template, VI_EVENT_IO_COMPLETION only; it runs no jobs, so a
+// wait for one runs out its time.
 class ResourceManager final : public SessionBase {
   public:
-    ResourceManager() : SessionBase(ObjectKind::ResourceManager) {}
+    ResourceManager();
+    ~ResourceManager() override;
     static ResourceLock& resourceLock() {
         static ResourceLock lock;
         return lock;
     }
-    void close() override { resourceLock().release(handle()); }
+    SessionEvents& events() { return *events_; }
+    void close() override;
+
+  private:
+    std::unique_ptr<SessionEvents> events_;
 };
 
 class FindList final : public Object {

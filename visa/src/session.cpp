@@ -625,18 +625,12 @@ ViStatus Session::unlock() {
 // --- Events --------------------------------------------------------------------------------
 
 ViStatus Session::enableEvent(ViEventType type, ViUInt16 mechanism, ViEventFilter context) {
-    ViUInt32 maxQueue = 0;
     ViUInt32 timeoutMs = 0;
     {
         Lock lock(mutex);
-        maxQueue = attributes.maxQueueLength;
         timeoutMs = attributes.timeout;
     }
-    ViStatus s = events_.enable(type, mechanism, context, maxQueue);
-    if (s >= 0) {
-        Lock lock(mutex);
-        eventsEverEnabled = true;
-    }
+    ViStatus s = events_.enable(type, mechanism, context, *this);
     // A network device sends its service requests only to a client that asked for them.
     if (s >= 0 && type == VI_EVENT_SERVICE_REQ) {
         if (ViStatus t = transport_->enableServiceRequests([this] { onServiceRequest(); },

@@ -131,6 +131,21 @@ SessionEvents::SessionEvents(std::vector<ViEventType> types) : state_(std::make_
 SessionEvents::~SessionEvents() { close(); }
 
 ViStatus SessionEvents::enable(ViEventType type, ViUInt16 mechanism, ViEventFilter context,
+                               SessionBase& owner) {
+    ViUInt32 maxQueue = 0;
+    {
+        std::lock_guard<std::mutex> lock(owner.mutex);
+        maxQueue = owner.attributes.maxQueueLength;
+    }
+    ViStatus s = enable(type, mechanism, context, maxQueue);
+    if (s >= 0) {
+        std::lock_guard<std::mutex> lock(owner.mutex);
+        owner.eventsEverEnabled = true;
+    }
+    return s;
+}
+
+ViStatus SessionEvents::enable(ViEventType type, ViUInt16 mechanism, ViEventFilter context,
                                ViUInt32 maxQueue) {
     State& s = *state_;
     std::lock_guard<std::mutex> guard(s.mutex);

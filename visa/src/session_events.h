@@ -31,6 +31,10 @@ class SessionEvents {
 
     // `maxQueue` is the session's VI_ATTR_MAX_QUEUE_LENGTH, fixed from the first enable on.
     ViStatus enable(ViEventType type, ViUInt16 mechanism, ViEventFilter context, ViUInt32 maxQueue);
+    // The same with the queue length of `owner`, the session the events belong to, which from
+    // then on keeps VI_ATTR_MAX_QUEUE_LENGTH as it is.
+    ViStatus enable(ViEventType type, ViUInt16 mechanism, ViEventFilter context,
+                    SessionBase& owner);
     ViStatus disable(ViEventType type, ViUInt16 mechanism);
     ViStatus discard(ViEventType type, ViUInt16 mechanism);
     ViStatus wait(ViEventType type, ViUInt32 timeoutMs, EventData& got);

@@ -8,15 +8,7 @@ namespace {
 
 using visa_test::writeText;
 
-class EventLockTest : public visa_test::VisaTest {
-  protected:
-    void SetUp() override {
-        VisaTest::SetUp();
-        vi = openTestDevice(dev);
-    }
-    std::shared_ptr<rxvisa::TestDevice> dev;
-    ViSession vi = VI_NULL;
-};
+class EventLockTest : public visa_test::TestDeviceTest {};
 
 TEST_F(EventLockTest, ServiceRequestArrivesThroughTheQueue) {
     ASSERT_EQ(viEnableEvent(vi, VI_EVENT_SERVICE_REQ, VI_QUEUE, VI_NULL), VI_SUCCESS);

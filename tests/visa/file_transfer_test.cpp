@@ -9,15 +9,7 @@ namespace {
 
 using visa_test::TempFile;
 
-class FileTransferTest : public visa_test::VisaTest {
-  protected:
-    void SetUp() override {
-        VisaTest::SetUp();
-        vi = openTestDevice(dev);
-    }
-    std::shared_ptr<rxvisa::TestDevice> dev;
-    ViSession vi = VI_NULL;
-};
+class FileTransferTest : public visa_test::TestDeviceTest {};
 
 TEST_F(FileTransferTest, ReadToFileReplacesOrAppends) {
     TempFile file("reply.bin", "old contents\n");

@@ -60,15 +60,7 @@ const Row kRows[] = {
     {"%!ol2hy", "%!ol2hy", false, 2, bytesOf<short>({0x4142, 0x4344}), "BADC"},
 };
 
-class FormattedArraysTest : public visa_test::VisaTest {
-  protected:
-    void SetUp() override {
-        VisaTest::SetUp();
-        vi = openTestDevice(dev);
-    }
-    std::shared_ptr<rxvisa::TestDevice> dev;
-    ViSession vi = VI_NULL;
-};
+class FormattedArraysTest : public visa_test::TestDeviceTest {};
 
 TEST_F(FormattedArraysTest, EveryRowWritesItsBytesAndReadsItsElementsBack) {
     for (const Row& row : kRows) {

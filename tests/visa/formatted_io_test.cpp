@@ -13,15 +13,7 @@ namespace {
 
 using Messages = std::vector<std::string>;
 
-class FormattedIoTest : public visa_test::VisaTest {
-  protected:
-    void SetUp() override {
-        VisaTest::SetUp();
-        vi = openTestDevice(dev);
-    }
-    std::shared_ptr<rxvisa::TestDevice> dev;
-    ViSession vi = VI_NULL;
-};
+class FormattedIoTest : public visa_test::TestDeviceTest {};
 
 TEST_F(FormattedIoTest, ErrorQueueReplyTakesNumberAndRestOfMessage) {
     struct Case {

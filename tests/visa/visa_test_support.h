@@ -99,6 +99,17 @@ class VisaTest : public ::testing::Test {
     std::unique_ptr<TempFile> system_;
 };
 
+// A test on one session to a fresh test device (VisaTest::openTestDevice).
+class TestDeviceTest : public VisaTest {
+  protected:
+    void SetUp() override {
+        VisaTest::SetUp();
+        vi = openTestDevice(dev);
+    }
+    std::shared_ptr<rxvisa::TestDevice> dev;
+    ViSession vi = VI_NULL;
+};
+
 inline std::vector<std::string> findAll(ViSession rm, const std::string& expression,
                                         ViStatus* status = nullptr) {
     std::vector<std::string> names;

@@ -10,8 +10,17 @@
 #include <Rxpanel.h>
 #include <userint.h>
 
+#include "calibration_panel.h"
+#include "instrument_table.h"
+#include "linear_calibration_panel.h"
 #include "reading_history.h"
+#include "sample_panel.h"
+#include "secondary_panel.h"
 #include "startup.h"
+#include "status_panel.h"
+#include "traffic_console.h"
+#include "trigger_panel.h"
+#include "utility_commands.h"
 
 namespace {
 
@@ -29,6 +38,37 @@ constexpr PlotSetting kPlotSettings[] = {{PANEL_PLOT_X, "plot/against", false},
                                          {PANEL_PLOT_AUTO, "plot/autoscale", false},
                                          {PANEL_PLOT_YMIN, "plot/ymin", true},
                                          {PANEL_PLOT_YMAX, "plot/ymax", true}};
+
+// The panels opened beside the main one that come back when a run ends with them open, each
+// reopened the way its menu item or button opens it. The status panel dims the main panel, so it
+// comes last.
+struct OpenPanel {
+    const char* key;
+    int* handle;
+    void (*reopen)();
+};
+void reopenFromMenu(MenuCallbackPtr callback, int item) {
+    callback(GetPanelMenuBar(panelHandle), item, nullptr, panelHandle);
+}
+const OpenPanel kOpenPanels[] = {
+    {"panels/trigger", &trigPanelHandle, [] { reopenFromMenu(loadTrigPanel, MENUBAR_TRIGGER); }},
+    {"panels/sample", &sampPanelHandle, [] { reopenFromMenu(loadSamplePanel, MENUBAR_SAMPLE); }},
+    {"panels/calibration", &calPanelHandle, [] { reopenFromMenu(loadCalPanel, MENUBAR_CAL); }},
+    {"panels/linear_calibration", &calLinPanelHandle,
+     [] { reopenFromMenu(loadCalLinPanel, MENUBAR_CAL_LIN); }},
+    {"panels/direct_io", &dioPanelHandle, [] { reopenFromMenu(DirectIO, MENUBAR_DIRECT_IO); }},
+    {"panels/traffic", &trafficPanelHandle,
+     [] { reopenFromMenu(showTrafficConsole, MENUBAR_TRAFFIC); }},
+    {"panels/status", &statPanelHandle,
+     [] { Status(panelHandle, PANEL_STATUS_BUTTON, EVENT_COMMIT, nullptr, 0, 0); }},
+};
+
+// Whether `panel` is loaded and on screen: a closed traffic console is hidden, not discarded.
+bool panelShown(int panel) {
+    int visible = 0;
+    return panelIsLoaded(panel) && GetPanelAttribute(panel, ATTR_VISIBLE, &visible) >= 0 &&
+           visible != 0;
+}
 
 std::string settingText(const char* key) {
     char text[4096] = "";
@@ -90,7 +130,13 @@ void restorePanelMemory() {
 
 void savePanelMemory() {
     SavePanelGeometry(panelHandle, kMainWindowKey);
+    for (const OpenPanel& p : kOpenPanels) SetSettingText(p.key, panelShown(*p.handle) ? "1" : "0");
     savePlotSettings();
+}
+
+void reopenPanels() {
+    for (const OpenPanel& p : kOpenPanels)
+        if (settingText(p.key) == "1" && instrumentOpen()) p.reopen();
 }
 
 void savePlotSettings() {

@@ -2,7 +2,8 @@
 #pragma once
 
 // What the panel remembers between runs: the resource names last opened (offered again in the
-// selection panel), the main window's size and place, and the plot settings.
+// selection panel), the main window's size and place, which panels were open beside it, and the
+// plot settings.
 
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ std::vector<std::string> recentResources();
 void restorePanelMemory();
 void savePanelMemory();
 void savePlotSettings();
+// Reopens the panels that were open beside the main one when the last run ended; once an
+// instrument is open, for they show and change it.
+void reopenPanels();
 
 // Fills the selection panel's recent ring.
 void showRecentResources(int selectionPanel);

@@ -63,6 +63,7 @@ bool startFrontPanel() {
         SetCtrlIndex(panelHandle, PANEL_UUT, 0);
         SetCtrlVal(panelHandle, PANEL_STATUS, kStartupConnected);
         updatePanel(1);
+        reopenPanels();
     } else {
         SetCtrlVal(panelHandle, PANEL_STATUS, kStartupNotConnected);
         updatePanel(0);

@@ -15,7 +15,12 @@
 #include "operator_fixture.h"
 #include "panel_memory.h"
 #include "reading_history.h"
+#include "sample_panel.h"
+#include "secondary_panel.h"
 #include "startup.h"
+#include "traffic_console.h"
+#include "trigger_panel.h"
+#include "utility_commands.h"
 
 namespace {
 
@@ -30,8 +35,10 @@ class PanelMemoryTest : public OperatorTest {
   protected:
     void SetUp() override {
         OperatorTest::SetUp();
-        for (const char* key : {"recent/resources", "windows/main", "plot/against", "plot/points",
-                                "plot/autoscale", "plot/ymin", "plot/ymax"})
+        for (const char* key :
+             {"recent/resources", "windows/main", "plot/against", "plot/points", "plot/autoscale",
+              "plot/ymin", "plot/ymax", "panels/trigger", "panels/sample", "panels/calibration",
+              "panels/linear_calibration", "panels/direct_io", "panels/traffic", "panels/status"})
             SetSettingText(key, "");
     }
 
@@ -39,7 +46,17 @@ class PanelMemoryTest : public OperatorTest {
         op::closeWindow(panelHandle);
         ASSERT_TRUE(rxui::takeQuitRequest(nullptr));
         DiscardPanel(panelHandle);
+        // A new process starts with none of the last run's panels.
+        discardSecondaryPanels();
+        if (trafficPanelHandle > 0) DiscardPanel(trafficPanelHandle);
+        trafficPanelHandle = 0;
         startPanel();
+    }
+
+    static bool shown(int panel) {
+        int visible = 0;
+        return panelLoaded(panel) && GetPanelAttribute(panel, ATTR_VISIBLE, &visible) >= 0 &&
+               visible != 0;
     }
 };
 
@@ -98,4 +115,29 @@ TEST_F(PanelMemoryTest, KeptValuesThatMakeNoSenseAreLeftOut) {
     EXPECT_EQ(intValue(panelHandle, PANEL_PLOT_POINTS), kDefaultHistoryLength);
     EXPECT_DOUBLE_EQ(doubleValue(panelHandle, PANEL_PLOT_YMIN), 0.0);
     EXPECT_EQ(recentResources(), std::vector<std::string>{"VXI0::24::INSTR"});
+}
+
+TEST_F(PanelMemoryTest, ThePanelsOpenAtQuitAreOpenAgainAfterARestart) {
+    useSystem(kTwoMultimeters);
+    startPanel();
+    ASSERT_EQ(numUUT, 1);
+    // The trigger panel dims the main one, menu and all.
+    op::chooseMenuItem(MENUBAR_TRAFFIC);
+    op::chooseMenuItem(MENUBAR_TRIGGER);
+    ASSERT_TRUE(shown(trigPanelHandle));
+    ASSERT_TRUE(shown(trafficPanelHandle));
+
+    restart();
+    EXPECT_TRUE(popups().empty());
+    EXPECT_TRUE(shown(trigPanelHandle)) << "the trigger panel is back";
+    EXPECT_TRUE(shown(trafficPanelHandle)) << "the traffic console is back";
+    EXPECT_FALSE(panelLoaded(sampPanelHandle));
+    EXPECT_FALSE(panelLoaded(dioPanelHandle));
+
+    // Closed before the next quit, they stay closed.
+    op::closeWindow(trigPanelHandle);
+    op::closeWindow(trafficPanelHandle);
+    restart();
+    EXPECT_FALSE(panelLoaded(trigPanelHandle));
+    EXPECT_FALSE(shown(trafficPanelHandle));
 }

@@ -11,6 +11,7 @@
 
 #include "error_repeats.h"
 #include "text_copy.h"
+#include "traffic_console.h"
 
 ViStatus status = VI_SUCCESS;
 char functionOrigin[kFunctionOriginSize] = "";
@@ -73,6 +74,9 @@ void setDriverFunctionCalled(const char* format, ...) {
 }
 
 bool callFailed(ViSession instrHndl, ViStatus result) {
+    // Every driver call an operator command makes is judged here: the traffic console shows its
+    // exchange at once, a failed one before its popup.
+    refreshTrafficConsole();
     status = result > VI_SUCCESS ? VI_SUCCESS : result;
     if (status == VI_SUCCESS) return false;
     errorPopup(instrHndl, status, functionOrigin, driverFunctionCalled);

@@ -11,6 +11,7 @@
 #include "operator_fixture.h"
 #include "startup.h"
 #include "traffic_console.h"
+#include "utility_commands.h"
 
 TEST(TrafficLine, KeepsTheMessagesAndMasksSecurityCodes) {
     const struct {
@@ -82,6 +83,25 @@ TEST_F(TrafficConsoleTest, ShowsTheMessagesOfAReading) {
     ClipboardGetText(copied, sizeof copied);
     EXPECT_NE(std::string(copied).find("-> FETC?\\n"), std::string::npos);
     EXPECT_NE(std::string(copied).find("-> INIT:IMM\\n"), std::string::npos);
+    DiscardPanel(trafficPanelHandle);
+    trafficPanelHandle = 0;
+}
+
+TEST_F(TrafficConsoleTest, ShowsADirectSendAtOnce) {
+    useSystem(
+        "VXI0::0::INSTR controller slot=0\n"
+        "VXI0::24::INSTR rx4160 slot=2 noise=0 time_scale=10\n");
+    watch("VXI0::24::INSTR");
+    startPanel();
+    op::chooseMenuItem(MENUBAR_TRAFFIC);
+    op::chooseMenuItem(MENUBAR_DIRECT_IO);
+    ASSERT_TRUE(panelLoaded(dioPanelHandle));
+    op::typeAndConfirm(dioPanelHandle, DIOPANEL_COMMAND, "TRIG:COUN 7");
+    ASSERT_TRUE(popups().empty());
+    const std::string text = textValue(trafficPanelHandle, TRAFPANEL_TEXT);
+    EXPECT_NE(text.find("-> TRIG:COUN 7\n"), std::string::npos) << text;
+    DiscardPanel(dioPanelHandle);
+    dioPanelHandle = 0;
     DiscardPanel(trafficPanelHandle);
     trafficPanelHandle = 0;
 }

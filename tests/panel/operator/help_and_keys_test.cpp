@@ -1,12 +1,15 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 // The Help menu (the operator guide as the file has it, About with the versions and the open
-// instrument's identity) and the acquisition from the keyboard (F5, Esc, Ctrl+T).
+// instrument's identity), the acquisition from the keyboard (F5, Esc, Ctrl+T), and a tooltip on
+// every control.
 #include <QAction>
+#include <QWidget>
 #include <fstream>
 #include <set>
 #include <vector>
 #include <rxui_testing.h>
 
+#include <Initialize.h>
 #include <Rxpanel.h>
 #include <userint.h>
 
@@ -14,6 +17,8 @@
 #include "instrument_table.h"
 #include "main_panel_display.h"
 #include "operator_fixture.h"
+#include "panel_callbacks.h"
+#include "panel_resources.h"
 #include "startup.h"
 
 namespace {
@@ -126,4 +131,32 @@ TEST_F(HelpAndKeysTest, EveryMenuItemHasAShortcutOfItsOwn) {
         EXPECT_TRUE(seen.insert(key).second) << key << " is used twice";
     }
     popups();
+}
+
+TEST_F(HelpAndKeysTest, EveryControlOfEveryPanelSaysWhatItShowsOrSets) {
+    struct Resource {
+        const char* file;
+        int panel;
+    };
+    const Resource resources[] = {
+        {kRxpanelResourceFile, PANEL},       {kRxpanelResourceFile, STATPANEL},
+        {kRxpanelResourceFile, DIOPANEL},    {kRxpanelResourceFile, HELPPANEL},
+        {kRxpanelResourceFile, TRAFPANEL},   {kRxpanelResourceFile, REVPANEL},
+        {kRxpanelResourceFile, TRIGPANEL},   {kRxpanelResourceFile, SAMPPANEL},
+        {kRxpanelResourceFile, CALPANEL},    {kRxpanelResourceFile, CALLINPANEL},
+        {kInitializeResourceFile, INITPANEL}};
+    registerPanelCallbacks();
+    for (const Resource& r : resources) {
+        const int panel = LoadPanel(0, r.file, r.panel);
+        ASSERT_GT(panel, 0) << r.file << " " << r.panel;
+        int controls = 0;
+        for (int id = 1; id < 128; ++id) {
+            const QWidget* field = rxui::controlField(panel, id);
+            if (field == nullptr) continue;
+            ++controls;
+            EXPECT_FALSE(field->toolTip().isEmpty()) << field->objectName().toStdString();
+        }
+        EXPECT_GT(controls, 0) << r.file << " " << r.panel;
+        DiscardPanel(panel);
+    }
 }

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 #include <QPixmap>
 #include <QWidget>
@@ -114,6 +115,17 @@ TEST_F(Screenshots, TheMainPanelsLooks) {
     SetPanelAttribute(main, ATTR_DIMMED, 1);
     checkAndSave(main, "PANEL-dimmed");
     SetPanelAttribute(main, ATTR_DIMMED, 0);
+
+    // The trend and histogram tabs beside the reading.
+    auto* tabs = rxui::panelWindow(main)->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_GE(tabs->count(), 3);
+    for (const auto& [index, name] :
+         {std::pair{1, "PANEL-trend"}, std::pair{2, "PANEL-histogram"}}) {
+        tabs->setCurrentIndex(index);
+        checkAndSave(main, name);
+    }
+    tabs->setCurrentIndex(0);
 
     enum {
         READING = 7,

@@ -17,6 +17,23 @@ file(RELATIVE_PATH rx_pkgconfig_to_prefix ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
      ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" rx_pkgconfig_to_prefix "${rx_pkgconfig_to_prefix}")
 
+# A CMake package <name> (cmake/<name>Config.cmake.in, with <PREFIX>_LIBDIR and
+# <PREFIX>_INCLUDEDIR relative to the prefix) and its pkg-config file (packaging/<name>.pc.in), in
+# `component`.
+function(rx_install_package name prefix component)
+  set(${prefix}_LIBDIR ${CMAKE_INSTALL_LIBDIR})
+  set(${prefix}_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
+  set(out ${CMAKE_BINARY_DIR}/packaging)
+  configure_package_config_file(cmake/${name}Config.cmake.in ${out}/${name}Config.cmake
+    INSTALL_DESTINATION ${rx_cmakedir}/${name} PATH_VARS ${prefix}_LIBDIR ${prefix}_INCLUDEDIR)
+  write_basic_package_version_file(${out}/${name}ConfigVersion.cmake
+    COMPATIBILITY SameMajorVersion)
+  install(FILES ${out}/${name}Config.cmake ${out}/${name}ConfigVersion.cmake
+          DESTINATION ${rx_cmakedir}/${name} COMPONENT ${component})
+  configure_file(packaging/${name}.pc.in ${out}/${name}.pc @ONLY)
+  install(FILES ${out}/${name}.pc DESTINATION ${rx_pkgconfigdir} COMPONENT ${component})
+endfunction()
+
 # --- rxvisa -------------------------------------------------------------------------------------
 set(rx_visa_headers visa/include/visa.h visa/include/visatype.h visa/include/vpptype.h)
 install(TARGETS rxsim LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT rxvisa NAMELINK_SKIP)
@@ -24,19 +41,7 @@ install(TARGETS visa LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT rxvis
 install(FILES ${rx_visa_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/rxvisa COMPONENT rxvisa)
 # The CMake packages name the installed files themselves: the build targets link the simulator
 # and the driver's object library, none of which is installed for building on.
-set(RXVISA_LIBDIR ${CMAKE_INSTALL_LIBDIR})
-set(RXVISA_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
-configure_package_config_file(cmake/rxvisaConfig.cmake.in
-  ${CMAKE_BINARY_DIR}/packaging/rxvisaConfig.cmake INSTALL_DESTINATION ${rx_cmakedir}/rxvisa
-  PATH_VARS RXVISA_LIBDIR RXVISA_INCLUDEDIR)
-write_basic_package_version_file(${CMAKE_BINARY_DIR}/packaging/rxvisaConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/rxvisaConfig.cmake
-              ${CMAKE_BINARY_DIR}/packaging/rxvisaConfigVersion.cmake
-        DESTINATION ${rx_cmakedir}/rxvisa COMPONENT rxvisa)
-configure_file(packaging/rxvisa.pc.in ${CMAKE_BINARY_DIR}/packaging/rxvisa.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/rxvisa.pc DESTINATION ${rx_pkgconfigdir}
-  COMPONENT rxvisa)
+rx_install_package(rxvisa RXVISA rxvisa)
 install(FILES sim/README.md DESTINATION ${rx_docdir}/sim COMPONENT rxvisa)
 if(RX_INSTALL_AS_SYSTEM_VISA)
   # Asked for: our VISA as the VISA of the machine, under the names programs built for a vendor
@@ -64,19 +69,7 @@ else()
 endif()
 install(TARGETS kprx4160_32 LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT driver)
 install(FILES driver/include/kprx4160.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT driver)
-configure_file(packaging/kprx4160.pc.in ${CMAKE_BINARY_DIR}/packaging/kprx4160.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/kprx4160.pc DESTINATION ${rx_pkgconfigdir}
-  COMPONENT driver)
-set(KPRX4160_LIBDIR ${CMAKE_INSTALL_LIBDIR})
-set(KPRX4160_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
-configure_package_config_file(cmake/kprx4160Config.cmake.in
-  ${CMAKE_BINARY_DIR}/packaging/kprx4160Config.cmake INSTALL_DESTINATION ${rx_cmakedir}/kprx4160
-  PATH_VARS KPRX4160_LIBDIR KPRX4160_INCLUDEDIR)
-write_basic_package_version_file(${CMAKE_BINARY_DIR}/packaging/kprx4160ConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/kprx4160Config.cmake
-              ${CMAKE_BINARY_DIR}/packaging/kprx4160ConfigVersion.cmake
-        DESTINATION ${rx_cmakedir}/kprx4160 COMPONENT driver)
+rx_install_package(kprx4160 KPRX4160 driver)
 install(TARGETS rx4160 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT driver)
 install(FILES tools/rx4160/rx4160.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT driver)
 install(FILES tools/rx4160/completion/rx4160.bash RENAME rx4160

@@ -3,7 +3,10 @@
 // an operation on the wrong kind of handle gives.
 #include "visa_test_support.h"
 
+#include <atomic>
 #include <set>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -37,6 +40,86 @@ TEST_F(VisaTest, AHandleStaysInvalidWhenItsSlotIsUsedAgain) {
     EXPECT_EQ(viClose(first), VI_ERROR_INV_OBJECT);
     ViUInt32 timeout = 0;
     EXPECT_EQ(viGetAttribute(first, VI_ATTR_TMO_VALUE, &timeout), VI_ERROR_INV_OBJECT);
+}
+
+// Calls of other threads racing a close find the session or VI_ERROR_INV_OBJECT, never freed
+// memory (the threads label runs this under ThreadSanitizer, the sanitized build under
+// AddressSanitizer); a call that starts after the close has returned finds nothing.
+TEST_F(VisaTest, CallsRacingACloseFindTheSessionOrAnInvalidHandle) {
+    using Call = ViStatus (*)(ViSession);
+    const Call calls[] = {
+        [](ViSession vi) {
+            ViUInt16 value = 0;
+            return viIn16(vi, VI_A16_SPACE, 0, &value);
+        },
+        [](ViSession vi) {
+            ViUInt32 timeout = 0;
+            return viGetAttribute(vi, VI_ATTR_TMO_VALUE, &timeout);
+        },
+        [](ViSession vi) {
+            ViUInt16 status = 0;
+            return viReadSTB(vi, &status);
+        },
+    };
+    for (int round = 0; round < 20; ++round) {
+        ViSession vi = open("VXI0::24::INSTR");
+        std::atomic<bool> closed{false};
+        std::atomic<int> running{0}, failed{0}, foundClosed{0};
+        std::vector<std::thread> callers;
+        for (Call call : calls)
+            callers.emplace_back([&, call] {
+                for (bool first = true;; first = false) {
+                    const bool after = closed.load();
+                    ViStatus s = call(vi);
+                    if (first) ++running;
+                    if (s == VI_ERROR_INV_OBJECT) break;
+                    if (after) ++foundClosed;
+                    if (s < 0) ++failed;
+                    if (after) break;
+                }
+            });
+        while (running < static_cast<int>(std::size(calls))) std::this_thread::yield();
+        EXPECT_EQ(viClose(vi), VI_SUCCESS);
+        closed = true;
+        for (auto& caller : callers) caller.join();
+        EXPECT_EQ(foundClosed, 0);
+        EXPECT_EQ(failed, 0);
+        EXPECT_EQ(viClose(vi), VI_ERROR_INV_OBJECT);
+    }
+}
+
+// Opens and closes of one thread while others call on the handles it closed: a stale handle
+// stays VI_ERROR_INV_OBJECT while its slot is freed and taken again.
+TEST_F(VisaTest, StaleHandlesStayInvalidWhileTheirSlotsAreReused) {
+    std::vector<ViSession> stale;
+    for (int i = 0; i < 64; ++i) {
+        ViSession other = VI_NULL;
+        ASSERT_EQ(viOpenDefaultRM(&other), VI_SUCCESS);
+        ASSERT_EQ(viClose(other), VI_SUCCESS);
+        stale.push_back(other);
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> found{0};
+    std::vector<std::thread> lookers;
+    for (int t = 0; t < 3; ++t)
+        lookers.emplace_back([&] {
+            while (!done)
+                for (ViSession vi : stale) {
+                    ViAccessMode state = 0;
+                    if (viGetAttribute(vi, VI_ATTR_RSRC_LOCK_STATE, &state) != VI_ERROR_INV_OBJECT)
+                        ++found;
+                }
+        });
+    for (int i = 0; i < 3000; ++i) {
+        ViSession other = VI_NULL;
+        ASSERT_EQ(viOpenDefaultRM(&other), VI_SUCCESS);
+        ViAccessMode state = 0;
+        EXPECT_EQ(viGetAttribute(other, VI_ATTR_RSRC_LOCK_STATE, &state), VI_SUCCESS);
+        ASSERT_EQ(viClose(other), VI_SUCCESS);
+    }
+    done = true;
+    for (auto& looker : lookers) looker.join();
+    EXPECT_EQ(found, 0);
 }
 
 TEST_F(VisaTest, ClosingAResourceManagerClosesWhatItOpened) {

@@ -9,19 +9,21 @@
 #include "session.h"
 #include "trace.h"
 
-#include <memory>
 #include <new>
 #include <utility>
 
 namespace visa {
 
-inline ViStatus lookupSession(ViObject vi, std::shared_ptr<Session>& out) {
+template <class T>
+using Ref = HandleTable::Ref<T>;
+
+inline ViStatus lookupSession(ViObject vi, Ref<Session>& out) {
     return HandleTable::instance().get(vi, ObjectKind::Session, out);
 }
 
 // For the resource manager's operations: a lock that another resource-manager session holds
 // keeps them out (VI_ERROR_RSRC_LOCKED), as it keeps a locked instrument's operations out.
-inline ViStatus lookupResourceManager(ViObject vi, std::shared_ptr<ResourceManager>& out) {
+inline ViStatus lookupResourceManager(ViObject vi, Ref<ResourceManager>& out) {
     if (ViStatus s = HandleTable::instance().get(vi, ObjectKind::ResourceManager, out); s < 0)
         return s;
     return ResourceManager::resourceLock().allows(vi) ? VI_SUCCESS : VI_ERROR_RSRC_LOCKED;
@@ -59,7 +61,7 @@ ViStatus traced(TraceCall& trace, Body&& body) noexcept {
 template <class Body>
 ViStatus withSession(TraceCall& trace, ViObject vi, Body&& body) noexcept {
     return traced(trace, [&]() -> ViStatus {
-        std::shared_ptr<Session> session;
+        Ref<Session> session;
         if (ViStatus s = lookupSession(vi, session); s < 0) return s;
         return body(*session);
     });

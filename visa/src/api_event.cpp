@@ -12,11 +12,11 @@ namespace {
 template <class Body>
 ViStatus withEvents(TraceCall& trace, ViObject vi, Body&& body) noexcept {
     return traced(trace, [&]() -> ViStatus {
-        std::shared_ptr<Session> session;
+        Ref<Session> session;
         ViStatus s = lookupSession(vi, session);
         if (s >= 0) return body(session->events(), static_cast<SessionBase&>(*session));
         if (s != VI_ERROR_NSUP_OPER) return s;
-        std::shared_ptr<ResourceManager> rm;
+        Ref<ResourceManager> rm;
         if (ViStatus r = HandleTable::instance().get(vi, ObjectKind::ResourceManager, rm); r < 0)
             return r;
         return body(rm->events(), static_cast<SessionBase&>(*rm));

@@ -177,7 +177,7 @@ void peek(ViSession vi, ViAddr address, T* value) {
     // A peek outside the window reads all ones, as a bus read that nothing answers does.
     ViUInt64 v = ~ViUInt64(0);
     guarded([&]() -> ViStatus {
-        std::shared_ptr<Session> session;
+        Ref<Session> session;
         if (lookupSession(vi, session) >= 0 && !session->peek(address, sizeof(T), v))
             v = ~ViUInt64(0);
         return VI_SUCCESS;
@@ -189,7 +189,7 @@ template <class T>
 void poke(ViSession vi, ViAddr address, T value) {
     // A poke outside the window writes nothing.
     guarded([&]() -> ViStatus {
-        std::shared_ptr<Session> session;
+        Ref<Session> session;
         if (lookupSession(vi, session) >= 0) session->poke(address, sizeof(T), value);
         return VI_SUCCESS;
     });

@@ -11,7 +11,7 @@ using namespace visa;
 namespace {
 
 ViStatus parseName(ViSession rm, ViConstRsrc text, ResourceName& name) {
-    std::shared_ptr<ResourceManager> manager;
+    Ref<ResourceManager> manager;
     if (ViStatus s = lookupResourceManager(rm, manager); s < 0) return s;
     if (!text || !parseResourceName(text, name)) return VI_ERROR_INV_RSRC_NAME;
     return VI_SUCCESS;
@@ -42,7 +42,7 @@ ViStatus _VI_FUNC viFindRsrc(ViSession sesn, ViConstString expr, ViPFindList vi,
         if (vi) *vi = VI_NULL;
         if (retCnt) *retCnt = 0;
         if (desc) desc[0] = '\0';
-        std::shared_ptr<ResourceManager> rm;
+        Ref<ResourceManager> rm;
         if (ViStatus s = lookupResourceManager(sesn, rm); s < 0) return s;
         if (!expr) return VI_ERROR_INV_EXPR;
         SearchExpression search;
@@ -72,7 +72,7 @@ ViStatus _VI_FUNC viFindRsrc(ViSession sesn, ViConstString expr, ViPFindList vi,
 ViStatus _VI_FUNC viFindNext(ViFindList vi, ViChar desc[]) {
     TraceCall trace("viFindNext", vi);
     return traced(trace, [&]() -> ViStatus {
-        std::shared_ptr<FindList> list;
+        Ref<FindList> list;
         if (ViStatus s = HandleTable::instance().get(vi, ObjectKind::FindList, list); s < 0)
             return s;
         if (!desc) return VI_ERROR_USER_BUF;

@@ -6,11 +6,15 @@
 // dispatch to it; a closed or unknown handle is VI_ERROR_INV_OBJECT. Closing an object closes
 // everything opened through it.
 //
-// Every VISA call starts with a look-up, so it is an index and a check, without the table's lock:
-// a handle is a slot number in its low 16 bits and the slot's generation above them. The slots
-// live in chunks that, once made, stay where they are until the process ends; each slot holds its
-// object in an atomic shared pointer, so a look-up racing a close gets the object or nothing.
-// Insert and close take the table's lock.
+// Every VISA call starts with a look-up, so it is an index, one atomic add and a check, without
+// the table's lock: a handle is a slot number in its low 16 bits and the slot's generation above
+// them. The slots live in chunks that, once made, stay where they are until the process ends.
+// Each slot has one atomic word: the generation of its object, whether the object is open, and
+// how many calls hold it. A look-up counts itself in and gets the object only when generation and
+// open state match; a close marks the slot closed under the table's lock, and whoever ends the
+// last hold afterwards (the close itself, or a call that was still running) lets the table's
+// reference go and frees the slot. So a look-up racing a close gets the object or nothing, and
+// an object stays in memory while any call holds it. Insert and close take the table's lock.
 
 #include <visa.h>
 
@@ -20,6 +24,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace visa {
@@ -45,18 +50,54 @@ class Object {
 };
 
 class HandleTable {
+    struct Slot;
+
   public:
-    static HandleTable& instance();
+    static HandleTable& instance() {
+        static HandleTable* table = new HandleTable;  // outlives every session, see Registry
+        return *table;
+    }
+
+    // An object held for the length of a call: it stays in memory until the Ref goes, even when
+    // another thread closes it meanwhile. Empty for an unknown or closed handle.
+    template <class T>
+    class Ref {
+      public:
+        Ref() = default;
+        Ref(Ref&& other) noexcept
+            : slot_(std::exchange(other.slot_, nullptr)),
+              object_(std::exchange(other.object_, nullptr)) {}
+        Ref& operator=(Ref&& other) noexcept {
+            Ref gone(std::move(*this));
+            slot_ = std::exchange(other.slot_, nullptr);
+            object_ = std::exchange(other.object_, nullptr);
+            return *this;
+        }
+        ~Ref() {
+            if (slot_) slot_->release();
+        }
+        explicit operator bool() const { return object_ != nullptr; }
+        T* operator->() const { return object_; }
+        T& operator*() const { return *object_; }
+
+      private:
+        friend class HandleTable;
+        Slot* slot_ = nullptr;
+        T* object_ = nullptr;
+    };
 
     // Throws std::bad_alloc when every slot is taken.
     ViObject insert(std::shared_ptr<Object> object, ViObject owner);
-    std::shared_ptr<Object> find(ViObject handle) const {
+    Ref<Object> find(ViObject handle) const {
         const std::uint32_t index = handle & kIndexMask;
-        const Slot* chunk = chunks_[index / kChunkSize].load(std::memory_order_acquire);
-        if (!chunk) return nullptr;
-        std::shared_ptr<Object> object = chunk[index % kChunkSize].object.load();
-        if (!object || object->handle_ != handle) return nullptr;
-        return object;
+        Slot* chunk = chunks_[index / kChunkSize].load(std::memory_order_acquire);
+        if (!chunk) return {};
+        Ref<Object> held;
+        held.slot_ = &chunk[index % kChunkSize];
+        const std::uint64_t state = held.slot_->hold();
+        if (state >> kGenerationShift != handle >> kIndexBits || !(state & kOpen)) return {};
+        held.object_ = held.slot_->object.get();
+        return held;
     }
     // Removes the object and, recursively, all it owns; false when the handle is unknown.
     // The removed objects are closed, owned ones first.
@@ -65,19 +106,40 @@ class HandleTable {
     // Looks up an object of one kind: VI_ERROR_INV_OBJECT for an unknown handle,
     // VI_ERROR_NSUP_OPER for an object of another kind.
     template <class T>
-    ViStatus get(ViObject handle, ObjectKind kind, std::shared_ptr<T>& out) const {
-        auto object = find(handle);
+    ViStatus get(ViObject handle, ObjectKind kind, Ref<T>& out) const {
+        Ref<Object> object = find(handle);
         if (!object) return VI_ERROR_INV_OBJECT;
         if (object->kind() != kind) return VI_ERROR_NSUP_OPER;
-        out = std::static_pointer_cast<T>(std::move(object));
+        out = Ref<T>();
+        out.object_ = static_cast<T*>(std::exchange(object.object_, nullptr));
+        out.slot_ = std::exchange(object.slot_, nullptr);
         return VI_SUCCESS;
     }
 
   private:
+    // A slot's word: the generation above kGenerationShift, then the two state bits, then the
+    // holds. A closing slot is no longer open and not yet free: its object waits for the last
+    // hold to end.
+    static constexpr int kGenerationShift = 32;
+    static constexpr std::uint64_t kOpen = 1ull << 31;
+    static constexpr std::uint64_t kClosing = 1ull << 30;
+    static constexpr std::uint64_t kHolds = kClosing - 1;
+
     struct Slot {
-        std::atomic<std::shared_ptr<Object>> object;
-        std::uint32_t generation = 0;  // of the handle last given out; guarded by mutex_
+        // Counts a hold in; a look-up of a stale handle counts itself in too and goes again at
+        // once. Returns the word as it was.
+        std::uint64_t hold() { return state.fetch_add(1, std::memory_order_acquire); }
+        void release() {
+            if (state.fetch_sub(1, std::memory_order_acq_rel) & kClosing) [[unlikely]]
+                instance().retireIfUnheld(*this);
+        }
+
+        std::atomic<std::uint64_t> state{0};
+        // Written by insert and by the one that retires the slot, when nobody else can read it.
+        std::shared_ptr<Object> object;
+        std::uint32_t index = 0;
     };
+
     static constexpr int kIndexBits = 16;
     static constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
     static constexpr std::uint32_t kGenerations = 1u << (32 - kIndexBits);
@@ -91,12 +153,17 @@ class HandleTable {
     Slot& slot(std::uint32_t index) const {
         return chunks_[index / kChunkSize].load(std::memory_order_relaxed)[index % kChunkSize];
     }
+    // The slot whose open object has this handle, or null; under mutex_, which every change of
+    // the open state takes.
+    Slot* openSlot(ViObject handle) const;
+    // Frees a closing slot once no hold is left; exactly one caller does it.
+    void retireIfUnheld(Slot& slot);
 
     std::mutex mutex_;
     std::array<std::atomic<Slot*>, kChunks> chunks_{};
     std::uint32_t used_ = 0;           // slots ever handed out: 0 .. used_ - 1
-    std::deque<std::uint32_t> freed_;  // closed slots, oldest first
-    std::vector<std::uint32_t> live_;  // indices of the slots that hold an object
+    std::deque<std::uint32_t> freed_;  // retired slots, oldest first
+    std::vector<std::uint32_t> live_;  // indices of the slots that hold an open object
 };
 
 }  // namespace visa

@@ -62,8 +62,8 @@ void Trace::write(const std::string& line) {
 }
 
 void TraceCall::begin(const char* operation, ViObject object) {
-    active_ = true;
-    start_ = std::chrono::steady_clock::now();
+    line_ = std::make_unique<Line>();
+    line_->start = std::chrono::steady_clock::now();
     auto now = std::chrono::system_clock::now();
     std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     auto micros =
@@ -75,27 +75,28 @@ void TraceCall::begin(const char* operation, ViObject object) {
     std::snprintf(head, sizeof head, "%04d-%02d-%02dT%02d:%02d:%02d.%06lldZ 0x%08x %s(",
                   tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
                   static_cast<long long>(micros), static_cast<unsigned>(object), operation);
-    line_ = head;
+    line_->text = head;
 }
 
 void TraceCall::separator() {
-    if (!firstArgument_) line_ += ", ";
-    firstArgument_ = false;
+    if (!line_->firstArgument) line_->text += ", ";
+    line_->firstArgument = false;
 }
 
 void TraceCall::quoted(std::string_view bytes) {
-    line_ += '"';
-    rx::appendCEscaped(line_, bytes.substr(0, kMaxTracedBytes));
-    line_ += '"';
+    std::string& text = line_->text;
+    text += '"';
+    rx::appendCEscaped(text, bytes.substr(0, kMaxTracedBytes));
+    text += '"';
     if (bytes.size() > kMaxTracedBytes)
-        line_ += " (" + std::to_string(bytes.size() - kMaxTracedBytes) + " more bytes)";
+        text += " (" + std::to_string(bytes.size() - kMaxTracedBytes) + " more bytes)";
 }
 
 void TraceCall::appendNumber(const char* name, unsigned long long value, Base base) {
     separator();
     char buf[64];
     std::snprintf(buf, sizeof buf, base == Base::Hex ? "%s=0x%llx" : "%s=%llu", name, value);
-    line_ += buf;
+    line_->text += buf;
 }
 
 void TraceCall::appendWritten(std::string_view bytes) {
@@ -113,20 +114,20 @@ void TraceCall::appendRead(std::string_view bytes, bool secret) {
 
 void TraceCall::appendText(const char* name, std::string_view value) {
     separator();
-    line_ += name;
-    line_ += '=';
+    line_->text += name;
+    line_->text += '=';
     quoted(value);
 }
 
 ViStatus TraceCall::end(ViStatus status) {
     auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                      std::chrono::steady_clock::now() - start_)
+                      std::chrono::steady_clock::now() - line_->start)
                       .count();
     char tail[64];
     std::snprintf(tail, sizeof tail, ") -> 0x%08x %lldus\n", static_cast<unsigned>(status),
                   static_cast<long long>(micros));
-    line_ += tail;
-    Trace::write(line_);
+    line_->text += tail;
+    Trace::write(line_->text);
     return status;
 }
 

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,41 +29,52 @@ class Trace {
     static std::atomic<bool> enabled_;
 };
 
-// One traced call. Every member does nothing when the trace is off, and does it inline: every
-// I/O call makes several of these calls.
+// One traced call. While the trace is off it holds one null pointer: its members test it inline
+// and build nothing (every I/O call makes several of these calls), and no clock is read.
 class TraceCall {
   public:
     // How a number is written: handles, attribute ids, masks and status bytes read best in hex.
     enum class Base { Decimal, Hex };
 
     TraceCall(const char* operation, ViObject object) {
-        if (Trace::enabled()) begin(operation, object);
+        if (Trace::enabled()) [[unlikely]]
+            begin(operation, object);
     }
-    bool active() const { return active_; }
+    bool active() const { return line_ != nullptr; }
 
     TraceCall& number(const char* name, unsigned long long value, Base base = Base::Decimal) {
-        if (active_) appendNumber(name, value, base);
+        if (line_) [[unlikely]]
+            appendNumber(name, value, base);
         return *this;
     }
     // Bytes that went to the device: security codes masked.
     TraceCall& written(std::string_view bytes) {
-        if (active_) appendWritten(bytes);
+        if (line_) [[unlikely]]
+            appendWritten(bytes);
         return *this;
     }
     // Bytes that came from the device; `secret` masks every one of them.
     TraceCall& read(std::string_view bytes, bool secret) {
-        if (active_) appendRead(bytes, secret);
+        if (line_) [[unlikely]]
+            appendRead(bytes, secret);
         return *this;
     }
     // A string argument, C-escaped and quoted.
     TraceCall& text(const char* name, std::string_view value) {
-        if (active_) appendText(name, value);
+        if (line_) [[unlikely]]
+            appendText(name, value);
         return *this;
     }
 
-    ViStatus finish(ViStatus status) { return active_ ? end(status) : status; }
+    ViStatus finish(ViStatus status) { return line_ ? end(status) : status; }
 
   private:
+    struct Line {
+        std::string text;
+        std::chrono::steady_clock::time_point start;
+        bool firstArgument = true;
+    };
+
     void begin(const char* operation, ViObject object);
     void appendNumber(const char* name, unsigned long long value, Base base);
     void appendWritten(std::string_view bytes);
@@ -72,10 +84,7 @@ class TraceCall {
     void separator();
     void quoted(std::string_view bytes);
 
-    bool active_ = false;
-    bool firstArgument_ = true;
-    std::string line_;
-    std::chrono::steady_clock::time_point start_;
+    std::unique_ptr<Line> line_;
 };
 
 }  // namespace visa

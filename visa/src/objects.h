@@ -4,6 +4,7 @@
 // The objects behind VISA handles other than instrument sessions: resource managers, find lists
 // and events, and the local attributes that sessions and resource managers carry.
 
+#include "futex_lock.h"
 #include "handle_table.h"
 #include "resource_lock.h"
 
@@ -50,7 +51,7 @@ struct LocalAttributes {
 class SessionBase : public Object {
   public:
     using Object::Object;
-    std::mutex mutex;
+    FutexLock mutex;
     LocalAttributes attributes;
     bool eventsEverEnabled = false;  // VI_ATTR_MAX_QUEUE_LENGTH is read-only from then on
 };

@@ -170,13 +170,13 @@ void Session::noteReplyEnded() {
 ViStatus Session::write(std::string_view bytes, ViUInt32& written) {
     written = 0;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<OperationLock> io(ioLock_);
+    std::lock_guard<FutexLock> io(ioLock_);
     return writeHeld(bytes, written, true);
 }
 
 ViStatus Session::asOneOperation(const std::function<ViStatus()>& body) {
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<OperationLock> io(ioLock_);
+    std::lock_guard<FutexLock> io(ioLock_);
     return body();
 }
 
@@ -205,7 +205,7 @@ ViStatus Session::read(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secr
     got = 0;
     secret = false;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<OperationLock> io(ioLock_);
+    std::lock_guard<FutexLock> io(ioLock_);
     return readHeld(buffer, count, got, secret, abort);
 }
 
@@ -250,7 +250,7 @@ ViStatus Session::readHeld(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& 
 
 ViStatus Session::readStatusByte(ViUInt16& status) {
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<OperationLock> io(ioLock_);
+    std::lock_guard<FutexLock> io(ioLock_);
     Lock lock(mutex);
     auto deadline = deadlineAfter(attributes.timeout);
     lock.unlock();
@@ -272,7 +272,7 @@ ViStatus Session::clear() {
 
 ViStatus Session::assertTrigger(ViUInt16 protocol) {
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<OperationLock> io(ioLock_);
+    std::lock_guard<FutexLock> io(ioLock_);
     Lock lock(mutex);
     ViInt16 line = attributes.triggerId;
     auto deadline = deadlineAfter(attributes.timeout);
@@ -291,7 +291,7 @@ ViStatus Session::vxiCommandQuery(ViUInt16 mode, ViUInt32 command, ViUInt32& res
     const bool send = mode != VI_VXI_RESP16;
     if (send && command > 0xFFFF) return VI_ERROR_INV_PARAMETER;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<OperationLock> io(ioLock_);
+    std::lock_guard<FutexLock> io(ioLock_);
     Lock lock(mutex);
     auto deadline = deadlineAfter(attributes.timeout);
     lock.unlock();
@@ -362,7 +362,7 @@ ViStatus Session::moveIn(Path path, ViUInt16 space, ViBusAddress offset, unsigne
     lock.unlock();
     if (ViStatus s = checkRegisters(space, offset, width, count, step, false); s < 0) return s;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<OperationLock> io(ioLock_);
+    std::lock_guard<FutexLock> io(ioLock_);
     for (ViBusSize i = 0; i < count; ++i) {
         ViUInt64 v = 0;
         if (ViStatus s = readRegister(step ? offset + i * width : offset, width, little, v); s < 0)
@@ -382,7 +382,7 @@ ViStatus Session::moveOut(Path path, ViUInt16 space, ViBusAddress offset, unsign
     lock.unlock();
     if (ViStatus s = checkRegisters(space, offset, width, count, step, true); s < 0) return s;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<OperationLock> io(ioLock_);
+    std::lock_guard<FutexLock> io(ioLock_);
     for (ViBusSize i = 0; i < count; ++i) {
         ViBusAddress at = step ? offset + i * width : offset;
         if (ViStatus s = writeRegister(at, width, little, get(i)); s < 0) return s;
@@ -504,7 +504,7 @@ ViStatus Session::scanLocked(Lock& lock, const char* format, VaArgs& args, std::
 
 ViStatus Session::printf(const char* format, VaArgs& args, std::string* tap) {
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<OperationLock> io(ioLock_);
+    std::lock_guard<FutexLock> io(ioLock_);
     Lock lock(mutex);
     return printLocked(lock, format, args, tap);
 }
@@ -512,7 +512,7 @@ ViStatus Session::printf(const char* format, VaArgs& args, std::string* tap) {
 ViStatus Session::scanf(const char* format, VaArgs& args, std::string* tap, bool& secret) {
     secret = false;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<OperationLock> io(ioLock_);
+    std::lock_guard<FutexLock> io(ioLock_);
     Lock lock(mutex);
     return scanLocked(lock, format, args, tap, secret);
 }
@@ -521,7 +521,7 @@ ViStatus Session::queryf(const char* writeFormat, const char* readFormat, VaArgs
                          std::string* writeTap, std::string* readTap, bool& secret) {
     secret = false;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<OperationLock> io(ioLock_);
+    std::lock_guard<FutexLock> io(ioLock_);
     Lock lock(mutex);
     readBuffer_.clear();
     if (ViStatus s = printLocked(lock, writeFormat, args, writeTap); s < 0) return s;
@@ -532,7 +532,7 @@ ViStatus Session::queryf(const char* writeFormat, const char* readFormat, VaArgs
 ViStatus Session::bufferedWrite(std::string_view bytes, ViUInt32& written) {
     written = 0;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<OperationLock> io(ioLock_);
+    std::lock_guard<FutexLock> io(ioLock_);
     Lock lock(mutex);
     Output out(*this, lock, nullptr);
     ViStatus s = out.put(bytes);
@@ -565,7 +565,7 @@ ViStatus Session::flush(ViUInt16 mask) {
     bool io = mask & (VI_READ_BUF | VI_WRITE_BUF);
     if (io)
         if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<OperationLock> ioLock(ioLock_);
+    std::lock_guard<FutexLock> ioLock(ioLock_);
     Lock lock(mutex);
     if (mask & VI_WRITE_BUF_DISCARD) writeBuffer_.clear();
     if (mask & VI_WRITE_BUF)
@@ -582,7 +582,7 @@ ViStatus Session::setBuffer(ViUInt16 mask, ViUInt32 size) {
     if (mask == 0 || (mask & ~kKnown)) return VI_ERROR_INV_MASK;
     if (size > kMaxBufferSize) return VI_ERROR_ALLOC;
     if (size == 0 && (mask & (VI_READ_BUF | VI_WRITE_BUF))) return VI_ERROR_INV_SIZE;
-    std::lock_guard<OperationLock> io(ioLock_);
+    std::lock_guard<FutexLock> io(ioLock_);
     Lock lock(mutex);
     if (mask & VI_WRITE_BUF) {
         if (ViStatus s = sendWriteBuffer(lock, false); s < 0) return s;

@@ -15,7 +15,7 @@
 #include "async_jobs.h"
 #include "format.h"
 #include "objects.h"
-#include "operation_lock.h"
+#include "futex_lock.h"
 #include "read_buffer.h"
 #include "resource.h"
 #include "session_events.h"
@@ -115,7 +115,7 @@ class Session final : public SessionBase, public ServiceRequestListener {
   private:
     class Input;
     class Output;
-    using Lock = std::unique_lock<std::mutex>;
+    using Lock = std::unique_lock<FutexLock>;
 
     ViStatus checkAccess() {
         return resource_->lock().allows(handle()) ? VI_SUCCESS : VI_ERROR_RSRC_LOCKED;
@@ -137,7 +137,7 @@ class Session final : public SessionBase, public ServiceRequestListener {
 
     std::shared_ptr<Resource> resource_;
     std::unique_ptr<Transport> transport_;
-    OperationLock ioLock_;  // held for a whole I/O operation; taken before `mutex`
+    FutexLock ioLock_;  // held for a whole I/O operation; taken before `mutex`
     ReadBuffer readBuffer_;
     std::string writeBuffer_;
     std::string sending_;  // the write buffer's bytes while they are being sent

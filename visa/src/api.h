@@ -18,14 +18,13 @@ template <class T>
 using Ref = HandleTable::Ref<T>;
 
 inline ViStatus lookupSession(ViObject vi, Ref<Session>& out) {
-    return HandleTable::instance().get(vi, ObjectKind::Session, out);
+    return HandleTable::get(vi, ObjectKind::Session, out);
 }
 
 // For the resource manager's operations: a lock that another resource-manager session holds
 // keeps them out (VI_ERROR_RSRC_LOCKED), as it keeps a locked instrument's operations out.
 inline ViStatus lookupResourceManager(ViObject vi, Ref<ResourceManager>& out) {
-    if (ViStatus s = HandleTable::instance().get(vi, ObjectKind::ResourceManager, out); s < 0)
-        return s;
+    if (ViStatus s = HandleTable::get(vi, ObjectKind::ResourceManager, out); s < 0) return s;
     return ResourceManager::resourceLock().allows(vi) ? VI_SUCCESS : VI_ERROR_RSRC_LOCKED;
 }
 
@@ -33,8 +32,7 @@ inline ViStatus lookupResourceManager(ViObject vi, Ref<ResourceManager>& out) {
 // VI_ERROR_INV_OBJECT for an unknown handle.
 inline ViStatus unsupported(const char* operation, ViObject vi) {
     TraceCall trace(operation, vi);
-    return trace.finish(HandleTable::instance().find(vi) ? VI_ERROR_NSUP_OPER
-                                                         : VI_ERROR_INV_OBJECT);
+    return trace.finish(HandleTable::find(vi) ? VI_ERROR_NSUP_OPER : VI_ERROR_INV_OBJECT);
 }
 
 // Runs `body`, turning an exception into a status.

@@ -59,7 +59,7 @@ ViStatus _VI_FUNC viTerminate(ViObject vi, ViUInt16 degree, ViJobId jobId) {
     TraceCall trace("viTerminate", vi);
     trace.number("degree", degree).number("job", jobId);
     return traced(trace, [&]() -> ViStatus {
-        auto object = HandleTable::instance().find(vi);
+        auto object = HandleTable::find(vi);
         if (!object) return VI_ERROR_INV_OBJECT;
         if (degree != VI_NULL) return VI_ERROR_INV_DEGREE;
         // Only instrument sessions run jobs.

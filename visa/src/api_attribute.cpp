@@ -9,7 +9,7 @@ namespace {
 // Runs `body` on the attribute context of the object behind `vi`, under the object's lock.
 template <class Body>
 ViStatus withAttributes(ViObject vi, Body&& body) {
-    auto object = HandleTable::instance().find(vi);
+    auto object = HandleTable::find(vi);
     if (!object) return VI_ERROR_INV_OBJECT;
     switch (object->kind()) {
         case ObjectKind::ResourceManager: {

@@ -17,8 +17,7 @@ ViStatus withEvents(TraceCall& trace, ViObject vi, Body&& body) noexcept {
         if (s >= 0) return body(session->events(), static_cast<SessionBase&>(*session));
         if (s != VI_ERROR_NSUP_OPER) return s;
         Ref<ResourceManager> rm;
-        if (ViStatus r = HandleTable::instance().get(vi, ObjectKind::ResourceManager, rm); r < 0)
-            return r;
+        if (ViStatus r = HandleTable::get(vi, ObjectKind::ResourceManager, rm); r < 0) return r;
         return body(rm->events(), static_cast<SessionBase&>(*rm));
     });
 }

@@ -11,7 +11,7 @@ namespace {
 // for a resource-manager session; other objects have no lock.
 template <class OnSession, class OnManager>
 ViStatus withLockable(ViObject vi, OnSession&& onSession, OnManager&& onManager) {
-    auto object = HandleTable::instance().find(vi);
+    auto object = HandleTable::find(vi);
     if (!object) return VI_ERROR_INV_OBJECT;
     switch (object->kind()) {
         case ObjectKind::Session: return onSession(static_cast<Session&>(*object));

@@ -73,8 +73,7 @@ ViStatus _VI_FUNC viFindNext(ViFindList vi, ViChar desc[]) {
     TraceCall trace("viFindNext", vi);
     return traced(trace, [&]() -> ViStatus {
         Ref<FindList> list;
-        if (ViStatus s = HandleTable::instance().get(vi, ObjectKind::FindList, list); s < 0)
-            return s;
+        if (ViStatus s = HandleTable::get(vi, ObjectKind::FindList, list); s < 0) return s;
         if (!desc) return VI_ERROR_USER_BUF;
         std::string name;
         if (!list->next(name)) {

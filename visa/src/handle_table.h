@@ -88,7 +88,7 @@ class HandleTable {
 
     // Throws std::bad_alloc when every slot is taken.
     ViObject insert(std::shared_ptr<Object> object, ViObject owner);
-    Ref<Object> find(ViObject handle) const {
+    static Ref<Object> find(ViObject handle) {
         const std::uint32_t index = handle & kIndexMask;
         Slot* chunk = chunks_[index / kChunkSize].load(std::memory_order_acquire);
         if (!chunk) return {};
@@ -106,7 +106,7 @@ class HandleTable {
     // Looks up an object of one kind: VI_ERROR_INV_OBJECT for an unknown handle,
     // VI_ERROR_NSUP_OPER for an object of another kind.
     template <class T>
-    ViStatus get(ViObject handle, ObjectKind kind, Ref<T>& out) const {
+    static ViStatus get(ViObject handle, ObjectKind kind, Ref<T>& out) {
         Ref<Object> object = find(handle);
         if (!object) return VI_ERROR_INV_OBJECT;
         if (object->kind() != kind) return VI_ERROR_NSUP_OPER;
@@ -150,7 +150,7 @@ class HandleTable {
     static constexpr std::size_t kReuseAfter = 1024;
 
     std::uint32_t takeSlot();  // under mutex_
-    Slot& slot(std::uint32_t index) const {
+    static Slot& slot(std::uint32_t index) {
         return chunks_[index / kChunkSize].load(std::memory_order_relaxed)[index % kChunkSize];
     }
     // The slot whose open object has this handle, or null; under mutex_, which every change of
@@ -159,8 +159,9 @@ class HandleTable {
     // Frees a closing slot once no hold is left; exactly one caller does it.
     void retireIfUnheld(Slot& slot);
 
+    // Static, so that a look-up needs no instance: the chunks are made under mutex_.
+    static inline constinit std::array<std::atomic<Slot*>, kChunks> chunks_{};
     std::mutex mutex_;
-    std::array<std::atomic<Slot*>, kChunks> chunks_{};
     std::uint32_t used_ = 0;           // slots ever handed out: 0 .. used_ - 1
     std::deque<std::uint32_t> freed_;  // retired slots, oldest first
     std::vector<std::uint32_t> live_;  // indices of the slots that hold an open object

@@ -117,7 +117,7 @@ struct SessionEvents::State : std::enable_shared_from_this<State> {
         ViEvent context =
             HandleTable::instance().insert(std::make_shared<EventObject>(d.event), d.vi);
         for (const Handler& h : handlers) {
-            if (!HandleTable::instance().find(d.vi)) break;
+            if (!HandleTable::find(d.vi)) break;
             if (h.function(d.vi, d.event.type, context, h.userHandle) == VI_SUCCESS_NCHAIN) break;
         }
         HandleTable::instance().close(context);

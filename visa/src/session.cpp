@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 
 namespace visa {
 namespace {
@@ -196,8 +195,56 @@ ViStatus Session::writeHeld(std::string_view bytes, ViUInt32& written, bool endA
     return s;
 }
 
-ViStatus Session::read(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret) {
-    return read(buffer, count, got, secret, nullptr);
+// The buffered part of a read is inline in both entries to it; only a refill from the device
+// leaves for readFromDevice.
+inline ViStatus Session::readLocked(Lock& lock, ViByte* buffer, ViUInt32 count, ViUInt32& got,
+                                    bool& secret, const std::atomic<bool>* abort) {
+    // A read ends at the first message end, so it holds bytes of one reply only.
+    secret = replyIsSecret();
+    const ReadEnds ends{attributes.suppressEnd == VI_FALSE, attributes.termCharEnabled != VI_FALSE,
+                        attributes.termChar};
+    ViStatus done = VI_SUCCESS;
+    if (takeBuffered(buffer, count, got, ends, done)) return done;
+    return readFromDevice(lock, buffer, count, got, ends, abort);
+}
+
+inline bool Session::takeBuffered(ViByte* buffer, ViUInt32 count, ViUInt32& got, ReadEnds ends,
+                                  ViStatus& done) {
+    while (got < count && !readBuffer_.empty()) {
+        auto c = static_cast<ViByte>(readBuffer_.peek());
+        bool end = readBuffer_.take();
+        buffer[got++] = c;
+        if (end && ends.end) {
+            noteReplyEnded();
+            done = VI_SUCCESS;
+            return true;
+        }
+        if (ends.termEnabled && c == ends.term) {
+            noteReplyEnded();
+            done = VI_SUCCESS_TERM_CHAR;
+            return true;
+        }
+    }
+    done = VI_SUCCESS_MAX_CNT;
+    return got == count;
+}
+
+ViStatus Session::readFromDevice(Lock& lock, ViByte* buffer, ViUInt32 count, ViUInt32& got,
+                                 ReadEnds ends, const std::atomic<bool>* abort) {
+    // The time-out runs from the first refill: bytes already buffered need no clock.
+    const auto deadline = deadlineAfter(attributes.timeout);
+    for (;;) {
+        // A job that may be ended waits in short steps, looking at its flag between them.
+        const auto step = abort ? std::min(deadline, Clock::now() + kAbortStep) : deadline;
+        // Ask for no more than the caller wants, so that nothing is taken from the device that
+        // this read does not deliver.
+        ViStatus s = fill(lock, std::min<std::size_t>(count - got, readBufferSize_), step);
+        if (abort && abort->load()) return VI_ERROR_ABORT;
+        if (s == VI_ERROR_TMO && step < deadline) continue;
+        if (s < 0) return s;
+        ViStatus done = VI_SUCCESS;
+        if (takeBuffered(buffer, count, got, ends, done)) return done;
+    }
 }
 
 ViStatus Session::read(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret,
@@ -206,7 +253,8 @@ ViStatus Session::read(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secr
     secret = false;
     if (ViStatus s = checkAccess(); s < 0) return s;
     std::lock_guard<FutexLock> io(ioLock_);
-    return readHeld(buffer, count, got, secret, abort);
+    Lock lock(mutex);
+    return readLocked(lock, buffer, count, got, secret, abort);
 }
 
 ViStatus Session::readHeld(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret,
@@ -214,38 +262,7 @@ ViStatus Session::readHeld(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& 
     got = 0;
     secret = false;
     Lock lock(mutex);
-    // A read ends at the first message end, so it holds bytes of one reply only.
-    secret = replyIsSecret();
-    const bool endEnds = attributes.suppressEnd == VI_FALSE;
-    const bool termEnabled = attributes.termCharEnabled != VI_FALSE;
-    const ViByte term = attributes.termChar;
-    // The time-out runs from the first refill: bytes already buffered need no clock.
-    std::optional<Clock::time_point> deadline;
-    for (;;) {
-        while (got < count && !readBuffer_.empty()) {
-            auto c = static_cast<ViByte>(readBuffer_.peek());
-            bool end = readBuffer_.take();
-            buffer[got++] = c;
-            if (end && endEnds) {
-                noteReplyEnded();
-                return VI_SUCCESS;
-            }
-            if (termEnabled && c == term) {
-                noteReplyEnded();
-                return VI_SUCCESS_TERM_CHAR;
-            }
-        }
-        if (got == count) return VI_SUCCESS_MAX_CNT;
-        // Ask for no more than the caller wants, so that nothing is taken from the device that
-        // this read does not deliver.
-        if (!deadline) deadline = deadlineAfter(attributes.timeout);
-        // A job that may be ended waits in short steps, looking at its flag between them.
-        const auto step = abort ? std::min(*deadline, Clock::now() + kAbortStep) : *deadline;
-        ViStatus s = fill(lock, std::min<std::size_t>(count - got, readBufferSize_), step);
-        if (abort && abort->load()) return VI_ERROR_ABORT;
-        if (s == VI_ERROR_TMO && step < *deadline) continue;
-        if (s < 0) return s;
-    }
+    return readLocked(lock, buffer, count, got, secret, abort);
 }
 
 ViStatus Session::readStatusByte(ViUInt16& status) {
@@ -309,8 +326,8 @@ ViStatus Session::vxiCommandQuery(ViUInt16 mode, ViUInt32 command, ViUInt32& res
 
 // --- Register access ------------------------------------------------------------------------
 
-ViStatus Session::checkRegisters(ViUInt16 space, ViBusAddress offset, unsigned width,
-                                 ViBusSize count, bool step, bool writing) const {
+inline ViStatus Session::checkRegisters(ViUInt16 space, ViBusAddress offset, unsigned width,
+                                        ViBusSize count, bool step, bool writing) const {
     if (!resource_->name().isVxi()) return VI_ERROR_NSUP_OPER;
     if (space != VI_A16_SPACE) return VI_ERROR_INV_SPACE;
     // The registers take 16-bit words; a byte write would need a D08 cycle they do not decode.
@@ -322,7 +339,8 @@ ViStatus Session::checkRegisters(ViUInt16 space, ViBusAddress offset, unsigned w
     return VI_SUCCESS;
 }
 
-ViStatus Session::readRegister(ViBusAddress offset, unsigned width, bool little, ViUInt64& value) {
+inline ViStatus Session::readRegister(ViBusAddress offset, unsigned width, bool little,
+                                      ViUInt64& value) {
     auto at = static_cast<std::uint32_t>(offset & ~ViBusAddress(1));
     std::uint16_t word = 0;
     if (ViStatus s = transport_->readRegister16(at, word); s < 0) return s;
@@ -340,7 +358,8 @@ ViStatus Session::readRegister(ViBusAddress offset, unsigned width, bool little,
     return VI_SUCCESS;
 }
 
-ViStatus Session::writeRegister(ViBusAddress offset, unsigned width, bool little, ViUInt64 value) {
+inline ViStatus Session::writeRegister(ViBusAddress offset, unsigned width, bool little,
+                                       ViUInt64 value) {
     auto at = static_cast<std::uint32_t>(offset);
     if (width == 2) {
         auto w = static_cast<ViUInt16>(value);
@@ -353,8 +372,9 @@ ViStatus Session::writeRegister(ViBusAddress offset, unsigned width, bool little
     return transport_->writeRegister16(at + 2, static_cast<std::uint16_t>(v & 0xFFFF));
 }
 
-ViStatus Session::moveIn(Path path, ViUInt16 space, ViBusAddress offset, unsigned width,
-                         ViBusSize count, const ElementIn& put) {
+template <class Put>
+ViStatus Session::moveElementsIn(Path path, ViUInt16 space, ViBusAddress offset, unsigned width,
+                                 ViBusSize count, Put&& put) {
     Lock lock(mutex);
     const bool little = (path == Path::Window ? attributes.windowByteOrder
                                               : attributes.sourceByteOrder) == VI_LITTLE_ENDIAN;
@@ -372,8 +392,9 @@ ViStatus Session::moveIn(Path path, ViUInt16 space, ViBusAddress offset, unsigne
     return VI_SUCCESS;
 }
 
-ViStatus Session::moveOut(Path path, ViUInt16 space, ViBusAddress offset, unsigned width,
-                          ViBusSize count, const ElementOut& get) {
+template <class Get>
+ViStatus Session::moveElementsOut(Path path, ViUInt16 space, ViBusAddress offset, unsigned width,
+                                  ViBusSize count, Get&& get) {
     Lock lock(mutex);
     const bool little =
         (path == Path::Window ? attributes.windowByteOrder : attributes.destinationByteOrder) ==
@@ -390,15 +411,25 @@ ViStatus Session::moveOut(Path path, ViUInt16 space, ViBusAddress offset, unsign
     return VI_SUCCESS;
 }
 
+ViStatus Session::moveIn(Path path, ViUInt16 space, ViBusAddress offset, unsigned width,
+                         ViBusSize count, const ElementIn& put) {
+    return moveElementsIn(path, space, offset, width, count, put);
+}
+
+ViStatus Session::moveOut(Path path, ViUInt16 space, ViBusAddress offset, unsigned width,
+                          ViBusSize count, const ElementOut& get) {
+    return moveElementsOut(path, space, offset, width, count, get);
+}
+
 ViStatus Session::in(ViUInt16 space, ViBusAddress offset, unsigned width, ViUInt64& value) {
     value = 0;
-    return moveIn(Path::Source, space, offset, width, 1,
-                  [&value](ViBusSize, ViUInt64 v) { value = v; });
+    return moveElementsIn(Path::Source, space, offset, width, 1,
+                          [&value](ViBusSize, ViUInt64 v) { value = v; });
 }
 
 ViStatus Session::out(ViUInt16 space, ViBusAddress offset, unsigned width, ViUInt64 value) {
-    return moveOut(Path::Destination, space, offset, width, 1,
-                   [value](ViBusSize) { return value; });
+    return moveElementsOut(Path::Destination, space, offset, width, 1,
+                           [value](ViBusSize) { return value; });
 }
 
 ViStatus Session::mapWindow(ViUInt16 space, ViBusAddress offset, ViBusSize size, ViAddr& address) {
@@ -443,16 +474,16 @@ bool Session::peek(ViAddr address, unsigned width, ViUInt64& value) {
     ViUInt16 space = 0;
     ViBusAddress offset = 0;
     if (!windowOffset(address, width, space, offset)) return false;
-    return moveIn(Path::Window, space, offset, width, 1,
-                  [&value](ViBusSize, ViUInt64 v) { value = v; }) >= 0;
+    return moveElementsIn(Path::Window, space, offset, width, 1,
+                          [&value](ViBusSize, ViUInt64 v) { value = v; }) >= 0;
 }
 
 bool Session::poke(ViAddr address, unsigned width, ViUInt64 value) {
     ViUInt16 space = 0;
     ViBusAddress offset = 0;
     if (!windowOffset(address, width, space, offset)) return false;
-    return moveOut(Path::Window, space, offset, width, 1, [value](ViBusSize) { return value; }) >=
-           0;
+    return moveElementsOut(Path::Window, space, offset, width, 1,
+                           [value](ViBusSize) { return value; }) >= 0;
 }
 
 // --- Formatted I/O -------------------------------------------------------------------------

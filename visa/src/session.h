@@ -41,10 +41,9 @@ class Session final : public SessionBase, public ServiceRequestListener {
     // whether the bytes read may belong to the reply to a query for the calibration security
     // code (kept track of while the trace is on, so that the trace can mask them).
     ViStatus write(std::string_view bytes, ViUInt32& written);
-    ViStatus read(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret);
-    // The same for an asynchronous job, which ends with VI_ERROR_ABORT soon after `abort` is set.
+    // For an asynchronous job, `abort` ends the read with VI_ERROR_ABORT soon after it is set.
     ViStatus read(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret,
-                  const std::atomic<bool>* abort);
+                  const std::atomic<bool>* abort = nullptr);
     // An operation made of several reads or writes (a file transfer) runs `body` through
     // asOneOperation, and `body` calls writeHeld and readHeld: no other thread's I/O on the
     // session comes between them. A held write with `endAllowed` false sends no END, whatever
@@ -124,7 +123,27 @@ class Session final : public SessionBase, public ServiceRequestListener {
                             bool step, bool writing) const;
     ViStatus readRegister(ViBusAddress offset, unsigned width, bool little, ViUInt64& value);
     ViStatus writeRegister(ViBusAddress offset, unsigned width, bool little, ViUInt64 value);
+    // moveIn and moveOut over any element functor: the one-element forms (in, out, peek, poke)
+    // make theirs inline, without a std::function between.
+    template <class Put>
+    ViStatus moveElementsIn(Path path, ViUInt16 space, ViBusAddress offset, unsigned width,
+                            ViBusSize count, Put&& put);
+    template <class Get>
+    ViStatus moveElementsOut(Path path, ViUInt16 space, ViBusAddress offset, unsigned width,
+                             ViBusSize count, Get&& get);
     bool windowOffset(ViAddr address, unsigned width, ViUInt16& space, ViBusAddress& offset);
+    // What ends a read besides its count: END unless suppressed, the termination character
+    // when enabled.
+    struct ReadEnds {
+        bool end;
+        bool termEnabled;
+        ViByte term;
+    };
+    ViStatus readLocked(Lock& lock, ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret,
+                        const std::atomic<bool>* abort);
+    bool takeBuffered(ViByte* buffer, ViUInt32 count, ViUInt32& got, ReadEnds ends, ViStatus& done);
+    ViStatus readFromDevice(Lock& lock, ViByte* buffer, ViUInt32 count, ViUInt32& got,
+                            ReadEnds ends, const std::atomic<bool>* abort);
     ViStatus fill(Lock& lock, std::size_t max, Clock::time_point deadline);
     ViStatus sendWriteBuffer(Lock& lock, bool end);
     ViStatus scanLocked(Lock& lock, const char* format, VaArgs& args, std::string* tap,

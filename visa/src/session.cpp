@@ -11,8 +11,6 @@
 namespace visa {
 namespace {
 
-// The A16 register block of a VXI device: 64 bytes from its logical-address base.
-constexpr ViBusAddress kA16BlockSize = 0x40;
 // How often an asynchronous read looks whether it was ended.
 constexpr auto kAbortStep = std::chrono::milliseconds(20);
 // Bounds of viSetBuf.
@@ -28,11 +26,6 @@ std::string& sendScratch() {
     thread_local std::string s;
     s.clear();
     return s;
-}
-
-ViUInt16 swap16(ViUInt16 v) { return static_cast<ViUInt16>((v << 8) | (v >> 8)); }
-ViUInt32 swap32(ViUInt32 v) {
-    return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
 }
 
 // The events each kind of resource has: every session reports the end of its asynchronous
@@ -195,40 +188,6 @@ ViStatus Session::writeHeld(std::string_view bytes, ViUInt32& written, bool endA
     return s;
 }
 
-// The buffered part of a read is inline in both entries to it; only a refill from the device
-// leaves for readFromDevice.
-inline ViStatus Session::readLocked(Lock& lock, ViByte* buffer, ViUInt32 count, ViUInt32& got,
-                                    bool& secret, const std::atomic<bool>* abort) {
-    // A read ends at the first message end, so it holds bytes of one reply only.
-    secret = replyIsSecret();
-    const ReadEnds ends{attributes.suppressEnd == VI_FALSE, attributes.termCharEnabled != VI_FALSE,
-                        attributes.termChar};
-    ViStatus done = VI_SUCCESS;
-    if (takeBuffered(buffer, count, got, ends, done)) return done;
-    return readFromDevice(lock, buffer, count, got, ends, abort);
-}
-
-inline bool Session::takeBuffered(ViByte* buffer, ViUInt32 count, ViUInt32& got, ReadEnds ends,
-                                  ViStatus& done) {
-    while (got < count && !readBuffer_.empty()) {
-        auto c = static_cast<ViByte>(readBuffer_.peek());
-        bool end = readBuffer_.take();
-        buffer[got++] = c;
-        if (end && ends.end) {
-            noteReplyEnded();
-            done = VI_SUCCESS;
-            return true;
-        }
-        if (ends.termEnabled && c == ends.term) {
-            noteReplyEnded();
-            done = VI_SUCCESS_TERM_CHAR;
-            return true;
-        }
-    }
-    done = VI_SUCCESS_MAX_CNT;
-    return got == count;
-}
-
 ViStatus Session::readFromDevice(Lock& lock, ViByte* buffer, ViUInt32 count, ViUInt32& got,
                                  ReadEnds ends, const std::atomic<bool>* abort) {
     // The time-out runs from the first refill: bytes already buffered need no clock.
@@ -245,16 +204,6 @@ ViStatus Session::readFromDevice(Lock& lock, ViByte* buffer, ViUInt32 count, ViU
         ViStatus done = VI_SUCCESS;
         if (takeBuffered(buffer, count, got, ends, done)) return done;
     }
-}
-
-ViStatus Session::read(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret,
-                       const std::atomic<bool>* abort) {
-    got = 0;
-    secret = false;
-    if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<FutexLock> io(ioLock_);
-    Lock lock(mutex);
-    return readLocked(lock, buffer, count, got, secret, abort);
 }
 
 ViStatus Session::readHeld(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret,
@@ -326,38 +275,6 @@ ViStatus Session::vxiCommandQuery(ViUInt16 mode, ViUInt32 command, ViUInt32& res
 
 // --- Register access ------------------------------------------------------------------------
 
-inline ViStatus Session::checkRegisters(ViUInt16 space, ViBusAddress offset, unsigned width,
-                                        ViBusSize count, bool step, bool writing) const {
-    if (!resource_->name().isVxi()) return VI_ERROR_NSUP_OPER;
-    if (space != VI_A16_SPACE) return VI_ERROR_INV_SPACE;
-    // The registers take 16-bit words; a byte write would need a D08 cycle they do not decode.
-    if (width == 8 || (writing && width == 1)) return VI_ERROR_NSUP_WIDTH;
-    if (width > 1 && offset % width != 0) return VI_ERROR_NSUP_ALIGN_OFFSET;
-    if (offset >= kA16BlockSize || kA16BlockSize - offset < width) return VI_ERROR_INV_OFFSET;
-    // A block that would run past the register block moves nothing.
-    if (step && count > 0 && (kA16BlockSize - offset) / width < count) return VI_ERROR_INV_LENGTH;
-    return VI_SUCCESS;
-}
-
-inline ViStatus Session::readRegister(ViBusAddress offset, unsigned width, bool little,
-                                      ViUInt64& value) {
-    auto at = static_cast<std::uint32_t>(offset & ~ViBusAddress(1));
-    std::uint16_t word = 0;
-    if (ViStatus s = transport_->readRegister16(at, word); s < 0) return s;
-    if (width == 1) {
-        // The bus is big-endian: the even address holds the high byte.
-        value = (offset & 1) ? (word & 0xFFu) : (word >> 8);
-    } else if (width == 2) {
-        value = little ? swap16(word) : word;
-    } else {
-        std::uint16_t low = 0;
-        if (ViStatus s = transport_->readRegister16(at + 2, low); s < 0) return s;
-        ViUInt32 v = (ViUInt32(word) << 16) | low;
-        value = little ? swap32(v) : v;
-    }
-    return VI_SUCCESS;
-}
-
 inline ViStatus Session::writeRegister(ViBusAddress offset, unsigned width, bool little,
                                        ViUInt64 value) {
     auto at = static_cast<std::uint32_t>(offset);
@@ -370,26 +287,6 @@ inline ViStatus Session::writeRegister(ViBusAddress offset, unsigned width, bool
     if (ViStatus s = transport_->writeRegister16(at, static_cast<std::uint16_t>(v >> 16)); s < 0)
         return s;
     return transport_->writeRegister16(at + 2, static_cast<std::uint16_t>(v & 0xFFFF));
-}
-
-template <class Put>
-ViStatus Session::moveElementsIn(Path path, ViUInt16 space, ViBusAddress offset, unsigned width,
-                                 ViBusSize count, Put&& put) {
-    Lock lock(mutex);
-    const bool little = (path == Path::Window ? attributes.windowByteOrder
-                                              : attributes.sourceByteOrder) == VI_LITTLE_ENDIAN;
-    const bool step = path != Path::Source || attributes.sourceIncrement != 0;
-    lock.unlock();
-    if (ViStatus s = checkRegisters(space, offset, width, count, step, false); s < 0) return s;
-    if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<FutexLock> io(ioLock_);
-    for (ViBusSize i = 0; i < count; ++i) {
-        ViUInt64 v = 0;
-        if (ViStatus s = readRegister(step ? offset + i * width : offset, width, little, v); s < 0)
-            return s;
-        put(i, v);
-    }
-    return VI_SUCCESS;
 }
 
 template <class Get>
@@ -419,12 +316,6 @@ ViStatus Session::moveIn(Path path, ViUInt16 space, ViBusAddress offset, unsigne
 ViStatus Session::moveOut(Path path, ViUInt16 space, ViBusAddress offset, unsigned width,
                           ViBusSize count, const ElementOut& get) {
     return moveElementsOut(path, space, offset, width, count, get);
-}
-
-ViStatus Session::in(ViUInt16 space, ViBusAddress offset, unsigned width, ViUInt64& value) {
-    value = 0;
-    return moveElementsIn(Path::Source, space, offset, width, 1,
-                          [&value](ViBusSize, ViUInt64 v) { value = v; });
 }
 
 ViStatus Session::out(ViUInt16 space, ViBusAddress offset, unsigned width, ViUInt64 value) {

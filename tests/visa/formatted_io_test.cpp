@@ -5,6 +5,8 @@
 #include "visa_test_support.h"
 
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -119,6 +121,63 @@ TEST_F(FormattedIoTest, ReadingListLoopRefusesANullTargetAfterTakingTheNumber) {
         ASSERT_EQ(viScanf(vi, "%lg%c", &value, &sep), VI_SUCCESS);
         EXPECT_EQ(value, 3.0);
         EXPECT_EQ(sep, '\n');
+    }
+}
+
+// A reading whose text std::from_chars would take otherwise than the NRf the scan takes, or
+// whose number from_chars cannot finish inside what is buffered: buffered whole, one byte per
+// device read, cut after five bytes, and as a string, each gives what the scan gives.
+TEST_F(FormattedIoTest, ReadingsTakeTheSameNumberWhereverTheyAreCut) {
+    const std::string ones(130, '1');
+    struct Case {
+        const char* name;
+        std::string reply;
+        ViStatus status;
+        double value;  // the reading, when the status is a success
+        char separator;
+    };
+    const Case cases[] = {
+        {"infinity is no number", "inf,1\n", VI_ERROR_INV_FMT, 0, 0},
+        {"nor is nan", "-nan,1\n", VI_ERROR_INV_FMT, 0, 0},
+        {"two signs are none", "+-5,1\n", VI_ERROR_INV_FMT, 0, 0},
+        {"a point alone is none", ".,1\n", VI_ERROR_INV_FMT, 0, 0},
+        {"a hexadecimal real stops at its x", "0x1p3,\n", VI_SUCCESS, 0, 'x'},
+        {"leading blanks and sign", " \t +2.5e-3,\n", VI_SUCCESS, 0.0025, ','},
+        {"point first", "-.5,\n", VI_SUCCESS, -0.5, ','},
+        {"point last before the exponent", "1.e5,\n", VI_SUCCESS, 1e5, ','},
+        {"an exponent mark without digits is taken", "1e+,\n", VI_SUCCESS, 1, ','},
+        {"too large is infinite", "1e400,\n", VI_SUCCESS, HUGE_VAL, ','},
+        {"too large and negative", "-10000e305,\n", VI_SUCCESS, -HUGE_VAL, ','},
+        {"too small is zero of its sign", "-0.001e-400,\n", VI_SUCCESS, -0.0, ','},
+        {"an integer beyond 64 bits", "123456789012345678901234,\n", VI_SUCCESS,
+         1.2345678901234568e23, ','},
+        {"the longest token", ones + ",\n", VI_SUCCESS,
+         std::strtod(ones.substr(0, 128).c_str(), nullptr), '1'},
+    };
+    for (const Case& c : cases) {
+        for (ViUInt32 bufferSize : {4096u, 1u, 5u, 0u}) {
+            SCOPED_TRACE(std::string(c.name) + ", " +
+                         (bufferSize ? std::to_string(bufferSize) + " bytes a read" : "viSScanf"));
+            double value = -1;
+            char separator = 0;
+            ViStatus s = VI_SUCCESS;
+            if (bufferSize == 0) {
+                s = viSScanf(vi, reinterpret_cast<ViConstBuf>(c.reply.c_str()), "%lg%c", &value,
+                             &separator);
+            } else {
+                ASSERT_EQ(viSetBuf(vi, VI_READ_BUF, bufferSize), VI_SUCCESS);
+                dev->queueReply(c.reply);
+                s = viScanf(vi, "%lg%c", &value, &separator);
+                // The rest of the reply, buffered or not, goes before the next case.
+                ASSERT_EQ(viClear(vi), VI_SUCCESS);
+                ASSERT_EQ(dev->pendingReplies(), 0u);
+            }
+            ASSERT_EQ(s, c.status);
+            if (s != VI_SUCCESS) continue;
+            EXPECT_EQ(value, c.value);
+            EXPECT_EQ(std::signbit(value), std::signbit(c.value));
+            EXPECT_EQ(separator, c.separator);
+        }
     }
 }
 

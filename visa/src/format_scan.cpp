@@ -6,11 +6,13 @@
 #include "format_directive.h"
 #include "text_util.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstring>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -93,15 +95,72 @@ class ElementSink {
     std::size_t partial_ = 0;
 };
 
+// What a real too large or too small for a double becomes, as strtod makes it: infinity or zero,
+// of its sign. from_chars leaves its target alone then, so the token tells which: by the place of
+// its first significant digit plus its exponent.
+double outOfRange(std::string_view token) {
+    std::size_t i = token[0] == '+' || token[0] == '-' ? 1 : 0;
+    long long place = 0;  // 1 for a units digit, 0 for tenths, -1 for hundredths
+    bool significant = false;
+    for (; i < token.size() && isDigit(token[i]); ++i) {
+        significant = significant || token[i] != '0';
+        if (significant) ++place;
+    }
+    if (i < token.size() && token[i] == '.')
+        for (++i; i < token.size() && isDigit(token[i]); ++i) {
+            if (significant) continue;
+            significant = token[i] != '0';
+            if (!significant) --place;
+        }
+    long long exponent = 0;
+    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+        ++i;
+        const bool negative = i < token.size() && token[i] == '-';
+        if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+        for (; i < token.size() && isDigit(token[i]); ++i)
+            exponent = std::min(exponent * 10 + (token[i] - '0'), 1LL << 40);
+        if (negative) exponent = -exponent;
+    }
+    return std::copysign(place + exponent > 0 ? HUGE_VAL : 0.0, token[0] == '-' ? -1.0 : 1.0);
+}
+
+// A decimal token as a real; false when it holds none. from_chars takes a '-' but no '+'.
+bool toReal(std::string_view token, double& value) {
+    const char* first = token.data() + (token[0] == '+' ? 1 : 0);
+    const auto [ptr, ec] = std::from_chars(first, token.data() + token.size(), value);
+    if (ptr == first) return false;
+    if (ec == std::errc::result_out_of_range) value = outOfRange(token);
+    return true;
+}
+
+// The end of the number at `p`, converted into `value` by std::from_chars where it lies, when
+// that is the number the general scan takes: a sign at most and then a digit or a point (so
+// neither "inf" nor "nan" nor "+-1", which from_chars would read), no exponent mark after it
+// ("1e" and "1e+" are taken whole), and an end before `end` and within the longest token. Null
+// otherwise, for the general scan to decide.
+const char* realInPlace(const char* p, const char* end, double& value) {
+    if (end - p > static_cast<std::ptrdiff_t>(kMaxNumberLength)) end = p + kMaxNumberLength + 1;
+    const char* digits = p < end && (*p == '+' || *p == '-') ? p + 1 : p;
+    if (digits == end || !(isDigit(*digits) || *digits == '.')) return nullptr;
+    const char* first = *p == '+' ? digits : p;
+    const auto [next, ec] = std::from_chars(first, end, value);
+    if (next == first || next == end || *next == 'e' || *next == 'E') return nullptr;
+    if (ec == std::errc::result_out_of_range) value = outOfRange({p, next});
+    return next;
+}
+
+// A reading list's own form, "%lg%c" and its kin: one real into a double, then the one
+// character after it.
+bool isRealThenChar(const char* f) {
+    return f[0] == '%' && f[1] == 'l' && f[3] == '%' && f[4] == 'c' && f[5] == '\0' &&
+           isRealConversion(f[2]);
+}
+
 class Scanner {
   public:
     Scanner(ScanInput& in, VaArgs& args) : in_(in), args_(args) {}
 
     ViStatus run(const char* f, bool& mismatch) {
-        if (isRealThenChar(f) && realThenChar()) {
-            mismatch = mismatch_;
-            return status_;
-        }
         while (*f && !end_ && status_ == VI_SUCCESS) {
             char c = *f;
             if (isWhite(c)) {
@@ -243,17 +302,21 @@ class Scanner {
     // common case of a reply of many numbers. False, with nothing taken, when the number may go
     // on beyond them or beyond `limit`, or when no digit starts it; readNumber then takes it byte
     // by byte, and the bytes it takes and the value it finds are the same.
-    bool decimalInPlace(std::size_t limit, Number& n) {
-        const std::size_t length = decimalLength(in_.plainBytes(), limit, n);
+    bool decimalInPlace(std::size_t limit, bool realTarget, Number& n) {
+        const std::size_t length = decimalLength(in_.plainBytes(), limit, realTarget, n);
         if (length == 0) return false;
         skip(length);
         consumed_ = true;
         return true;
     }
 
-    // The length of the decimal number that starts `run` and ends inside it, converted into `n`;
-    // 0 when there is none or it may go on beyond `run` or beyond `limit`.
-    static std::size_t decimalLength(std::string_view run, std::size_t limit, Number& n) {
+    // The length of the decimal number that starts `run` and ends inside it, converted into `n`
+    // (as a real for a real target, whatever its form); 0 when there is none or it may go on
+    // beyond `run` or beyond `limit`.
+    static std::size_t decimalLength(std::string_view run, std::size_t limit, bool realTarget,
+                                     Number& n) {
+        // A byte beyond the limit is enough to see that the number goes on.
+        if (limit < run.size()) run = run.substr(0, limit + 1);
         std::size_t i = 0;
         const auto sign = [&] {
             if (i < run.size() && (run[i] == '+' || run[i] == '-')) ++i;
@@ -281,11 +344,8 @@ class Scanner {
             digits();
         }
         if (i >= run.size() || i > limit) return 0;
-        if (real) {
-            const char* first = run.data() + (run[0] == '+' ? 1 : 0);
-            auto [ptr, ec] = std::from_chars(first, run.data() + i, n.real);
-            if (ptr == first) return 0;
-            if (ec == std::errc::result_out_of_range) n.real = outOfRange(n.real);
+        if (real || realTarget) {
+            if (!toReal(run.substr(0, i), n.real)) return 0;
             n.isReal = true;
         } else {
             // Digits alone always convert; beyond 64 bits they saturate.
@@ -294,47 +354,15 @@ class Scanner {
         return i;
     }
 
-    // A reading list's own form, "%lg%c" and its kin: one real into a double, then the one
-    // character after it. When the number and that character lie in the plain bytes, both are
-    // taken in one step; the bytes taken, the values stored and the status are those of the
-    // general scan, which serves every other case (false, with nothing taken but white space).
-    static bool isRealThenChar(const char* f) {
-        return f[0] == '%' && f[1] == 'l' && isRealConversion(f[2]) && f[3] == '%' && f[4] == 'c' &&
-               f[5] == '\0';
-    }
-    bool realThenChar() {
-        const std::string_view run = in_.plainBytes();
-        std::size_t white = 0;
-        while (white < run.size() && isWhite(run[white])) ++white;
-        Number n;
-        const std::size_t length = decimalLength(run.substr(white), kMaxNumberLength, n);
-        if (length == 0) {
-            if (white > 0) in_.skipPlain(white);
-            return false;
-        }
-        in_.skipPlain(white + length);
-        consumed_ = true;
-        store<double>(n);
-        if (status_ != VI_SUCCESS) return true;
-        if (char* c = argument<char>()) {
-            *c = run[white + length];
-            in_.skipPlain(1);
-        }
-        return true;
-    }
-
-    // What a real too large or too small for a double becomes.
-    static double outOfRange(double value) {
-        return std::isinf(value) || std::fabs(value) > 1 ? std::copysign(HUGE_VAL, value) : 0.0;
-    }
-
     // Reads one number token; false on no number (a mismatch) or an input failure.
     bool readNumber(const Directive& spec, Number& n) {
         if (!skipWhite()) return false;
         std::size_t limit =
             spec.width > 0 ? static_cast<std::size_t>(spec.width) : kMaxNumberLength;
         const char conversion = spec.conversion;
-        if (conversion != 'x' && conversion != 'X' && conversion != 'o' && decimalInPlace(limit, n))
+        const bool realTarget = isRealConversion(conversion);
+        if (conversion != 'x' && conversion != 'X' && conversion != 'o' &&
+            decimalInPlace(limit, realTarget, n))
             return true;
         Token token;
         int base = 10;
@@ -382,15 +410,9 @@ class Scanner {
             accept(token, limit, isSign);
             acceptRun(token, limit, isDigit);
         }
-        if (!real) return integerToken(mantissa, 10, negative, n);
-        // from_chars takes a '-' but no '+'.
-        const char* first = token.data() + (token[0] == '+' ? 1 : 0);
-        double value = 0;
-        auto [ptr, ec] = std::from_chars(first, token.data() + token.size(), value);
-        if (ptr == first) return failField();
-        if (ec == std::errc::result_out_of_range) value = outOfRange(value);
+        if (!real && !realTarget) return integerToken(mantissa, 10, negative, n);
+        if (!toReal(token, n.real)) return failField();
         n.isReal = true;
-        n.real = value;
         return true;
     }
 
@@ -710,9 +732,38 @@ class Scanner {
 
 }  // namespace
 
+bool scanPlain(std::string_view plain, const char* format, VaArgs& args, ViStatus& status,
+               std::size_t& taken) {
+    if (!format || !isRealThenChar(format)) return false;
+    const char* p = plain.data();
+    const char* const end = p + plain.size();
+    while (p < end && isWhite(*p)) ++p;
+    double value = 0;
+    const char* next = realInPlace(p, end, value);
+    if (!next) return false;
+    // A null target ends the scan where the general scan ends it: after the number.
+    status = VI_ERROR_USER_BUF;
+    taken = static_cast<std::size_t>(next - plain.data());
+    double* reading = va_arg(args.list, double*);
+    if (!reading) return true;
+    *reading = value;
+    char* after = va_arg(args.list, char*);
+    if (!after) return true;
+    *after = *next;
+    ++taken;
+    status = VI_SUCCESS;
+    return true;
+}
+
 ViStatus scanFormatted(ScanInput& in, const char* format, VaArgs& args, bool& dataMismatch) {
     dataMismatch = false;
     if (!format) return VI_ERROR_USER_BUF;
+    ViStatus status = VI_SUCCESS;
+    std::size_t taken = 0;
+    if (scanPlain(in.plainBytes(), format, args, status, taken)) {
+        in.skipPlain(taken);
+        return status;
+    }
     Scanner scanner(in, args);
     return scanner.run(format, dataMismatch);
 }

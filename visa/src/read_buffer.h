@@ -47,24 +47,16 @@ class ReadBuffer {
         return end_ && pos_ == data_.size();
     }
 
-    // Adds a chunk from the device. The storage is reused, so steady traffic allocates nothing.
-    void append(std::string_view chunk, bool end) {
-        if (empty()) {
-            data_.clear();
-            pos_ = 0;
-        }
-        data_.append(chunk);
-        end_ = end;
-        termKnown_ = false;
-    }
-
-    // Adds a chunk from the device by taking over its storage when nothing is buffered, which
-    // then gives `chunk` this buffer's old storage to reuse: a long reply is copied once, from
-    // the device into the chunk, and not again.
+    // Adds a chunk from the device. When nothing is buffered the buffer takes over the chunk's
+    // storage and gives the chunk its own to reuse, so a long reply is copied once, by the device
+    // into the chunk, and steady traffic allocates nothing.
     void adopt(std::string& chunk, bool end) {
-        if (!empty()) return append(chunk, end);
-        data_.swap(chunk);
-        pos_ = 0;
+        if (empty()) {
+            data_.swap(chunk);
+            pos_ = 0;
+        } else {
+            data_.append(chunk);
+        }
         end_ = end;
         termKnown_ = false;
     }

@@ -160,7 +160,7 @@ ViStatus Session::fill(Lock& lock, std::size_t max, Clock::time_point deadline) 
     // A device clear while the read waited: its bytes belong to a message that was cleared.
     if (generation != clearGeneration_) return VI_ERROR_ABORT;
     if (chunk.empty()) return VI_ERROR_TMO;
-    readBuffer_.append(chunk, end);
+    readBuffer_.adopt(chunk, end);
     return VI_SUCCESS;
 }
 

@@ -4,10 +4,13 @@
 // side with its END rules.
 #include "visa_test_support.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -178,6 +181,46 @@ TEST_F(FormattedIoTest, ReadingsTakeTheSameNumberWhereverTheyAreCut) {
             EXPECT_EQ(std::signbit(value), std::signbit(c.value));
             EXPECT_EQ(separator, c.separator);
         }
+    }
+}
+
+// Readings in the forms instruments write, and numbers just beyond what a double holds exactly
+// (more digits, larger powers, 2^53 + 1), convert to the double std::from_chars gives, bit for bit.
+TEST_F(FormattedIoTest, ReadingsConvertToTheNearestDouble) {
+    std::mt19937_64 random(4160);
+    std::vector<std::string> texts = {"9007199254740993",
+                                      "9007199254740992e-22",
+                                      "1e22",
+                                      "1e23",
+                                      "9007199254740993e1",
+                                      "-0.0",
+                                      "0e300",
+                                      "1234567890123456789",
+                                      "12345678901234567890",
+                                      "4.9e-324",
+                                      "1.7976931348623157e308"};
+    const char* const forms[] = {"%+.*E", "%.*e", "%.*f", "%.*g"};
+    char text[64];
+    for (int i = 0; i < 20000; ++i) {
+        const double value = std::ldexp(static_cast<double>(random() >> 11), -53) *
+                             std::pow(10.0, static_cast<int>(random() % 60) - 30);
+        std::snprintf(text, sizeof text, forms[i % 4], static_cast<int>(random() % 20),
+                      (random() & 1) ? -value : value);
+        texts.push_back(text);
+    }
+    for (const std::string& t : texts) {
+        SCOPED_TRACE(t);
+        double expected = 0;
+        const char* first = t.data() + (t[0] == '+' ? 1 : 0);
+        ASSERT_EQ(std::from_chars(first, t.data() + t.size(), expected).ec, std::errc());
+        const std::string reply = "  " + t + ",\n";
+        double value = 0;
+        char separator = 0;
+        ASSERT_EQ(
+            viSScanf(vi, reinterpret_cast<ViConstBuf>(reply.c_str()), "%lg%c", &value, &separator),
+            VI_SUCCESS);
+        ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << value << " " << expected;
+        ASSERT_EQ(separator, ',');
     }
 }
 

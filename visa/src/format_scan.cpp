@@ -7,7 +7,9 @@
 #include "text_util.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -133,15 +135,90 @@ bool toReal(std::string_view token, double& value) {
     return true;
 }
 
-// The end of the number at `p`, converted into `value` by std::from_chars where it lies, when
-// that is the number the general scan takes: a sign at most and then a digit or a point (so
-// neither "inf" nor "nan" nor "+-1", which from_chars would read), no exponent mark after it
+// The powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxExactPower = 22;
+
+// The value of the decimal digit `c`; above 9 when `c` is no digit.
+constexpr unsigned digitValue(char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; }
+
+// The eight bytes at `p` as the value of eight decimal digits, all in one word; false when one
+// of them is no digit. The bit tricks are those of the fast float parsers (fast_float, simdjson).
+bool eightDigits(const char* p, std::uint64_t& value) {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if ((((word + 0x4646464646464646) | (word - 0x3030303030303030)) & 0x8080808080808080) != 0)
+        return false;
+    word -= 0x3030303030303030;
+    word = word * 10 + (word >> 8);  // pairs of digits in every other byte
+    constexpr std::uint64_t kPairs = 0x000000FF000000FF;
+    value = ((word & kPairs) * (100 + (1000000ULL << 32)) +
+             ((word >> 16) & kPairs) * (1 + (10000ULL << 32))) >>
+            32;
+    return true;
+}
+
+// A decimal number of the kind instruments send, converted where a double can hold both of its
+// parts exactly: at most 19 digits making at most 2^53, times or divided by a power of ten up to
+// 10^22. The one operation then rounds once, correctly, and the value is the one from_chars
+// finds. The end of the number, or null (nothing converted) for any other: more digits, a larger
+// power, an exponent mark without digits, or no digit at all.
+const char* exactShortReal(const char* p, const char* end, double& value) {
+    // Where intermediate results carry more precision than a double, one operation is not one
+    // rounding.
+    if constexpr (FLT_EVAL_METHOD != 0) return nullptr;
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    std::uint64_t mantissa = 0;
+    const auto takeDigits = [&] {
+        const char* first = p;
+        for (std::uint64_t eight; end - p >= 8 && eightDigits(p, eight); p += 8)
+            mantissa = mantissa * 100000000 + eight;
+        for (unsigned digit; p < end && (digit = digitValue(*p)) <= 9; ++p)
+            mantissa = mantissa * 10 + digit;
+        return p - first;
+    };
+    std::ptrdiff_t digits = takeDigits();
+    std::ptrdiff_t power = 0;
+    if (p < end && *p == '.') {
+        ++p;
+        power = -takeDigits();
+        digits -= power;
+    }
+    if (digits == 0 || digits > 19 || mantissa > (std::uint64_t{1} << 53)) return nullptr;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool negativeExponent = p < end && *p == '-';
+        if (p < end && (*p == '+' || *p == '-')) ++p;
+        std::ptrdiff_t exponent = 0;
+        const char* first = p;
+        for (unsigned digit;
+             p < end && (digit = digitValue(*p)) <= 9 && exponent <= 2 * kMaxExactPower; ++p)
+            exponent = exponent * 10 + digit;
+        if (p == first || (p < end && isDigit(*p))) return nullptr;
+        power += negativeExponent ? -exponent : exponent;
+    }
+    if (power < -kMaxExactPower || power > kMaxExactPower) return nullptr;
+    const double magnitude = power < 0 ? static_cast<double>(mantissa) / kExactPowersOfTen[-power]
+                                       : static_cast<double>(mantissa) * kExactPowersOfTen[power];
+    value = negative ? -magnitude : magnitude;
+    return p;
+}
+
+// The end of the number at `p`, converted into `value` where it lies (exactly as above, or by
+// std::from_chars), when that is the number the general scan takes: a sign at most and then a digit
+// or a point (so neither "inf" nor "nan" nor "+-1", which from_chars would read), no exponent mark
+// after it
 // ("1e" and "1e+" are taken whole), and an end before `end` and within the longest token. Null
 // otherwise, for the general scan to decide.
 const char* realInPlace(const char* p, const char* end, double& value) {
     if (end - p > static_cast<std::ptrdiff_t>(kMaxNumberLength)) end = p + kMaxNumberLength + 1;
     const char* digits = p < end && (*p == '+' || *p == '-') ? p + 1 : p;
     if (digits == end || !(isDigit(*digits) || *digits == '.')) return nullptr;
+    if (const char* next = exactShortReal(p, end, value)) return next == end ? nullptr : next;
     const char* first = *p == '+' ? digits : p;
     const auto [next, ec] = std::from_chars(first, end, value);
     if (next == first || next == end || *next == 'e' || *next == 'E') return nullptr;

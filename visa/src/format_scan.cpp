@@ -161,22 +161,23 @@ bool eightDigits(const char* p, std::uint64_t& value) {
     return true;
 }
 
-// A decimal number of the kind instruments send, converted where a double can hold both of its
-// parts exactly: at most 19 digits making at most 2^53, times or divided by a power of ten up to
-// 10^22. The one operation then rounds once, correctly, and the value is the one from_chars
-// finds. The end of the number, or null (nothing converted) for any other: more digits, a larger
-// power, an exponent mark without digits, or no digit at all.
-const char* exactShortReal(const char* p, const char* end, double& value) {
+// The unsigned decimal number at `p` (a digit or a point first), of the kind instruments send,
+// converted where a double holds both of its parts exactly: at most 19 digits making at most
+// 2^53, times or divided by a power of ten up to 10^22. The one operation then rounds once,
+// correctly, and the magnitude is the one from_chars finds. The end of the number, or null
+// (nothing converted) for any other: more digits, a larger power, an exponent of more than three
+// digits or of none, or no digit at all.
+const char* exactShortReal(const char* p, const char* end, double& magnitude) {
     // Where intermediate results carry more precision than a double, one operation is not one
     // rounding.
     if constexpr (FLT_EVAL_METHOD != 0) return nullptr;
-    const bool negative = p < end && *p == '-';
-    if (p < end && (*p == '+' || *p == '-')) ++p;
     std::uint64_t mantissa = 0;
     const auto takeDigits = [&] {
         const char* first = p;
-        for (std::uint64_t eight; end - p >= 8 && eightDigits(p, eight); p += 8)
-            mantissa = mantissa * 100000000 + eight;
+        // Eight at a time only where a run of them may start: most integer parts are one digit.
+        if (end - p >= 8 && isDigit(p[1]))
+            for (std::uint64_t eight; end - p >= 8 && eightDigits(p, eight); p += 8)
+                mantissa = mantissa * 100000000 + eight;
         for (unsigned digit; p < end && (digit = digitValue(*p)) <= 9; ++p)
             mantissa = mantissa * 10 + digit;
         return p - first;
@@ -193,18 +194,18 @@ const char* exactShortReal(const char* p, const char* end, double& value) {
         ++p;
         const bool negativeExponent = p < end && *p == '-';
         if (p < end && (*p == '+' || *p == '-')) ++p;
-        std::ptrdiff_t exponent = 0;
         const char* first = p;
-        for (unsigned digit;
-             p < end && (digit = digitValue(*p)) <= 9 && exponent <= 2 * kMaxExactPower; ++p)
+        std::ptrdiff_t exponent = 0;
+        for (unsigned digit; p < end && (digit = digitValue(*p)) <= 9; ++p) {
+            if (p - first == 3) return nullptr;
             exponent = exponent * 10 + digit;
-        if (p == first || (p < end && isDigit(*p))) return nullptr;
+        }
+        if (p == first) return nullptr;
         power += negativeExponent ? -exponent : exponent;
     }
     if (power < -kMaxExactPower || power > kMaxExactPower) return nullptr;
-    const double magnitude = power < 0 ? static_cast<double>(mantissa) / kExactPowersOfTen[-power]
-                                       : static_cast<double>(mantissa) * kExactPowersOfTen[power];
-    value = negative ? -magnitude : magnitude;
+    magnitude = power < 0 ? static_cast<double>(mantissa) / kExactPowersOfTen[-power]
+                          : static_cast<double>(mantissa) * kExactPowersOfTen[power];
     return p;
 }
 
@@ -218,7 +219,11 @@ const char* realInPlace(const char* p, const char* end, double& value) {
     if (end - p > static_cast<std::ptrdiff_t>(kMaxNumberLength)) end = p + kMaxNumberLength + 1;
     const char* digits = p < end && (*p == '+' || *p == '-') ? p + 1 : p;
     if (digits == end || !(isDigit(*digits) || *digits == '.')) return nullptr;
-    if (const char* next = exactShortReal(p, end, value)) return next == end ? nullptr : next;
+    double magnitude = 0;
+    if (const char* next = exactShortReal(digits, end, magnitude)) {
+        value = *p == '-' ? -magnitude : magnitude;
+        return next == end ? nullptr : next;
+    }
     const char* first = *p == '+' ? digits : p;
     const auto [next, ec] = std::from_chars(first, end, value);
     if (next == first || next == end || *next == 'e' || *next == 'E') return nullptr;

@@ -4,8 +4,13 @@
 // side with its END rules.
 #include "visa_test_support.h"
 
+#include <charconv>
 #include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -119,6 +124,109 @@ TEST_F(FormattedIoTest, ReadingListLoopRefusesANullTargetAfterTakingTheNumber) {
         ASSERT_EQ(viScanf(vi, "%lg%c", &value, &sep), VI_SUCCESS);
         EXPECT_EQ(value, 3.0);
         EXPECT_EQ(sep, '\n');
+    }
+}
+
+// A reading whose text std::from_chars would take otherwise than the NRf the scan takes, or
+// whose number from_chars cannot finish inside what is buffered: buffered whole, one byte per
+// device read, cut after five bytes, and as a string, each gives what the scan gives.
+TEST_F(FormattedIoTest, ReadingsTakeTheSameNumberWhereverTheyAreCut) {
+    const std::string ones(130, '1');
+    struct Case {
+        const char* name;
+        std::string reply;
+        ViStatus status;
+        double value;  // the reading, when the status is a success
+        char separator;
+    };
+    const Case cases[] = {
+        {"infinity is no number", "inf,1\n", VI_ERROR_INV_FMT, 0, 0},
+        {"nor is nan", "-nan,1\n", VI_ERROR_INV_FMT, 0, 0},
+        {"two signs are none", "+-5,1\n", VI_ERROR_INV_FMT, 0, 0},
+        {"a point alone is none", ".,1\n", VI_ERROR_INV_FMT, 0, 0},
+        {"a hexadecimal real stops at its x", "0x1p3,\n", VI_SUCCESS, 0, 'x'},
+        {"leading blanks and sign", " \t +2.5e-3,\n", VI_SUCCESS, 0.0025, ','},
+        {"point first", "-.5,\n", VI_SUCCESS, -0.5, ','},
+        {"point last before the exponent", "1.e5,\n", VI_SUCCESS, 1e5, ','},
+        {"an exponent mark without digits is taken", "1e+,\n", VI_SUCCESS, 1, ','},
+        {"too large is infinite", "1e400,\n", VI_SUCCESS, HUGE_VAL, ','},
+        {"too large and negative", "-10000e305,\n", VI_SUCCESS, -HUGE_VAL, ','},
+        {"too small is zero of its sign", "-0.001e-400,\n", VI_SUCCESS, -0.0, ','},
+        {"an integer beyond 64 bits", "123456789012345678901234,\n", VI_SUCCESS,
+         1.2345678901234568e23, ','},
+        {"the longest token", ones + ",\n", VI_SUCCESS,
+         std::strtod(ones.substr(0, 128).c_str(), nullptr), '1'},
+    };
+    for (const Case& c : cases) {
+        for (ViUInt32 bufferSize : {4096u, 1u, 5u, 0u}) {
+            SCOPED_TRACE(std::string(c.name) + ", " +
+                         (bufferSize ? std::to_string(bufferSize) + " bytes a read" : "viSScanf"));
+            double value = -1;
+            char separator = 0;
+            ViStatus s = VI_SUCCESS;
+            if (bufferSize == 0) {
+                s = viSScanf(vi, reinterpret_cast<ViConstBuf>(c.reply.c_str()), "%lg%c", &value,
+                             &separator);
+            } else {
+                ASSERT_EQ(viSetBuf(vi, VI_READ_BUF, bufferSize), VI_SUCCESS);
+                dev->queueReply(c.reply);
+                s = viScanf(vi, "%lg%c", &value, &separator);
+                // The rest of the reply, buffered or not, goes before the next case.
+                ASSERT_EQ(viClear(vi), VI_SUCCESS);
+                ASSERT_EQ(dev->pendingReplies(), 0u);
+            }
+            ASSERT_EQ(s, c.status);
+            if (s != VI_SUCCESS) continue;
+            EXPECT_EQ(value, c.value);
+            EXPECT_EQ(std::signbit(value), std::signbit(c.value));
+            EXPECT_EQ(separator, c.separator);
+        }
+    }
+}
+
+// Readings in the forms instruments write, and numbers just beyond what a double holds exactly
+// (more digits, larger powers, 2^53 + 1), convert to the double std::from_chars gives, bit for bit.
+TEST_F(FormattedIoTest, ReadingsConvertToTheNearestDouble) {
+    std::mt19937_64 random(4160);
+    std::vector<std::string> texts = {"9007199254740993",
+                                      "9007199254740992e-22",
+                                      "1e22",
+                                      "1e23",
+                                      "9007199254740993e1",
+                                      "-0.0",
+                                      "0e300",
+                                      "1234567890123456789",
+                                      "12345678901234567890",
+                                      "4.9e-324",
+                                      "1.7976931348623157e308",
+                                      "1e-005",
+                                      "2.5E+0001",
+                                      "12345678.87654321",
+                                      ".12345678",
+                                      "5.",
+                                      "-00000000000000012.5"};
+    const char* const forms[] = {"%+.*E", "%.*e", "%.*f", "%.*g"};
+    char text[64];
+    for (int i = 0; i < 20000; ++i) {
+        const double value = std::ldexp(static_cast<double>(random() >> 11), -53) *
+                             std::pow(10.0, static_cast<int>(random() % 60) - 30);
+        std::snprintf(text, sizeof text, forms[i % 4], static_cast<int>(random() % 20),
+                      (random() & 1) ? -value : value);
+        texts.push_back(text);
+    }
+    for (const std::string& t : texts) {
+        SCOPED_TRACE(t);
+        double expected = 0;
+        const char* first = t.data() + (t[0] == '+' ? 1 : 0);
+        ASSERT_EQ(std::from_chars(first, t.data() + t.size(), expected).ec, std::errc());
+        const std::string reply = "  " + t + ",\n";
+        double value = 0;
+        char separator = 0;
+        ASSERT_EQ(
+            viSScanf(vi, reinterpret_cast<ViConstBuf>(reply.c_str()), "%lg%c", &value, &separator),
+            VI_SUCCESS);
+        ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << value << " " << expected;
+        ASSERT_EQ(separator, ',');
     }
 }
 

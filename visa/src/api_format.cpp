@@ -6,6 +6,7 @@
 
 #include <rx/secret_mask.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -43,10 +44,12 @@ ViStatus scanFrom(const char* operation, ViSession vi, const char* format, va_li
     TraceCall trace(operation, vi);
     traceFormat(trace, "format", format);
     return withSession(trace, vi, [&](Session& session) {
-        std::string tap;
         bool secret = false;
         ArgsCopy copy(list);
-        ViStatus s = session.scanf(format, copy.args, trace.active() ? &tap : nullptr, secret);
+        // The bytes read are gathered only for a trace: a reading list makes this call per reading.
+        if (!trace.active()) return session.scanf(format, copy.args, nullptr, secret);
+        std::string tap;
+        ViStatus s = session.scanf(format, copy.args, &tap, secret);
         trace.read(tap, secret);
         return s;
     });
@@ -81,23 +84,31 @@ class StringOutput final : public PrintOutput {
     std::string text;
 };
 
-// viSScanf's source: a NUL-terminated string that is one whole message.
+// viSScanf's source: a NUL-terminated string that is one whole message, plain up to its last
+// byte.
 class StringInput final : public ScanInput {
   public:
-    explicit StringInput(const char* text) : text_(text), size_(std::strlen(text)) {}
+    explicit StringInput(const char* text) : text_(text), size_(std::strlen(text)) { offerPlain(); }
     ViStatus peek(char& c) override {
+        settle();
         if (pos_ >= size_) return kInputExhausted;
         c = text_[pos_];
         return VI_SUCCESS;
     }
-    bool advance() override { return ++pos_ == size_; }
-    std::string_view plainBytes() override {
-        return pos_ + 1 < size_ ? std::string_view(text_ + pos_, size_ - 1 - pos_)
-                                : std::string_view();
+    bool advance() override {
+        settle();
+        ++pos_;
+        offerPlain();
+        return pos_ == size_;
     }
-    void skipPlain(std::size_t count) override { pos_ += count; }
 
   private:
+    void settle() { pos_ = static_cast<std::size_t>(plainNext() - text_); }
+    void offerPlain() {
+        const std::size_t last = size_ > 0 ? size_ - 1 : 0;
+        setPlain(text_ + pos_, text_ + std::max(pos_, last));
+    }
+
     const char* text_;
     std::size_t size_;
     std::size_t pos_ = 0;

@@ -28,6 +28,7 @@
 #include <visa.h>
 
 #include <cstdarg>
+#include <cstddef>
 #include <string_view>
 
 namespace visa {
@@ -49,13 +50,31 @@ class ScanInput {
     // Consumes the byte peek gave; true when it ends the message (it carried END, or it is the
     // termination character and that is enabled).
     virtual bool advance() = 0;
+
     // Bytes that are buffered already and that the scanner may take in one step: from the next
     // byte on, none of them ending the message. May be empty at any time (nothing buffered, the
     // next byte ends the message, or the input offers no such view); peek and advance then serve.
     // A number or white space is taken from it without a call per byte.
-    virtual std::string_view plainBytes() { return {}; }
-    // Consumes the first `count` bytes of what plainBytes() last gave.
-    virtual void skipPlain(std::size_t count) { (void)count; }
+    std::string_view plainBytes() const {
+        return {plainNext_, static_cast<std::size_t>(plainEnd_ - plainNext_)};
+    }
+    // Consumes the first `count` of the plain bytes.
+    void skipPlain(std::size_t count) { plainNext_ += count; }
+
+  protected:
+    // The input offers [begin, end) as plain bytes. An input that does sets them whenever its
+    // buffered bytes change (before a scan, after peek and advance), and settles the plain bytes
+    // the scanner consumed (up to plainNext()) before it looks at its buffer again; skipPlain
+    // itself costs a step of a pointer.
+    void setPlain(const char* begin, const char* end) {
+        plainNext_ = begin;
+        plainEnd_ = end;
+    }
+    const char* plainNext() const { return plainNext_; }
+
+  private:
+    const char* plainNext_ = nullptr;
+    const char* plainEnd_ = nullptr;
 };
 
 class PrintOutput {
@@ -70,6 +89,14 @@ class PrintOutput {
 // VI_ERROR_USER_BUF for a null argument. `dataMismatch` tells a VI_ERROR_INV_FMT that came from
 // input not matching the format (no number where one was asked, a literal that differs).
 ViStatus scanFormatted(ScanInput& in, const char* format, VaArgs& args, bool& dataMismatch);
+
+// The scan of `format` over `plain`, bytes buffered already of which none ends the message, when
+// the scan can be done there whole without waiting or looking further: a reading list's
+// "%lg%c" with the number and the byte after it inside `plain`. True then, with the scan's
+// status (VI_SUCCESS or VI_ERROR_USER_BUF) and the count of bytes it took, which the caller
+// consumes; false, with nothing stored, when scanFormatted has to do it.
+bool scanPlain(std::string_view plain, const char* format, VaArgs& args, ViStatus& status,
+               std::size_t& taken);
 
 ViStatus printFormatted(PrintOutput& out, const char* format, VaArgs& args);
 

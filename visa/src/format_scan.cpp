@@ -6,11 +6,15 @@
 #include "format_directive.h"
 #include "text_util.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cfloat>
 #include <climits>
 #include <cmath>
-#include <cstring>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -93,15 +97,152 @@ class ElementSink {
     std::size_t partial_ = 0;
 };
 
+// What a real too large or too small for a double becomes, as strtod makes it: infinity or zero,
+// of its sign. from_chars leaves its target alone then, so the token tells which: by the place of
+// its first significant digit plus its exponent.
+double outOfRange(std::string_view token) {
+    std::size_t i = token[0] == '+' || token[0] == '-' ? 1 : 0;
+    long long place = 0;  // 1 for a units digit, 0 for tenths, -1 for hundredths
+    bool significant = false;
+    for (; i < token.size() && isDigit(token[i]); ++i) {
+        significant = significant || token[i] != '0';
+        if (significant) ++place;
+    }
+    if (i < token.size() && token[i] == '.')
+        for (++i; i < token.size() && isDigit(token[i]); ++i) {
+            if (significant) continue;
+            significant = token[i] != '0';
+            if (!significant) --place;
+        }
+    long long exponent = 0;
+    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+        ++i;
+        const bool negative = i < token.size() && token[i] == '-';
+        if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+        for (; i < token.size() && isDigit(token[i]); ++i)
+            exponent = std::min(exponent * 10 + (token[i] - '0'), 1LL << 40);
+        if (negative) exponent = -exponent;
+    }
+    return std::copysign(place + exponent > 0 ? HUGE_VAL : 0.0, token[0] == '-' ? -1.0 : 1.0);
+}
+
+// A decimal token as a real; false when it holds none. from_chars takes a '-' but no '+'.
+bool toReal(std::string_view token, double& value) {
+    const char* first = token.data() + (token[0] == '+' ? 1 : 0);
+    const auto [ptr, ec] = std::from_chars(first, token.data() + token.size(), value);
+    if (ptr == first) return false;
+    if (ec == std::errc::result_out_of_range) value = outOfRange(token);
+    return true;
+}
+
+// The powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxExactPower = 22;
+
+// The value of the decimal digit `c`; above 9 when `c` is no digit.
+constexpr unsigned digitValue(char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; }
+
+// The eight bytes at `p` as the value of eight decimal digits, all in one word; false when one
+// of them is no digit. The bit tricks are those of the fast float parsers (fast_float, simdjson).
+bool eightDigits(const char* p, std::uint64_t& value) {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if ((((word + 0x4646464646464646) | (word - 0x3030303030303030)) & 0x8080808080808080) != 0)
+        return false;
+    word -= 0x3030303030303030;
+    word = word * 10 + (word >> 8);  // pairs of digits in every other byte
+    constexpr std::uint64_t kPairs = 0x000000FF000000FF;
+    value = ((word & kPairs) * (100 + (1000000ULL << 32)) +
+             ((word >> 16) & kPairs) * (1 + (10000ULL << 32))) >>
+            32;
+    return true;
+}
+
+// The unsigned decimal number at `p` (a digit or a point first), of the kind instruments send,
+// converted where a double holds both of its parts exactly: at most 19 digits making at most
+// 2^53, times or divided by a power of ten up to 10^22. The one operation then rounds once,
+// correctly, and the magnitude is the one from_chars finds. The end of the number, or null
+// (nothing converted) for any other: more digits, a larger power, an exponent of more than three
+// digits or of none, or no digit at all.
+const char* exactShortReal(const char* p, const char* end, double& magnitude) {
+    // Where intermediate results carry more precision than a double, one operation is not one
+    // rounding.
+    if constexpr (FLT_EVAL_METHOD != 0) return nullptr;
+    std::uint64_t mantissa = 0;
+    const auto takeDigits = [&] {
+        const char* first = p;
+        // Eight at a time only where a run of them may start: most integer parts are one digit.
+        if (end - p >= 8 && isDigit(p[1]))
+            for (std::uint64_t eight; end - p >= 8 && eightDigits(p, eight); p += 8)
+                mantissa = mantissa * 100000000 + eight;
+        for (unsigned digit; p < end && (digit = digitValue(*p)) <= 9; ++p)
+            mantissa = mantissa * 10 + digit;
+        return p - first;
+    };
+    std::ptrdiff_t digits = takeDigits();
+    std::ptrdiff_t power = 0;
+    if (p < end && *p == '.') {
+        ++p;
+        power = -takeDigits();
+        digits -= power;
+    }
+    if (digits == 0 || digits > 19 || mantissa > (std::uint64_t{1} << 53)) return nullptr;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool negativeExponent = p < end && *p == '-';
+        if (p < end && (*p == '+' || *p == '-')) ++p;
+        const char* first = p;
+        std::ptrdiff_t exponent = 0;
+        for (unsigned digit; p < end && (digit = digitValue(*p)) <= 9; ++p) {
+            if (p - first == 3) return nullptr;
+            exponent = exponent * 10 + digit;
+        }
+        if (p == first) return nullptr;
+        power += negativeExponent ? -exponent : exponent;
+    }
+    if (power < -kMaxExactPower || power > kMaxExactPower) return nullptr;
+    magnitude = power < 0 ? static_cast<double>(mantissa) / kExactPowersOfTen[-power]
+                          : static_cast<double>(mantissa) * kExactPowersOfTen[power];
+    return p;
+}
+
+// The end of the number at `p`, converted into `value` where it lies (exactly as above, or by
+// std::from_chars), when that is the number the general scan takes: a sign at most and then a digit
+// or a point (so neither "inf" nor "nan" nor "+-1", which from_chars would read), no exponent mark
+// after it
+// ("1e" and "1e+" are taken whole), and an end before `end` and within the longest token. Null
+// otherwise, for the general scan to decide.
+const char* realInPlace(const char* p, const char* end, double& value) {
+    if (end - p > static_cast<std::ptrdiff_t>(kMaxNumberLength)) end = p + kMaxNumberLength + 1;
+    const char* digits = p < end && (*p == '+' || *p == '-') ? p + 1 : p;
+    if (digits == end || !(isDigit(*digits) || *digits == '.')) return nullptr;
+    double magnitude = 0;
+    if (const char* next = exactShortReal(digits, end, magnitude)) {
+        value = *p == '-' ? -magnitude : magnitude;
+        return next == end ? nullptr : next;
+    }
+    const char* first = *p == '+' ? digits : p;
+    const auto [next, ec] = std::from_chars(first, end, value);
+    if (next == first || next == end || *next == 'e' || *next == 'E') return nullptr;
+    if (ec == std::errc::result_out_of_range) value = outOfRange({p, next});
+    return next;
+}
+
+// A reading list's own form, "%lg%c" and its kin: one real into a double, then the one
+// character after it.
+bool isRealThenChar(const char* f) {
+    return f[0] == '%' && f[1] == 'l' && f[3] == '%' && f[4] == 'c' && f[5] == '\0' &&
+           isRealConversion(f[2]);
+}
+
 class Scanner {
   public:
     Scanner(ScanInput& in, VaArgs& args) : in_(in), args_(args) {}
 
     ViStatus run(const char* f, bool& mismatch) {
-        if (isRealThenChar(f) && realThenChar()) {
-            mismatch = mismatch_;
-            return status_;
-        }
         while (*f && !end_ && status_ == VI_SUCCESS) {
             char c = *f;
             if (isWhite(c)) {
@@ -243,17 +384,21 @@ class Scanner {
     // common case of a reply of many numbers. False, with nothing taken, when the number may go
     // on beyond them or beyond `limit`, or when no digit starts it; readNumber then takes it byte
     // by byte, and the bytes it takes and the value it finds are the same.
-    bool decimalInPlace(std::size_t limit, Number& n) {
-        const std::size_t length = decimalLength(in_.plainBytes(), limit, n);
+    bool decimalInPlace(std::size_t limit, bool realTarget, Number& n) {
+        const std::size_t length = decimalLength(in_.plainBytes(), limit, realTarget, n);
         if (length == 0) return false;
         skip(length);
         consumed_ = true;
         return true;
     }
 
-    // The length of the decimal number that starts `run` and ends inside it, converted into `n`;
-    // 0 when there is none or it may go on beyond `run` or beyond `limit`.
-    static std::size_t decimalLength(std::string_view run, std::size_t limit, Number& n) {
+    // The length of the decimal number that starts `run` and ends inside it, converted into `n`
+    // (as a real for a real target, whatever its form); 0 when there is none or it may go on
+    // beyond `run` or beyond `limit`.
+    static std::size_t decimalLength(std::string_view run, std::size_t limit, bool realTarget,
+                                     Number& n) {
+        // A byte beyond the limit is enough to see that the number goes on.
+        if (limit < run.size()) run = run.substr(0, limit + 1);
         std::size_t i = 0;
         const auto sign = [&] {
             if (i < run.size() && (run[i] == '+' || run[i] == '-')) ++i;
@@ -281,11 +426,8 @@ class Scanner {
             digits();
         }
         if (i >= run.size() || i > limit) return 0;
-        if (real) {
-            const char* first = run.data() + (run[0] == '+' ? 1 : 0);
-            auto [ptr, ec] = std::from_chars(first, run.data() + i, n.real);
-            if (ptr == first) return 0;
-            if (ec == std::errc::result_out_of_range) n.real = outOfRange(n.real);
+        if (real || realTarget) {
+            if (!toReal(run.substr(0, i), n.real)) return 0;
             n.isReal = true;
         } else {
             // Digits alone always convert; beyond 64 bits they saturate.
@@ -294,47 +436,15 @@ class Scanner {
         return i;
     }
 
-    // A reading list's own form, "%lg%c" and its kin: one real into a double, then the one
-    // character after it. When the number and that character lie in the plain bytes, both are
-    // taken in one step; the bytes taken, the values stored and the status are those of the
-    // general scan, which serves every other case (false, with nothing taken but white space).
-    static bool isRealThenChar(const char* f) {
-        return f[0] == '%' && f[1] == 'l' && isRealConversion(f[2]) && f[3] == '%' && f[4] == 'c' &&
-               f[5] == '\0';
-    }
-    bool realThenChar() {
-        const std::string_view run = in_.plainBytes();
-        std::size_t white = 0;
-        while (white < run.size() && isWhite(run[white])) ++white;
-        Number n;
-        const std::size_t length = decimalLength(run.substr(white), kMaxNumberLength, n);
-        if (length == 0) {
-            if (white > 0) in_.skipPlain(white);
-            return false;
-        }
-        in_.skipPlain(white + length);
-        consumed_ = true;
-        store<double>(n);
-        if (status_ != VI_SUCCESS) return true;
-        if (char* c = argument<char>()) {
-            *c = run[white + length];
-            in_.skipPlain(1);
-        }
-        return true;
-    }
-
-    // What a real too large or too small for a double becomes.
-    static double outOfRange(double value) {
-        return std::isinf(value) || std::fabs(value) > 1 ? std::copysign(HUGE_VAL, value) : 0.0;
-    }
-
     // Reads one number token; false on no number (a mismatch) or an input failure.
     bool readNumber(const Directive& spec, Number& n) {
         if (!skipWhite()) return false;
         std::size_t limit =
             spec.width > 0 ? static_cast<std::size_t>(spec.width) : kMaxNumberLength;
         const char conversion = spec.conversion;
-        if (conversion != 'x' && conversion != 'X' && conversion != 'o' && decimalInPlace(limit, n))
+        const bool realTarget = isRealConversion(conversion);
+        if (conversion != 'x' && conversion != 'X' && conversion != 'o' &&
+            decimalInPlace(limit, realTarget, n))
             return true;
         Token token;
         int base = 10;
@@ -382,15 +492,9 @@ class Scanner {
             accept(token, limit, isSign);
             acceptRun(token, limit, isDigit);
         }
-        if (!real) return integerToken(mantissa, 10, negative, n);
-        // from_chars takes a '-' but no '+'.
-        const char* first = token.data() + (token[0] == '+' ? 1 : 0);
-        double value = 0;
-        auto [ptr, ec] = std::from_chars(first, token.data() + token.size(), value);
-        if (ptr == first) return failField();
-        if (ec == std::errc::result_out_of_range) value = outOfRange(value);
+        if (!real && !realTarget) return integerToken(mantissa, 10, negative, n);
+        if (!toReal(token, n.real)) return failField();
         n.isReal = true;
-        n.real = value;
         return true;
     }
 
@@ -710,9 +814,38 @@ class Scanner {
 
 }  // namespace
 
+bool scanPlain(std::string_view plain, const char* format, VaArgs& args, ViStatus& status,
+               std::size_t& taken) {
+    if (!format || !isRealThenChar(format)) return false;
+    const char* p = plain.data();
+    const char* const end = p + plain.size();
+    while (p < end && isWhite(*p)) ++p;
+    double value = 0;
+    const char* next = realInPlace(p, end, value);
+    if (!next) return false;
+    // A null target ends the scan where the general scan ends it: after the number.
+    status = VI_ERROR_USER_BUF;
+    taken = static_cast<std::size_t>(next - plain.data());
+    double* reading = va_arg(args.list, double*);
+    if (!reading) return true;
+    *reading = value;
+    char* after = va_arg(args.list, char*);
+    if (!after) return true;
+    *after = *next;
+    ++taken;
+    status = VI_SUCCESS;
+    return true;
+}
+
 ViStatus scanFormatted(ScanInput& in, const char* format, VaArgs& args, bool& dataMismatch) {
     dataMismatch = false;
     if (!format) return VI_ERROR_USER_BUF;
+    ViStatus status = VI_SUCCESS;
+    std::size_t taken = 0;
+    if (scanPlain(in.plainBytes(), format, args, status, taken)) {
+        in.skipPlain(taken);
+        return status;
+    }
     Scanner scanner(in, args);
     return scanner.run(format, dataMismatch);
 }

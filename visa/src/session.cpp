@@ -37,11 +37,18 @@ std::vector<ViEventType> eventTypesOf(const ResourceName& name) {
     return types;
 }
 
+// The termination character as the read buffer takes it: -1 when it does not end a message.
+int terminationOf(const LocalAttributes& attributes) {
+    return attributes.termCharEnabled != VI_FALSE ? attributes.termChar : -1;
+}
+
 }  // namespace
 
 // The session's read buffer as the scanner's input; refills from the device when empty. The
 // time-out runs from the first refill: a scan of bytes already buffered waits for nothing and
-// need not read the clock.
+// need not read the clock. Its plain bytes are all that is buffered up to the byte that ends the
+// message; what the scanner takes of them is settled with the buffer before the buffer is looked
+// at again, and by the owner (settle) once the scan is over.
 class Session::Input final : public ScanInput {
   public:
     Input(Session& session, Lock& lock, ViUInt32 timeoutMs, std::string* tap)
@@ -49,17 +56,20 @@ class Session::Input final : public ScanInput {
           lock_(lock),
           timeoutMs_(timeoutMs),
           tap_(tap),
-          termEnabled_(session.attributes.termCharEnabled != VI_FALSE),
-          term_(static_cast<char>(session.attributes.termChar)),
-          endEnds_(session.attributes.suppressEnd == VI_FALSE) {}
+          term_(terminationOf(session.attributes)),
+          endEnds_(session.attributes.suppressEnd == VI_FALSE) {
+        offerPlain();
+    }
 
     ViStatus peek(char& c) override {
+        settle();
         if (s_.readBuffer_.empty()) {
             if (!deadlineSet_) {
                 deadline_ = deadlineAfter(timeoutMs_);
                 deadlineSet_ = true;
             }
             ViStatus st = s_.fill(lock_, s_.readBufferSize_, deadline_);
+            offerPlain();
             if (st < 0) return st;
         }
         c = s_.readBuffer_.peek();
@@ -67,33 +77,32 @@ class Session::Input final : public ScanInput {
     }
 
     bool advance() override {
+        settle();
         char c = s_.readBuffer_.peek();
         bool end = s_.readBuffer_.take();
         if (tap_) tap_->push_back(c);
-        if ((end && endEnds_) || (termEnabled_ && c == term_)) {
+        offerPlain();
+        if ((end && endEnds_) || (term_ >= 0 && c == static_cast<char>(term_))) {
             s_.noteReplyEnded();
             return true;
         }
         return false;
     }
 
-    std::string_view plainBytes() override {
-        // A short window: enough for any number, and the search for the termination character
-        // never runs through the rest of a long buffered reply for each of its numbers.
-        std::string_view run = s_.readBuffer_.pending().substr(0, kPlainWindow);
-        if (s_.readBuffer_.size() <= kPlainWindow && s_.readBuffer_.holdsEnd())
-            run.remove_suffix(1);
-        if (termEnabled_) run = run.substr(0, run.find(term_));
-        return run;
-    }
-
-    void skipPlain(std::size_t count) override {
-        if (tap_) tap_->append(s_.readBuffer_.pending().substr(0, count));
+    // Moves the read buffer past the plain bytes the scanner took.
+    void settle() {
+        const std::string_view pending = s_.readBuffer_.pending();
+        const auto count = static_cast<std::size_t>(plainNext() - pending.data());
+        if (count == 0) return;
+        if (tap_) tap_->append(pending.substr(0, count));
         s_.readBuffer_.skip(count);
     }
 
   private:
-    static constexpr std::size_t kPlainWindow = 64;
+    void offerPlain() {
+        const std::string_view run = s_.readBuffer_.unended(term_);
+        setPlain(run.data(), run.data() + run.size());
+    }
 
     Session& s_;
     Lock& lock_;
@@ -101,8 +110,7 @@ class Session::Input final : public ScanInput {
     Clock::time_point deadline_;
     bool deadlineSet_ = false;
     std::string* tap_;
-    bool termEnabled_;
-    char term_;
+    int term_;  // the termination character, -1 when it does not end a message
     bool endEnds_;
 };
 
@@ -144,7 +152,7 @@ ViStatus Session::fill(Lock& lock, std::size_t max, Clock::time_point deadline) 
     // A device clear while the read waited: its bytes belong to a message that was cleared.
     if (generation != clearGeneration_) return VI_ERROR_ABORT;
     if (chunk.empty()) return VI_ERROR_TMO;
-    readBuffer_.append(chunk, end);
+    readBuffer_.adopt(chunk, end);
     return VI_SUCCESS;
 }
 
@@ -406,9 +414,19 @@ ViStatus Session::printLocked(Lock& lock, const char* format, VaArgs& args, std:
 ViStatus Session::scanLocked(Lock& lock, const char* format, VaArgs& args, std::string* tap,
                              bool& secret) {
     secret = replyIsSecret();
+    // A reading of a list already buffered is scanned where it lies; it ends no reply.
+    ViStatus fast = VI_SUCCESS;
+    std::size_t taken = 0;
+    if (scanPlain(readBuffer_.unended(terminationOf(attributes)), format, args, fast, taken)) {
+        if (tap) tap->append(readBuffer_.pending().substr(0, taken));
+        readBuffer_.skip(taken);
+        if (fast >= 0 && attributes.readBufferMode == VI_FLUSH_ON_ACCESS) readBuffer_.clear();
+        return fast;
+    }
     Input in(*this, lock, attributes.timeout, tap);
     bool mismatch = false;
     ViStatus s = scanFormatted(in, format, args, mismatch);
+    in.settle();
     if (mismatch) {
         // A reply that does not fit the format is dropped as far as it is buffered, so that the
         // next exchange starts on a fresh message.

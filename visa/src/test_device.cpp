@@ -24,7 +24,8 @@ void TestDevice::queueReply(std::string reply, bool end) {
 
 void TestDevice::setReplyFunction(ReplyFunction function) {
     Lock lock(state_->mutex);
-    state_->replyFunction = std::move(function);
+    state_->replyFunction =
+        function ? std::make_shared<const ReplyFunction>(std::move(function)) : nullptr;
 }
 
 std::size_t TestDevice::pendingReplies() const {
@@ -133,7 +134,7 @@ ViStatus TestDevice::State::takeFault(TestOperation op) {
 
 ViStatus TestDevice::State::write(std::string_view bytes, bool end, std::size_t& written) {
     written = 0;
-    ReplyFunction function;
+    std::shared_ptr<const ReplyFunction> function;
     std::string message;
     {
         Lock lock(mutex);
@@ -152,7 +153,7 @@ ViStatus TestDevice::State::write(std::string_view bytes, bool end, std::size_t&
         function = replyFunction;
     }
     if (function) {
-        std::optional<std::string> reply = function(message);
+        std::optional<std::string> reply = (*function)(message);
         if (reply) {
             Lock lock(mutex);
             replies.push_back(Reply{std::move(*reply), true, true});

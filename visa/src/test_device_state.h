@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace rxvisa {
@@ -38,7 +39,9 @@ struct TestDevice::State {
     mutable std::mutex mutex;
     std::condition_variable changed;
     std::deque<Reply> replies;
-    ReplyFunction replyFunction;
+    // Shared with a write in progress, which calls it without the lock: the function, and
+    // whatever it holds (a long reply), is never copied per message.
+    std::shared_ptr<const ReplyFunction> replyFunction;
     std::vector<std::string> messages;
     std::string partial;
     unsigned clears = 0, triggers = 0, polls = 0, reads = 0;

@@ -361,6 +361,18 @@ TEST(VisaOverLanLong, AReplyLongerThanOneReadArrivesWholeAndTheNextOneAfterIt) {
     std::remove(system.c_str());
 }
 
+// The first read after a message waits before it receives; a reply that is there already is
+// still taken at once, even by a read that may not wait at all.
+TEST_P(VisaOverLan, AReadWithATimeOutOfZeroTakesAReplyThatCameAfterItsMessage) {
+    write("*IDN?\n");
+    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(viSetAttribute(vi_, VI_ATTR_TMO_VALUE, VI_TMO_IMMEDIATE), VI_SUCCESS);
+    std::string reply;
+    EXPECT_EQ(read(reply), socket() ? VI_SUCCESS_TERM_CHAR : VI_SUCCESS);
+    EXPECT_EQ(reply, kIdentification);
+    EXPECT_EQ(read(reply), VI_ERROR_TMO);
+}
+
 TEST(VisaOverVxi11, ClearAbortsAReadThatWaitsInAnotherThread) {
     SimServer server;
     ASSERT_TRUE(server.running());

@@ -3,9 +3,13 @@
 // of the simulator server (TCPIP SOCKET or VXI-11 INSTR).
 //
 //     rx_net_client <resource> query <runs>               kprx4160_sampCoun_Q ("SAMP:COUN?",
-//     "*ESR?") rx_net_client <resource> fetch <runs> <count>       kprx4160_fetc_Q of <count>
-//     readings rx_net_client <resource> from_chars <runs> <count>  the reply to "FETC?" read once,
-//     then
+//                                                         "*ESR?")
+//     rx_net_client <resource> fetch <runs> <count>       kprx4160_fetc_Q of <count> readings
+//     rx_net_client <resource> read <runs> <count>        the same messages without the
+//                                                         conversion: "FETC?" and its whole
+//                                                         reply by viRead, then "*ESR?" and its
+//                                                         reply: the transport alone
+//     rx_net_client <resource> from_chars <runs> <count>  the reply to "FETC?" read once, then
 //                                                         std::from_chars over it, timed alone
 //
 // After two untimed runs, prints one line of JSON as rx_raw_client does.
@@ -37,6 +41,13 @@ void check(ViStatus status, const char* what) {
     if (status < VI_SUCCESS) fail(what, status);
 }
 
+void writeMessage(ViSession vi, const char* message) {
+    const ViUInt32 length = static_cast<ViUInt32>(std::strlen(message));
+    ViUInt32 written = 0;
+    check(viWrite(vi, reinterpret_cast<ViConstBuf>(message), length, &written), "viWrite");
+    if (written != length) fail("viWrite's count", static_cast<ViStatus>(written));
+}
+
 std::string readWholeReply(ViSession vi) {
     std::string reply;
     for (;;) {
@@ -53,8 +64,8 @@ std::string readWholeReply(ViSession vi) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr,
-                     "usage: rx_net_client <resource> query|fetch|from_chars <runs> [count]\n");
+        std::fprintf(
+            stderr, "usage: rx_net_client <resource> query|fetch|read|from_chars <runs> [count]\n");
         return 1;
     }
     const std::string work = argv[2];
@@ -91,9 +102,19 @@ int main(int argc, char** argv) {
             check(kprx4160_fetc_Q(vi, readings.data(), &stored), "kprx4160_fetc_Q");
             if (stored != count) fail("the fetch's count", stored);
         };
+    } else if (work == "read") {
+        step = [vi, count, checked = false]() mutable {
+            writeMessage(vi, "FETC?\n");
+            const std::string reply = readWholeReply(vi);
+            // Once, in a run not timed: every reading but the last is followed by a comma.
+            if (!checked && std::count(reply.begin(), reply.end(), ',') != count - 1)
+                fail("the reply's count of readings", VI_ERROR_INV_RESPONSE);
+            checked = true;
+            writeMessage(vi, "*ESR?\n");
+            readWholeReply(vi);
+        };
     } else if (work == "from_chars") {
-        ViUInt32 written = 0;
-        check(viWrite(vi, reinterpret_cast<ViConstBuf>("FETC?\n"), 6, &written), "viWrite");
+        writeMessage(vi, "FETC?\n");
         text = readWholeReply(vi);
         step = [&text, &readings, count] {
             if (rxbench::parseReadings(text, readings.data(), readings.size()) !=

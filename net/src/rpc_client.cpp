@@ -4,6 +4,13 @@
 #include <random>
 
 namespace rpc {
+namespace {
+
+// What one receive asks for at least: a short reply and the start of a long one; the rest of a
+// long one comes in a receive sized by its record header.
+constexpr std::size_t kReceiveRoom = 16 * 1024;
+
+}  // namespace
 
 RpcClient::RpcClient(std::uint32_t program, std::uint32_t version, std::size_t maxReply)
     : program_(program), version_(version), nextXid_(std::random_device{}()), records_(maxReply) {}
@@ -27,7 +34,15 @@ void RpcClient::close() {
 
 CallResult RpcClient::call(std::uint32_t procedure, std::string_view arguments,
                            Clock::time_point deadline, std::string& results) {
-    results.clear();
+    std::string_view view;
+    CallResult result = call(procedure, arguments, deadline, view);
+    results.assign(view);
+    return result;
+}
+
+CallResult RpcClient::call(std::uint32_t procedure, std::string_view arguments,
+                           Clock::time_point deadline, std::string_view& results) {
+    results = {};
     if (!connected()) return CallResult::Lost;
     CallHeader header;
     header.xid = nextXid_++;
@@ -47,10 +62,11 @@ CallResult RpcClient::call(std::uint32_t procedure, std::string_view arguments,
 }
 
 CallResult RpcClient::receiveReply(std::uint32_t xid, Clock::time_point deadline,
-                                   std::string& results) {
-    std::string record;
-    char chunk[8192];
+                                   std::string_view& results) {
+    // The reply to the call just sent is not there yet; what follows its first bytes may be.
+    bool first = true;
     for (;;) {
+        std::string_view record;
         RecordReader::Result next = records_.next(record);
         if (next == RecordReader::Result::TooLarge) {
             broken_ = true;
@@ -67,17 +83,21 @@ CallResult RpcClient::receiveReply(std::uint32_t xid, Clock::time_point deadline
             lastReply_ = reply;
             if (!reply.accepted || reply.acceptStatus != AcceptStatus::Success)
                 return CallResult::Refused;
-            results.assign(reader.rest());
+            results = reader.rest();
             return CallResult::Ok;
         }
+        std::span<char> room = records_.room(kReceiveRoom);
         std::size_t got = 0;
-        IoResult r = receiveSome(socket_.fd(), chunk, sizeof chunk, deadline, got);
+        IoResult r = first && records_.buffered() == 0
+                         ? awaitSome(socket_.fd(), room.data(), room.size(), deadline, got)
+                         : receiveSome(socket_.fd(), room.data(), room.size(), deadline, got);
+        first = false;
         if (r == IoResult::Timeout) return CallResult::Timeout;
         if (r != IoResult::Ok) {
             broken_ = true;
             return CallResult::Lost;
         }
-        records_.feed({chunk, got});
+        records_.commit(got);
     }
 }
 

@@ -260,6 +260,14 @@ IoResult receiveSome(int fd, char* buffer, std::size_t max, Clock::time_point de
     }
 }
 
+IoResult awaitSome(int fd, char* buffer, std::size_t max, Clock::time_point deadline,
+                   std::size_t& got) {
+    got = 0;
+    if (max == 0) return IoResult::Ok;
+    if (IoResult r = waitFor(fd, POLLIN, deadline); r != IoResult::Ok) return r;
+    return receiveSome(fd, buffer, max, deadline, got);
+}
+
 IoResult receiveNow(int fd, char* buffer, std::size_t max, std::size_t& got) {
     got = 0;
     for (;;) {

@@ -54,7 +54,8 @@ void fields(Io& io, S& p) {
     io(p.termChar);
 }
 
-template <class Io, Of<ReadResp> S>
+template <class Io, class S>
+requires Of<S, ReadResp> || Of<S, ReadRespView>
 void fields(Io& io, S& p, std::size_t maxData = 0) {
     io(p.error);
     io(p.reason);
@@ -149,6 +150,9 @@ WriteParms getWriteParms(XdrReader& r, std::size_t maxData) {
 WriteResp getWriteResp(XdrReader& r) { return decode<WriteResp>(r); }
 ReadParms getReadParms(XdrReader& r) { return decode<ReadParms>(r); }
 ReadResp getReadResp(XdrReader& r, std::size_t maxData) { return decode<ReadResp>(r, maxData); }
+ReadRespView getReadRespView(XdrReader& r, std::size_t maxData) {
+    return decode<ReadRespView>(r, maxData);
+}
 ReadStbResp getReadStbResp(XdrReader& r) { return decode<ReadStbResp>(r); }
 GenericParms getGenericParms(XdrReader& r) { return decode<GenericParms>(r); }
 LockParms getLockParms(XdrReader& r) { return decode<LockParms>(r); }

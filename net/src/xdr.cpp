@@ -40,7 +40,7 @@ bool XdrReader::getBool() {
     return ok_ && value == 1;
 }
 
-std::string XdrReader::getOpaque(std::size_t max) {
+std::string_view XdrReader::getOpaqueView(std::size_t max) {
     std::uint32_t length = getUint32();
     if (!ok_) return {};
     std::size_t padded = std::size_t(length) + padding(length);
@@ -48,11 +48,11 @@ std::string XdrReader::getOpaque(std::size_t max) {
         ok_ = false;
         return {};
     }
-    std::string bytes(in_.substr(position_, length));
+    std::string_view bytes = in_.substr(position_, length);
     for (std::size_t i = length; i < padded; ++i)
         if (in_[position_ + i] != '\0') ok_ = false;
     position_ += padded;
-    return ok_ ? bytes : std::string();
+    return ok_ ? bytes : std::string_view();
 }
 
 }  // namespace rpc

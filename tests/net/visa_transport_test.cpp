@@ -300,6 +300,79 @@ TEST_P(VisaOverLan, TimeOutsOfZeroAndOneMillisecondTakeAReplyThatIsThere) {
     }
 }
 
+// 5,000 readings, 85,000 bytes: more than the session's 64 KiB read buffer takes at once, so
+// over VXI-11 more than one device_read, each reply a record longer than one receive takes.
+// The readings have noise, so a piece lost, doubled or out of place shows against the same
+// reply read in small pieces, and against the other transport's.
+TEST(VisaOverLanLong, AReplyLongerThanOneReadArrivesWholeAndTheNextOneAfterIt) {
+    const std::string system = "visa_transport_long_reply.system";
+    std::ofstream(system) << "VXI0::24::INSTR rx4160 time_scale=1000 noise=50 seed=7\n";
+    SimServer server({"--system", system});
+    ASSERT_TRUE(server.running());
+    ::setenv("RXVISA_PORTMAPPER_PORT", std::to_string(server.portmapperPort()).c_str(), 1);
+    ViSession rm = VI_NULL;
+    ASSERT_EQ(viOpenDefaultRM(&rm), VI_SUCCESS);
+    std::vector<std::string> fetched;
+    for (const std::string& resource : {server.socketResource(), server.vxi11Resource()}) {
+        SCOPED_TRACE(resource);
+        const bool socket = resource.find("SOCKET") != std::string::npos;
+        ViSession vi = VI_NULL;
+        ASSERT_EQ(viOpen(rm, resource.c_str(), VI_NULL, 2000, &vi), VI_SUCCESS);
+        ASSERT_EQ(viSetAttribute(vi, VI_ATTR_TMO_VALUE, 10000), VI_SUCCESS);
+        ASSERT_EQ(viSetAttribute(vi, VI_ATTR_TERMCHAR_EN, socket ? VI_TRUE : VI_FALSE), VI_SUCCESS);
+        // The reply to `message`, read `piece` bytes at a time; the status of the last read.
+        auto query = [vi](const std::string& message, std::string& reply, ViUInt32 piece) {
+            ViUInt32 n = 0;
+            ViStatus s = viWrite(vi, reinterpret_cast<ViConstBuf>(message.data()),
+                                 static_cast<ViUInt32>(message.size()), &n);
+            reply.clear();
+            std::string buffer(piece, '\0');
+            while (s >= VI_SUCCESS) {
+                s = viRead(vi, reinterpret_cast<ViPBuf>(buffer.data()), piece, &n);
+                reply.append(buffer, 0, n);
+                if (s != VI_SUCCESS_MAX_CNT) break;
+            }
+            return s;
+        };
+        std::string reply;
+        if (socket) {
+            ASSERT_GE(query("*RST;:VOLT:NPLC 0.03;:SAMP:COUN 5000;:INIT;*OPC?\n", reply, 64),
+                      VI_SUCCESS);
+            ASSERT_EQ(reply, "1\n");
+        }
+        const ViStatus whole = socket ? VI_SUCCESS_TERM_CHAR : VI_SUCCESS;
+        EXPECT_EQ(query("FETC?\n", reply, 100000), whole);
+        ASSERT_EQ(reply.size(), 5000u * 17u);
+        for (std::size_t i = 0; i < 5000; ++i)
+            ASSERT_EQ(reply[i * 17 + 16], i + 1 < 5000 ? ',' : '\n') << "reading " << i;
+        std::string inPieces;
+        EXPECT_EQ(query("FETC?\n", inPieces, 997), whole);
+        EXPECT_EQ(inPieces, reply);
+        fetched.push_back(reply);
+        EXPECT_GE(query("*IDN?\n", reply, 256), VI_SUCCESS);
+        EXPECT_EQ(reply, kIdentification);
+        viClose(vi);
+    }
+    ASSERT_EQ(fetched.size(), 2u);
+    EXPECT_EQ(fetched[0], fetched[1]);
+    EXPECT_NE(fetched[0].substr(0, 17), fetched[0].substr(17, 17)) << "the readings differ";
+    viClose(rm);
+    ::unsetenv("RXVISA_PORTMAPPER_PORT");
+    std::remove(system.c_str());
+}
+
+// The first read after a message waits before it receives; a reply that is there already is
+// still taken at once, even by a read that may not wait at all.
+TEST_P(VisaOverLan, AReadWithATimeOutOfZeroTakesAReplyThatCameAfterItsMessage) {
+    write("*IDN?\n");
+    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(viSetAttribute(vi_, VI_ATTR_TMO_VALUE, VI_TMO_IMMEDIATE), VI_SUCCESS);
+    std::string reply;
+    EXPECT_EQ(read(reply), socket() ? VI_SUCCESS_TERM_CHAR : VI_SUCCESS);
+    EXPECT_EQ(reply, kIdentification);
+    EXPECT_EQ(read(reply), VI_ERROR_TMO);
+}
+
 TEST(VisaOverVxi11, ClearAbortsAReadThatWaitsInAnotherThread) {
     SimServer server;
     ASSERT_TRUE(server.running());

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -196,6 +199,49 @@ TEST(RecordMarking, RefusesARecordLongerThanTheBoundBeforeReadingIt) {
 
     rpc::RecordReader fragments(16);
     fragments.feed(bytes({0, 0, 0, 10}) + std::string(10, 'a') + bytes({0x80, 0, 0, 7}));
+    EXPECT_EQ(fragments.next(record), rpc::RecordReader::Result::TooLarge);
+}
+
+TEST(RecordMarking, TakesRecordsReceivedIntoItsRoomInAnyPieces) {
+    // A record of 40,000 bytes (longer than any first receive asks for) split inside its
+    // header and its body, then a short record and the start of a third in one receive.
+    const std::string longBody(40000, 'r');
+    const std::string stream =
+        rpc::encodeRecord(longBody) + rpc::encodeRecord("xy") + bytes({0x80, 0, 0, 3, 'a'});
+    const std::size_t cuts[] = {2, 3, 5000, 40004 - 5005, 6 + 5};
+    rpc::RecordReader reader(65536);
+    std::vector<std::string> records;
+    std::size_t at = 0;
+    for (std::size_t cut : cuts) {
+        std::span<char> room = reader.room(16);
+        ASSERT_GE(room.size(), cut);
+        stream.copy(room.data(), cut, at);
+        reader.commit(cut);
+        at += cut;
+        std::string_view record;
+        while (reader.next(record) == rpc::RecordReader::Result::Record)
+            records.emplace_back(record);
+    }
+    ASSERT_EQ(at, stream.size());
+    EXPECT_EQ(records, (std::vector<std::string>{longBody, "xy"}));
+    EXPECT_EQ(reader.buffered(), 5u) << "the third record's header and first byte wait";
+    EXPECT_GE(reader.room(1).size(), 2u) << "the room covers the rest of the waiting record";
+
+    // Fragments of one record gathered from the room, and the bound kept on that path too.
+    rpc::RecordReader fragments(8);
+    const std::string pieces = bytes({0, 0, 0, 2, 'a', 'b', 0x80, 0, 0, 1, 'c'});
+    std::span<char> room = fragments.room(pieces.size());
+    pieces.copy(room.data(), pieces.size());
+    fragments.commit(pieces.size());
+    std::string_view record;
+    ASSERT_EQ(fragments.next(record), rpc::RecordReader::Result::Record);
+    EXPECT_EQ(record, "abc");
+    const std::string tooLong = bytes({0x80, 0, 0, 9});
+    room = fragments.room(1);
+    ASSERT_GE(room.size(), tooLong.size());
+    tooLong.copy(room.data(), tooLong.size());
+    fragments.commit(tooLong.size());
+    EXPECT_LE(fragments.room(1).size(), 64u) << "a length past the bound asks for no room";
     EXPECT_EQ(fragments.next(record), rpc::RecordReader::Result::TooLarge);
 }
 

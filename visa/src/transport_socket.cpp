@@ -168,7 +168,9 @@ class SocketTransport final : public Transport {
     ViStatus send(std::string_view bytes, Clock::time_point deadline, std::size_t& written) {
         written = 0;
         if (lost_) return VI_ERROR_CONN_LOST;
-        return lost(rpc::sendAll(socket_.fd(), bytes, deadline, written));
+        ViStatus s = lost(rpc::sendAll(socket_.fd(), bytes, deadline, written));
+        if (written > 0) replyAhead_ = true;
+        return s;
     }
 
     // With readMutex_ held: at most `max` bytes, the ones kept back first.
@@ -182,8 +184,11 @@ class SocketTransport final : public Transport {
         if (lost_) return VI_ERROR_CONN_LOST;
         char chunk[kReceiveChunk];
         std::size_t got = 0;
-        rpc::IoResult r =
-            rpc::receiveSome(socket_.fd(), chunk, std::min(max, sizeof chunk), deadline, got);
+        // The reply to a message just sent is not there yet: a receive first would find nothing.
+        const bool reply = replyAhead_.exchange(false);
+        const std::size_t n = std::min(max, sizeof chunk);
+        rpc::IoResult r = reply ? rpc::awaitSome(socket_.fd(), chunk, n, deadline, got)
+                                : rpc::receiveSome(socket_.fd(), chunk, n, deadline, got);
         if (r != rpc::IoResult::Ok) return lost(r);
         out.append(chunk, got);
         return VI_SUCCESS;
@@ -199,6 +204,7 @@ class SocketTransport final : public Transport {
     std::mutex readMutex_;
     std::string pending_;  // received bytes that a status-byte query read past
     std::atomic<bool> lost_{false};
+    std::atomic<bool> replyAhead_{false};  // sent since the last receive
     std::mutex protocolMutex_;
     ViUInt16 protocol_ = VI_PROT_NORMAL;
 };

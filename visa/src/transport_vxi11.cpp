@@ -150,7 +150,7 @@ class Vxi11Transport final : public Transport {
             p.data.assign(bytes.substr(written, n));
             rpc::XdrWriter args;
             vx::put(args, p);
-            std::string results;
+            std::string_view results;
             if (ViStatus s = call(vx::kDeviceWrite, args.bytes(), deadline, results); s < 0)
                 return s;
             rpc::XdrReader r(results);
@@ -173,22 +173,23 @@ class Vxi11Transport final : public Transport {
         p.ioTimeout = millisecondsLeft(deadline);
         rpc::XdrWriter args;
         vx::put(args, p);
-        std::string results;
+        // The data is taken from where the reply was received, the one copy made of it here.
+        std::string_view results;
         if (ViStatus s = call(vx::kDeviceRead, args.bytes(), deadline, results); s < 0) return s;
         rpc::XdrReader r(results);
         // A server that sends more than was asked for is not believed at all.
-        vx::ReadResp resp = vx::getReadResp(r, p.requestSize);
+        vx::ReadRespView resp = vx::getReadRespView(r, p.requestSize);
         if (!r.done()) return VI_ERROR_IO;
         if (resp.data.empty())
             return resp.error == vx::kNoError ? VI_ERROR_TMO : statusOfError(resp.error);
-        out += resp.data;
+        out.append(resp.data);
         end = (resp.reason & vx::kReasonEnd) != 0;
         return VI_SUCCESS;
     }
 
     ViStatus readStatusByte(Clock::time_point deadline, ViUInt16& stb) override {
         std::lock_guard<std::mutex> guard(callMutex_);
-        std::string results;
+        std::string_view results;
         if (ViStatus s = callGeneric(vx::kDeviceReadStb, deadline, results); s < 0) return s;
         rpc::XdrReader r(results);
         vx::ReadStbResp resp = vx::getReadStbResp(r);
@@ -221,7 +222,7 @@ class Vxi11Transport final : public Transport {
         p.flags = p.lockTimeout > 0 ? vx::kFlagWaitLock : 0;
         rpc::XdrWriter args;
         vx::put(args, p);
-        std::string results;
+        std::string_view results;
         if (ViStatus s = call(vx::kDeviceLock, args.bytes(), deadline, results); s < 0) return s;
         rpc::XdrReader r(results);
         std::int32_t error = vx::getError(r);
@@ -236,7 +237,7 @@ class Vxi11Transport final : public Transport {
         std::lock_guard<std::mutex> guard(callMutex_);
         rpc::XdrWriter args;
         vx::putLink(args, link_);
-        std::string results;
+        std::string_view results;
         auto deadline = Clock::now() + kDestroyTimeout;
         if (ViStatus s = call(vx::kDeviceUnlock, args.bytes(), deadline, results); s < 0) return s;
         rpc::XdrReader r(results);
@@ -261,7 +262,7 @@ class Vxi11Transport final : public Transport {
         channel.hostPort = interrupts_.port();
         rpc::XdrWriter args;
         vx::put(args, channel);
-        std::string results;
+        std::string_view results;
         ViStatus s = call(vx::kCreateInterruptChannel, args.bytes(), deadline, results);
         if (s >= 0) s = errorStatus(results);
         if (s < 0) {
@@ -307,9 +308,10 @@ class Vxi11Transport final : public Transport {
     }
 
   private:
-    // One core-channel call, with callMutex_ held.
+    // One core-channel call, with callMutex_ held. The results are seen where they were
+    // received, valid until the next call.
     ViStatus call(std::uint32_t procedure, std::string_view args, Clock::time_point deadline,
-                  std::string& results) {
+                  std::string_view& results) {
         if (lost_) return VI_ERROR_CONN_LOST;
         switch (core_.call(procedure, args, deadline + kReplyGrace, results)) {
             case rpc::CallResult::Ok: return VI_SUCCESS;
@@ -322,7 +324,7 @@ class Vxi11Transport final : public Transport {
     }
 
     ViStatus callGeneric(std::uint32_t procedure, Clock::time_point deadline,
-                         std::string& results) {
+                         std::string_view& results) {
         vx::GenericParms p;
         p.link = link_;
         p.ioTimeout = millisecondsLeft(deadline);
@@ -332,7 +334,7 @@ class Vxi11Transport final : public Transport {
     }
 
     // The status of a reply that is a Device_Error alone.
-    static ViStatus errorStatus(const std::string& results) {
+    static ViStatus errorStatus(std::string_view results) {
         rpc::XdrReader r(results);
         std::int32_t error = vx::getError(r);
         return r.done() ? statusOfError(error) : VI_ERROR_IO;
@@ -351,7 +353,7 @@ class Vxi11Transport final : public Transport {
     }
 
     ViStatus simpleCall(std::uint32_t procedure, Clock::time_point deadline) {
-        std::string results;
+        std::string_view results;
         if (ViStatus s = callGeneric(procedure, deadline, results); s < 0) return s;
         rpc::XdrReader r(results);
         std::int32_t error = vx::getError(r);

@@ -34,6 +34,9 @@ class RpcClient {
 
     CallResult call(std::uint32_t procedure, std::string_view arguments, Clock::time_point deadline,
                     std::string& results);
+    // The same, with the results seen where they were received: valid until the next call.
+    CallResult call(std::uint32_t procedure, std::string_view arguments, Clock::time_point deadline,
+                    std::string_view& results);
     const ReplyHeader& lastReply() const { return lastReply_; }
 
     // Safe from another thread: a call waiting on the connection returns Lost at once.
@@ -43,7 +46,8 @@ class RpcClient {
     const Socket& socket() const { return socket_; }
 
   private:
-    CallResult receiveReply(std::uint32_t xid, Clock::time_point deadline, std::string& results);
+    CallResult receiveReply(std::uint32_t xid, Clock::time_point deadline,
+                            std::string_view& results);
 
     std::uint32_t program_;
     std::uint32_t version_;

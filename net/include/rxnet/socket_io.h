@@ -66,6 +66,10 @@ IoResult sendAll(int fd, std::string_view bytes, Clock::time_point deadline, std
 // Waits for at least one byte and takes at most `max`; `got` is 0 unless the result is Ok.
 IoResult receiveSome(int fd, char* buffer, std::size_t max, Clock::time_point deadline,
                      std::size_t& got);
+// The same for bytes that cannot have arrived yet (the reply to a request just sent): waits
+// first, and so makes no receive that is bound to find nothing.
+IoResult awaitSome(int fd, char* buffer, std::size_t max, Clock::time_point deadline,
+                   std::size_t& got);
 // Takes whatever has arrived without waiting; Ok with `got` = 0 when nothing is there.
 IoResult receiveNow(int fd, char* buffer, std::size_t max, std::size_t& got);
 

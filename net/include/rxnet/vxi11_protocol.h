@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace rpc::vxi11 {
 
@@ -108,11 +109,16 @@ struct ReadParms {
     std::int32_t flags = 0;
     std::uint8_t termChar = 0;  // a char, sent in a full XDR unit
 };
-struct ReadResp {
+// The reply of device_read with its data owned (ReadResp), or seen where it was read from
+// (ReadRespView, valid as long as those bytes are).
+template <class Bytes>
+struct BasicReadResp {
     std::int32_t error = kNoError;
     std::int32_t reason = 0;
-    std::string data;
+    Bytes data;
 };
+using ReadResp = BasicReadResp<std::string>;
+using ReadRespView = BasicReadResp<std::string_view>;
 struct ReadStbResp {
     std::int32_t error = kNoError;
     std::uint8_t stb = 0;
@@ -169,6 +175,7 @@ WriteParms getWriteParms(XdrReader& r, std::size_t maxData);
 WriteResp getWriteResp(XdrReader& r);
 ReadParms getReadParms(XdrReader& r);
 ReadResp getReadResp(XdrReader& r, std::size_t maxData);
+ReadRespView getReadRespView(XdrReader& r, std::size_t maxData);
 ReadStbResp getReadStbResp(XdrReader& r);
 GenericParms getGenericParms(XdrReader& r);
 LockParms getLockParms(XdrReader& r);

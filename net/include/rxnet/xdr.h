@@ -43,8 +43,10 @@ class XdrReader {
     // Only 0 and 1 are booleans; anything else fails the reader.
     bool getBool();
     // opaque<max> and string<max>. A longer item, or padding that is not zero, fails the reader.
-    std::string getOpaque(std::size_t max);
+    std::string getOpaque(std::size_t max) { return std::string(getOpaqueView(max)); }
     std::string getString(std::size_t max) { return getOpaque(max); }
+    // The same item where it lies in the bytes read: valid as long as they are.
+    std::string_view getOpaqueView(std::size_t max);
     // The bytes not read yet (the results of a reply, say).
     std::string_view rest() const { return ok_ ? in_.substr(position_) : std::string_view{}; }
 
@@ -74,7 +76,7 @@ class XdrEncoder {
     void operator()(std::int32_t v) { w_.putInt32(v); }
     void operator()(bool v) { w_.putBool(v); }
     void operator()(std::uint8_t v) { w_.putUint32(v); }
-    void opaque(const std::string& bytes, std::size_t /*max*/) { w_.putOpaque(bytes); }
+    void opaque(std::string_view bytes, std::size_t /*max*/) { w_.putOpaque(bytes); }
 
   private:
     XdrWriter& w_;
@@ -88,6 +90,7 @@ class XdrDecoder {
     void operator()(bool& v) { v = r_.getBool(); }
     void operator()(std::uint8_t& v) { v = static_cast<std::uint8_t>(r_.getUint32()); }
     void opaque(std::string& bytes, std::size_t max) { bytes = r_.getOpaque(max); }
+    void opaque(std::string_view& bytes, std::size_t max) { bytes = r_.getOpaqueView(max); }
 
   private:
     XdrReader& r_;

@@ -29,11 +29,6 @@ constexpr int kAgainstTime = 1;
 
 std::chrono::steady_clock::time_point lastRedraw;
 
-double now() {
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
-}
-
 int intOf(int control, int fallback) {
     int value = fallback;
     GetCtrlVal(panelHandle, control, &value);
@@ -124,12 +119,17 @@ void applyScale() {
 }  // namespace
 
 void showNewReadings(const UutRecord& uut, const ViReal64* readings, const ViInt16* flags,
-                     int count) {
+                     int count, double cycleStarted) {
     if (count <= 0) return;
     ReadingHistory& history = historyOf(uut.rsrcName);
-    const double arrived = now();
+    const double fetched = wallClockSeconds();
+    double started = cycleStarted;
+    if (started <= 0.0)
+        started = history.readings().empty() ? fetched : history.readings().back().time;
+    const double interval = uut.sampleSource != 0 ? uut.sampleTimer : 0.0;
+    const std::vector<double> times = readingTimes(count, started, fetched, interval);
     for (int i = 0; i < count; ++i) {
-        history.add(readings[i], flags != nullptr && flags[i] != 0, arrived);
+        history.add(readings[i], flags != nullptr && flags[i] != 0, times[i]);
     }
     logNewReadings(uut, history, count);
     const bool lastFlagged = flags != nullptr && flags[count - 1] != 0;

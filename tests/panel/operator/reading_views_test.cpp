@@ -94,6 +94,34 @@ TEST(MeterDisplay, ShowsTheReadingAsAMeterDoes) {
     }
 }
 
+TEST(ReadingTimes, SpaceTheReadingsOfAFetch) {
+    const struct {
+        int count;
+        double started;
+        double fetched;
+        double timer;
+        std::vector<double> times;
+    } cases[] = {
+        // Spread over the cycle, the first one step after its start.
+        {4, 100.0, 101.0, 0.0, {100.25, 100.5, 100.75, 101.0}},
+        {1, 100.0, 101.0, 0.0, {101.0}},
+        // The timer's spacing, ending at the fetch.
+        {3, 100.0, 101.0, 0.1, {100.8, 100.9, 101.0}},
+        {3, 100.0, 100.25, 0.1, {100.05, 100.15, 100.25}},
+        // Timer-paced readings that would not fit after the start: spread.
+        {4, 100.0, 100.2, 0.1, {100.05, 100.1, 100.15, 100.2}},
+        // A clock stepped back: nothing before the fetch.
+        {2, 102.0, 101.0, 0.0, {101.0, 101.0}},
+        {0, 100.0, 101.0, 0.0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        const std::vector<double> times = readingTimes(c.count, c.started, c.fetched, c.timer);
+        ASSERT_EQ(times.size(), c.times.size());
+        for (std::size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], c.times[i], 1e-9);
+    }
+}
+
 class ReadingViewsTest : public OperatorTest {
   protected:
     InstrumentProxy* dmm = nullptr;

@@ -77,11 +77,12 @@ void drawTrend(const UutRecord& uut, const ReadingHistory& history) {
               static_cast<int>(failedX.size()));
 }
 
+// Two figures a line, so that all of them and the limits show in the box without scrolling.
 std::string statisticsText(const ReadingStatistics& s, int overloads) {
     char text[512];
     std::snprintf(text, sizeof text,
-                  "Count %d   Overloads %d\nMean %.7E\nStd dev %.4E\n"
-                  "Minimum %.7E\nMaximum %.7E\nPeak-to-peak %.4E",
+                  "Count %d  Overloads %d\nMean %.7E  Std dev %.4E\n"
+                  "Min %.7E  Max %.7E\nPeak-to-peak %.4E",
                   s.count, overloads, s.mean, s.standardDeviation, s.minimum, s.maximum,
                   s.peakToPeak());
     return text;

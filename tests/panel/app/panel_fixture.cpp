@@ -183,7 +183,11 @@ int PanelTest::onColour(int panel, int control) {
 void PanelTest::screenshot(int panel, const std::string& name) {
     QWidget* window = rxui::panelWindow(panel);
     ASSERT_NE(window, nullptr);
-    QDir().mkpath(RX_SCREENSHOT_DIR);
-    const QString path = QString(RX_SCREENSHOT_DIR) + "/" + QString::fromStdString(name) + ".png";
+    // The build's directory, or the one the X server run names for its screen size.
+    const QByteArray chosen = qgetenv("RX_SCREENSHOT_DIR");
+    const QString dir =
+        chosen.isEmpty() ? QString(RX_SCREENSHOT_DIR) : QString::fromLocal8Bit(chosen);
+    QDir().mkpath(dir);
+    const QString path = dir + "/" + QString::fromStdString(name) + ".png";
     EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
 }

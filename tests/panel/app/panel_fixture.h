@@ -57,7 +57,7 @@ class PanelTest : public ::testing::Test {
     static bool menuItemDimmed(int item);
     static int onColour(int panel, int control);
 
-    // Saves the panel's window as <build>/screenshots/<name>.png.
+    // Saves the panel's window as <name>.png in $RX_SCREENSHOT_DIR, or in <build>/screenshots.
     static void screenshot(int panel, const std::string& name);
 
   private:

@@ -169,8 +169,8 @@ TEST_F(ReadingViewsTest, TheTrendAndTheStatisticsAreThoseOfTheReadingsTaken) {
     const auto [low, high] = std::minmax_element(all.begin(), all.end());
     char expected[512];
     std::snprintf(expected, sizeof expected,
-                  "Count 50   Overloads 0\nMean %.7E\nStd dev %.4E\n"
-                  "Minimum %.7E\nMaximum %.7E\nPeak-to-peak %.4E",
+                  "Count 50  Overloads 0\nMean %.7E  Std dev %.4E\n"
+                  "Min %.7E  Max %.7E\nPeak-to-peak %.4E",
                   mean, deviation, *low, *high, *high - *low);
     EXPECT_EQ(textValue(panelHandle, PANEL_STATISTICS), expected);
     EXPECT_GT(deviation, 0.0) << "the readings have noise";
@@ -236,16 +236,6 @@ TEST_F(ReadingViewsTest, TheLimitsAreDrawnWhereSetAndTheFailuresMarked) {
     EXPECT_FALSE(failed.y.empty()) << "noise of 5 mV crosses limits 5 mV away";
     EXPECT_EQ(marks.x, failed.x);
     EXPECT_EQ(marks.y, failed.y);
-    // Each tab with the limit test's readings: the meter, the trend, the histogram.
-    auto* tabs = rxui::panelWindow(panelHandle)->findChild<QTabWidget*>();
-    ASSERT_NE(tabs, nullptr);
-    const char* names[] = {"operator_main_meter", "operator_main_trend_limits",
-                           "operator_main_histogram"};
-    for (int tab = 0; tab < tabs->count(); ++tab) {
-        tabs->setCurrentIndex(tab);
-        screenshot(panelHandle, names[tab]);
-    }
-    tabs->setCurrentIndex(0);
 }
 
 TEST_F(ReadingViewsTest, EachInstrumentHasItsOwnHistory) {

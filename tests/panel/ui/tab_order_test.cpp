@@ -191,6 +191,15 @@ TEST_F(TabOrder, FollowsTheLayoutNotTheFile) {
     EXPECT_EQ(order(), (std::vector<int>{A, B, D, LATER, E, F}));
     SetCtrlAttribute(panel, C, ATTR_DIMMED, 0);
     EXPECT_EQ(order(), (std::vector<int>{A, B, C, D, LATER, E, F}));
+
+    // The arrow keys choose between a switch's two choices; it stays one stop.
+    rxui::controlInput(panel, F)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    int on = 0;
+    GetCtrlVal(panel, F, &on);
+    EXPECT_EQ(on, 1);
+    EXPECT_EQ(stopOf(panel, QApplication::focusWidget()).control, F);
+    EXPECT_EQ(order(), (std::vector<int>{A, B, C, D, LATER, E, F}));
 }
 
 }  // namespace

@@ -40,9 +40,11 @@ double wallClockSeconds() {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-void ReadingHistory::add(double value, bool overloaded, double time) {
-    readings_.push_back({next_++, time, value, overloaded});
+HistoryReading ReadingHistory::add(double value, bool overloaded, double time) {
+    const HistoryReading reading{next_++, time, value, overloaded};
+    readings_.push_back(reading);
     while (static_cast<int>(readings_.size()) > length_) readings_.pop_front();
+    return reading;
 }
 
 void ReadingHistory::clear() {

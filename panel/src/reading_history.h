@@ -33,7 +33,8 @@ inline constexpr int kMaxHistoryLength = 1000000;
 
 class ReadingHistory {
   public:
-    void add(double value, bool overloaded, double time);
+    // The reading as kept, with its number.
+    HistoryReading add(double value, bool overloaded, double time);
     void clear();
     // Keeps the newest `length` readings (1 to kMaxHistoryLength), now and from now on.
     void setLength(int length);

@@ -129,10 +129,12 @@ void showNewReadings(const UutRecord& uut, const ViReal64* readings, const ViInt
         started = history.readings().empty() ? fetched : history.readings().back().time;
     const double interval = uut.sampleSource != 0 ? uut.sampleTimer : 0.0;
     const std::vector<double> times = readingTimes(count, started, fetched, interval);
-    for (int i = 0; i < count; ++i) {
-        history.add(readings[i], flags != nullptr && flags[i] != 0, times[i]);
-    }
-    logNewReadings(uut, history, count);
+    // The log takes the whole fetch, however few of it the history holds.
+    std::vector<HistoryReading> fetch;
+    fetch.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        fetch.push_back(history.add(readings[i], flags != nullptr && flags[i] != 0, times[i]));
+    logNewReadings(uut, fetch);
     const bool lastFlagged = flags != nullptr && flags[count - 1] != 0;
     showMeter(uut, readings[count - 1], lastFlagged);
 

@@ -197,6 +197,27 @@ TEST_F(DataLoggingTest, ALogAppendsEveryFetchOfAContinuousRun) {
     EXPECT_EQ(readCsv(path("log.csv")).values.size(), csv.values.size()) << "ended";
 }
 
+// The log takes every reading of a fetch, also when the plots hold fewer.
+TEST_F(DataLoggingTest, ALogKeepsEveryReadingWhateverThePlotsHold) {
+    start();
+    op::typeAndConfirm(panelHandle, PANEL_PLOT_POINTS, "10");
+    rxui::queuePromptAnswer(path("log.csv"));
+    op::chooseMenuItem(MENUBAR_LOG);
+    op::click(panelHandle, PANEL_ACQUIRE);
+    const std::vector<double> first = taken();
+    op::click(panelHandle, PANEL_ACQUIRE);
+    std::vector<double> all = taken();
+    all.insert(all.begin(), first.begin(), first.end());
+    op::chooseMenuItem(MENUBAR_LOG);
+    EXPECT_EQ(popups().size(), 1u) << "the file choice, and no message";
+    const CsvFile csv = readCsv(path("log.csv"));
+    EXPECT_EQ(csv.values, all);
+    ASSERT_EQ(csv.numbers.size(), 24u);
+    EXPECT_EQ(csv.numbers.front(), 1);
+    EXPECT_EQ(csv.numbers.back(), 24);
+    op::typeAndConfirm(panelHandle, PANEL_PLOT_POINTS, std::to_string(kDefaultHistoryLength));
+}
+
 TEST_F(DataLoggingTest, AFileThatCannotBeWrittenEndsTheLogNotTheAcquisition) {
     start();
     rxui::queuePromptAnswer("/dev/full");

@@ -142,6 +142,8 @@ void showTrafficConsole(int, int, void*, int) {
     if (trafficPanelHandle <= 0 || DisplayPanel(trafficPanelHandle) < 0) {
         trafficPanelHandle = LoadPanel(0, kRxpanelResourceFile, TRAFPANEL);
         if (trafficPanelHandle <= 0) return;
+        // A new console window starts empty, as it shows.
+        console.lines.clear();
     }
     const std::string path = traceInForce();
     if (path.empty()) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,5 +63,6 @@ class PanelTest : public ::testing::Test {
 
   private:
     std::string directory_;
+    std::optional<std::string> trace_;  // RXVISA_TRACE as the test found it
     std::map<std::string, std::unique_ptr<InstrumentProxy>> proxies_;
 };

@@ -50,17 +50,8 @@ TEST(TrafficLine, KeepsTheMessagesAndMasksSecurityCodes) {
     }
 }
 
-class TrafficConsoleTest : public OperatorTest {
-  protected:
-    void TearDown() override {
-        // Tracing off again for the tests that follow.
-        if (const char* path = std::getenv("RXVISA_TRACE")) std::remove(path);
-        unsetenv("RXVISA_TRACE");
-        ViSession rm = VI_NULL;
-        if (viOpenDefaultRM(&rm) >= VI_SUCCESS) viClose(rm);
-        OperatorTest::TearDown();
-    }
-};
+// The fixture ends a trace the test or the console started.
+class TrafficConsoleTest : public OperatorTest {};
 
 TEST_F(TrafficConsoleTest, ShowsTheMessagesOfAReading) {
     useSystem(

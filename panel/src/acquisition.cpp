@@ -16,6 +16,7 @@
 #include "error_channel.h"
 #include "instrument_table.h"
 #include "main_panel_display.h"
+#include "reading_history.h"
 #include "reading_views.h"
 #include "startup.h"
 
@@ -151,6 +152,7 @@ constexpr double kCycleTimeFactor = 2.0;
 constexpr double kCycleTimeMarginSeconds = 5.0;
 
 std::chrono::steady_clock::time_point cycleDeadline{};
+double cycleStartedAt = 0.0;  // seconds since the epoch: the readings were taken after it
 bool cycleBounded = false;
 double cycleLimitSeconds = 0.0;
 
@@ -330,6 +332,7 @@ bool measInit() {
     setFunctionOrigin("measInit");
     UutRecord* uut = currentRecord();
     if (uut == nullptr) return false;
+    cycleStartedAt = wallClockSeconds();
     if (namedCallFailed(RX_NAMED_CALL(kprx4160_initImm), uut->instrHndl)) return false;
     startCycleClock(*uut);
     return true;
@@ -392,7 +395,8 @@ bool getInstrData() {
     SetCtrlVal(panelHandle, PANEL_UNITS, markOverload ? kOverloadText : unitName(uut->function));
     SetCtrlVal(panelHandle, PANEL_OVERFLOW, flagged ? 1 : 0);
     shownReadings = {true, uutTableGeneration(), whichUUT, uut->function};
-    showNewReadings(*uut, readingBuf, fromRegister ? readingFlagBuf : nullptr, count);
+    showNewReadings(*uut, readingBuf, fromRegister ? readingFlagBuf : nullptr, count,
+                    cycleStartedAt);
     return true;
 }
 

@@ -89,13 +89,14 @@ SettingLines recordSettings(const UutRecord& u) {
 
 std::string isoTime(double secondsSinceEpoch) {
     const auto whole = static_cast<std::time_t>(std::floor(secondsSinceEpoch));
-    const int millis =
-        std::min(999, static_cast<int>((secondsSinceEpoch - static_cast<double>(whole)) * 1000));
+    // Microseconds: the readings of one fetch can be well under a millisecond apart.
+    const int micros =
+        std::min(999999, static_cast<int>((secondsSinceEpoch - static_cast<double>(whole)) * 1e6));
     std::tm utc{};
     gmtime_r(&whole, &utc);
     char text[40];
     const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
-    std::snprintf(text + n, sizeof text - n, ".%03dZ", millis);
+    std::snprintf(text + n, sizeof text - n, ".%06dZ", micros);
     return text;
 }
 

@@ -20,7 +20,7 @@ using SettingLines = std::vector<std::pair<std::string, std::string>>;
 // Identity and settings of the record, in a fixed order.
 SettingLines recordSettings(const UutRecord& uut);
 
-// "2026-12-21T15:04:05.123Z".
+// "2026-12-21T15:04:05.123456Z".
 std::string isoTime(double secondsSinceEpoch);
 
 // The column line of the CSV form, and one reading's line (both ending in a line feed).

@@ -2,6 +2,7 @@
 #include "reading_history.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 #include "instrument_table.h"
@@ -23,9 +24,27 @@ int historyLength = kDefaultHistoryLength;
 
 }  // namespace
 
-void ReadingHistory::add(double value, bool overloaded, double time) {
-    readings_.push_back({next_++, time, value, overloaded});
+std::vector<double> readingTimes(int count, double started, double fetched, double sampleInterval) {
+    if (count <= 0) return {};
+    const double span = std::max(0.0, fetched - started);
+    // The timer's spacing where the readings so spaced fit in the cycle after its start.
+    const bool timerFits = sampleInterval > 0.0 && (count - 1) * sampleInterval < span;
+    const double spacing = timerFits ? sampleInterval : span / count;
+    std::vector<double> times(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) times[i] = fetched - (count - 1 - i) * spacing;
+    return times;
+}
+
+double wallClockSeconds() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+HistoryReading ReadingHistory::add(double value, bool overloaded, double time) {
+    const HistoryReading reading{next_++, time, value, overloaded};
+    readings_.push_back(reading);
     while (static_cast<int>(readings_.size()) > length_) readings_.pop_front();
+    return reading;
 }
 
 void ReadingHistory::clear() {

@@ -13,17 +13,28 @@
 
 struct HistoryReading {
     std::int64_t number;  // 1 for the first reading since the last reset
-    double time;          // seconds since the Unix epoch, when the reading arrived
+    double time;          // seconds since the Unix epoch, when the reading was taken
     double value;
     bool overloaded;
 };
+
+// When each of the `count` readings of one fetch was taken, oldest first, the last at `fetched`:
+// `sampleInterval` apart when the sample timer paces them (0: it does not), else spread evenly
+// over the cycle from `started` to the fetch, the first one step after the start. Timer-paced
+// readings that would not fit after the start (a device whose clock runs fast) are spread
+// evenly too, so that times always follow those of the fetch before.
+std::vector<double> readingTimes(int count, double started, double fetched, double sampleInterval);
+
+// Now, in seconds since the Unix epoch.
+double wallClockSeconds();
 
 inline constexpr int kDefaultHistoryLength = 1000;
 inline constexpr int kMaxHistoryLength = 1000000;
 
 class ReadingHistory {
   public:
-    void add(double value, bool overloaded, double time);
+    // The reading as kept, with its number.
+    HistoryReading add(double value, bool overloaded, double time);
     void clear();
     // Keeps the newest `length` readings (1 to kMaxHistoryLength), now and from now on.
     void setLength(int length);

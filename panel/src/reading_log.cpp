@@ -1,7 +1,6 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 #include "reading_log.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -60,12 +59,10 @@ void stopReadingLog() {
 
 bool readingLogRunning() { return log.file != nullptr; }
 
-void logNewReadings(const UutRecord& uut, const ReadingHistory& history, int count) {
+void logNewReadings(const UutRecord& uut, const std::vector<HistoryReading>& readings) {
     if (log.file == nullptr || log.instrument != uut.rsrcName) return;
-    const auto& readings = history.readings();
-    const int held = static_cast<int>(readings.size());
     std::string lines;
-    for (int i = std::max(0, held - count); i < held; ++i) lines += csvLine(readings[i]);
+    for (const HistoryReading& reading : readings) lines += csvLine(reading);
     if (writeAll(log.file, lines) && std::fflush(log.file) == 0) return;
     const std::string reason = std::strerror(errno);
     const std::string message = "The log file " + log.path + " cannot be written (" + reason +

@@ -6,6 +6,7 @@
 // no longer be written ends the log with a message; the acquisition goes on.
 
 #include <string>
+#include <vector>
 
 #include "reading_history.h"
 
@@ -17,5 +18,5 @@ bool startReadingLog(const std::string& path, const UutRecord& uut, std::string&
 void stopReadingLog();
 bool readingLogRunning();
 
-// Appends the newest `count` readings of `history`, when they came from the logged instrument.
-void logNewReadings(const UutRecord& uut, const ReadingHistory& history, int count);
+// Appends the readings of one fetch, when they came from the logged instrument.
+void logNewReadings(const UutRecord& uut, const std::vector<HistoryReading>& readings);

@@ -29,11 +29,6 @@ constexpr int kAgainstTime = 1;
 
 std::chrono::steady_clock::time_point lastRedraw;
 
-double now() {
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
-}
-
 int intOf(int control, int fallback) {
     int value = fallback;
     GetCtrlVal(panelHandle, control, &value);
@@ -82,11 +77,12 @@ void drawTrend(const UutRecord& uut, const ReadingHistory& history) {
               static_cast<int>(failedX.size()));
 }
 
+// Two figures a line, so that all of them and the limits show in the box without scrolling.
 std::string statisticsText(const ReadingStatistics& s, int overloads) {
     char text[512];
     std::snprintf(text, sizeof text,
-                  "Count %d   Overloads %d\nMean %.7E\nStd dev %.4E\n"
-                  "Minimum %.7E\nMaximum %.7E\nPeak-to-peak %.4E",
+                  "Count %d  Overloads %d\nMean %.7E  Std dev %.4E\n"
+                  "Min %.7E  Max %.7E\nPeak-to-peak %.4E",
                   s.count, overloads, s.mean, s.standardDeviation, s.minimum, s.maximum,
                   s.peakToPeak());
     return text;
@@ -124,14 +120,21 @@ void applyScale() {
 }  // namespace
 
 void showNewReadings(const UutRecord& uut, const ViReal64* readings, const ViInt16* flags,
-                     int count) {
+                     int count, double cycleStarted) {
     if (count <= 0) return;
     ReadingHistory& history = historyOf(uut.rsrcName);
-    const double arrived = now();
-    for (int i = 0; i < count; ++i) {
-        history.add(readings[i], flags != nullptr && flags[i] != 0, arrived);
-    }
-    logNewReadings(uut, history, count);
+    const double fetched = wallClockSeconds();
+    double started = cycleStarted;
+    if (started <= 0.0)
+        started = history.readings().empty() ? fetched : history.readings().back().time;
+    const double interval = uut.sampleSource != 0 ? uut.sampleTimer : 0.0;
+    const std::vector<double> times = readingTimes(count, started, fetched, interval);
+    // The log takes the whole fetch, however few of it the history holds.
+    std::vector<HistoryReading> fetch;
+    fetch.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        fetch.push_back(history.add(readings[i], flags != nullptr && flags[i] != 0, times[i]));
+    logNewReadings(uut, fetch);
     const bool lastFlagged = flags != nullptr && flags[count - 1] != 0;
     showMeter(uut, readings[count - 1], lastFlagged);
 

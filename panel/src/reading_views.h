@@ -11,9 +11,11 @@
 struct UutRecord;
 
 // Takes the `count` readings of one fetch from the instrument of `uut`; `flags` (null: none)
-// marks overloads as a register read reports them.
+// marks overloads as a register read reports them. `cycleStarted` (seconds since the epoch) is
+// when the cycle that took them was initiated; 0 takes the time of the instrument's last reading
+// before. Each reading is given the time readingTimes says.
 void showNewReadings(const UutRecord& uut, const ViReal64* readings, const ViInt16* flags,
-                     int count);
+                     int count, double cycleStarted = 0.0);
 
 // Redraws the plots and the statistics of the current instrument now.
 void drawReadingViews();

@@ -38,8 +38,9 @@ struct MessageCall {
 constexpr MessageCall kMessageCalls[] = {
     {"viWrite(", true, 0}, {"viRead(", false, 0}, {"viScanf(", false, 1}};
 
-// The trace file: the one the library writes, or a scratch one the console starts.
-std::string tracePath() {
+// The trace in force: the file RXVISA_TRACE names, or a scratch one the console starts when it
+// names none.
+std::string traceInForce() {
     if (const char* env = std::getenv("RXVISA_TRACE"); env != nullptr && *env != '\0') return env;
     char scratch[] = "/tmp/rxpanel-traffic-XXXXXX";
     const int fd = mkstemp(scratch);
@@ -50,6 +51,23 @@ std::string tracePath() {
     ViSession rm = VI_NULL;
     if (viOpenDefaultRM(&rm) >= VI_SUCCESS) viClose(rm);
     return scratch;
+}
+
+long fileSize(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return 0;
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    std::fclose(file);
+    return size < 0 ? 0 : size;
+}
+
+// Follows the trace the library writes now: a new one is read from its present end, so that the
+// console shows what the panel exchanges from here on.
+void followTrace(const std::string& path) {
+    if (path == console.path) return;
+    console.path = path;
+    console.offset = fileSize(path);
 }
 
 void show() {
@@ -93,8 +111,13 @@ std::string trafficLine(const std::string& traceLine) {
 
 void refreshTrafficConsole() {
     if (trafficPanelHandle <= 0 || console.path.empty()) return;
+    if (const char* env = std::getenv("RXVISA_TRACE"); env != nullptr && *env != '\0')
+        followTrace(env);
     std::FILE* file = std::fopen(console.path.c_str(), "rb");
     if (file == nullptr) return;
+    // A trace made anew in the same place is read from its start.
+    std::fseek(file, 0, SEEK_END);
+    if (std::ftell(file) < console.offset) console.offset = 0;
     if (std::fseek(file, console.offset, SEEK_SET) != 0) std::rewind(file);
     std::string line;
     bool added = false;
@@ -119,20 +142,15 @@ void showTrafficConsole(int, int, void*, int) {
     if (trafficPanelHandle <= 0 || DisplayPanel(trafficPanelHandle) < 0) {
         trafficPanelHandle = LoadPanel(0, kRxpanelResourceFile, TRAFPANEL);
         if (trafficPanelHandle <= 0) return;
+        // A new console window starts empty, as it shows.
+        console.lines.clear();
     }
-    if (console.path.empty()) {
-        console.path = tracePath();
-        if (console.path.empty()) {
-            MessagePopup("Traffic", "No trace file could be made: the traffic cannot be shown.");
-            return;
-        }
-        // From what the trace holds now on.
-        if (std::FILE* file = std::fopen(console.path.c_str(), "rb")) {
-            std::fseek(file, 0, SEEK_END);
-            console.offset = std::ftell(file);
-            std::fclose(file);
-        }
+    const std::string path = traceInForce();
+    if (path.empty()) {
+        MessagePopup("Traffic", "No trace file could be made: the traffic cannot be shown.");
+        return;
     }
+    followTrace(path);
     DisplayPanel(trafficPanelHandle);
     refreshTrafficConsole();
 }

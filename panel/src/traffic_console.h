@@ -3,6 +3,8 @@
 
 // The traffic console: the SCPI the panel exchanged with its instruments, from the I/O trace the
 // VISA library writes (RXVISA_TRACE; the console starts one in a scratch file when none runs).
+// It follows the trace in force: the one RXVISA_TRACE names when the console opens and at each
+// refresh, which the library takes up whenever an instrument is opened.
 // One line per message, "time session -> text" for what was written and "<-" for what was
 // read, security codes masked; the newest kTrafficLines lines, refreshed as readings arrive and
 // by its Refresh button, and copyable.

@@ -8,10 +8,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStackedLayout>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "callback_registry.h"
 #include "container.h"
@@ -85,7 +88,12 @@ class Builder {
         return nullptr;
     }
 
+    // The focus follows the reading order of the layout. The chain is set while every input still
+    // has its own focus policy: an indicator the program makes hot later takes the focus in its
+    // place.
     void finish() {
+        for (std::size_t i = 1; i < focusOrder_.size(); ++i)
+            QWidget::setTabOrder(focusOrder_[i - 1], focusOrder_[i]);
         for (Control* control : built_) control->applySpec();
     }
 
@@ -96,7 +104,24 @@ class Builder {
         c->setCallback(findControlCallback(spec.callback));
         panel_.controls()[spec.id] = c;
         built_.push_back(c);
+        addFocusStops(*c);
         return c;
+    }
+
+    // The control's field, or the choices a field holds when it takes no focus itself.
+    void addFocusStops(const Control& c) {
+        QWidget* field = c.field();
+        if (field->focusPolicy() != Qt::NoFocus) {
+            focusOrder_.push_back(field);
+            return;
+        }
+        addFocusParts(field);
+    }
+
+    void addFocusParts(QWidget* holder) {
+        for (QWidget* part : holder->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (part->focusPolicy() != Qt::NoFocus) focusOrder_.push_back(part);
+        }
     }
 
     void controlsUnder(const LayoutNode& node, std::vector<Control*>& out) const {
@@ -174,6 +199,14 @@ class Builder {
         cells->setHorizontalSpacing(kSpacing + 2);
         cells->setVerticalSpacing(kSpacing - 1);
         std::set<std::pair<int, int>> taken;
+        // The focus stops of each cell, put in reading order once all are placed.
+        struct CellStops {
+            int row;
+            int column;
+            std::vector<QWidget*> stops;
+        };
+        std::vector<CellStops> cellStops;
+        const std::size_t groupStart = focusOrder_.size();
         int row = 0;
         int column = 0;
         int lastRow = 0;
@@ -200,7 +233,9 @@ class Builder {
             }
             for (int s = 0; s < child.span; ++s) taken.insert({r, c + s});
             lastRow = std::max(lastRow, r);
+            const std::size_t childStart = focusOrder_.size();
             place(child, cells, grid, r, c);
+            cellStops.push_back({r, c, {focusOrder_.begin() + childStart, focusOrder_.end()}});
             // A stretching child's row takes the group's spare height; otherwise a row below
             // the last one does.
             if (child.stretch > 0) {
@@ -209,6 +244,13 @@ class Builder {
             }
         }
         if (!stretched) cells->setRowStretch(lastRow + 1, 1);
+        std::stable_sort(cellStops.begin(), cellStops.end(),
+                         [](const CellStops& a, const CellStops& b) {
+                             return std::tie(a.row, a.column) < std::tie(b.row, b.column);
+                         });
+        focusOrder_.resize(groupStart);
+        for (const CellStops& cell : cellStops)
+            focusOrder_.insert(focusOrder_.end(), cell.stops.begin(), cell.stops.end());
         // The cells keep their natural widths and the spare room goes to the right; what a child
         // spanning a cell needs beyond them widens the field columns, not the captions.
         for (int c = 0; c < node.columns; ++c) cells->setColumnStretch(2 * c + 1, 1);
@@ -265,6 +307,15 @@ class Builder {
     // Each group a page, its title on the page's tab instead of a frame.
     QWidget* tabs(const LayoutNode& node, QWidget* parent) {
         auto* pages = new QTabWidget(parent);
+        // The tab bar takes the focus in the tab widget's place, which would otherwise stay at
+        // its own place in the chain and hand the focus over from there. Setting the policy
+        // sets the bar's too, which keeps its own.
+        QTabBar* bar = pages->tabBar();
+        const Qt::FocusPolicy barPolicy = bar->focusPolicy();
+        pages->setFocusPolicy(Qt::NoFocus);
+        bar->setFocusPolicy(barPolicy);
+        focusOrder_.push_back(bar);
+        addFocusParts(bar);  // its scroll buttons
         for (const LayoutNode& child : node.children) {
             LayoutNode page = child;
             page.title.clear();
@@ -278,6 +329,7 @@ class Builder {
     Panel& panel_;
     const PanelSpec& spec_;
     std::vector<Control*> built_;
+    std::vector<QWidget*> focusOrder_;  // what Tab visits, in the layout's reading order
 };
 
 void buildMenuBar(Panel& panel, const MenuBarSpec& spec, QVBoxLayout* layout, PanelWindow* window) {

@@ -25,6 +25,8 @@
 // cols=N {}` grids (a title draws a frame), `stack {}` (shows the first child with a visible
 // control), `tabs {}` (titled groups as the pages of a tab widget), `note "text"` and controls.
 // Inside a group every child takes the next cell, or the cell `at=row,column`, over `span` cells.
+// Tab visits the controls in the layout's reading order, whatever order the file declares them in:
+// boxes in turn, a group's cells row by row, everything in a group before what follows it.
 // Control kinds: numeric, ring, list, switch, toggle, button, led, textbox, string, text, graph. A
 // menu item marked live=1 stays live while its panel is dimmed. Errors name the file and line.
 

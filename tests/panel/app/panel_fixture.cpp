@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "panel_resources.h"
 #include "startup.h"
 #include "status_panel.h"
+#include "traffic_console.h"
 #include "utility_commands.h"
 
 namespace {
@@ -37,6 +39,12 @@ void expectEveryCallbackBound(const char* fileName) {
 void discardEveryPanel() {
     for (int panel : rxui::loadedPanels()) DiscardPanel(panel);
     panelHandle = statPanelHandle = dioPanelHandle = revPanelHandle = initPanelHandle = 0;
+    trafficPanelHandle = 0;
+}
+
+std::optional<std::string> traceVariable() {
+    const char* value = std::getenv("RXVISA_TRACE");
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
 }
 
 }  // namespace
@@ -50,6 +58,7 @@ void PanelTest::SetUp() {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     directory_ = pattern;
     unsetenv("RXVISA_SYSTEM");
+    trace_ = traceVariable();
     ASSERT_EQ(rxvisa::resetSimulatedSystem(), VI_SUCCESS);
 }
 
@@ -62,6 +71,17 @@ void PanelTest::TearDown() {
     proxies_.clear();
     unsetenv("RXVISA_SYSTEM");
     unsetenv("RXVISA_PORTMAPPER_PORT");
+    // A trace the test or the traffic console started ends with the test.
+    if (const std::optional<std::string> trace = traceVariable(); trace != trace_) {
+        if (trace) std::remove(trace->c_str());
+        if (trace_) {
+            setenv("RXVISA_TRACE", trace_->c_str(), 1);
+        } else {
+            unsetenv("RXVISA_TRACE");
+        }
+        ViSession rm = VI_NULL;
+        if (viOpenDefaultRM(&rm) >= VI_SUCCESS) viClose(rm);
+    }
     rxvisa::resetSimulatedSystem();
     std::filesystem::remove_all(directory_);
 }
@@ -183,7 +203,11 @@ int PanelTest::onColour(int panel, int control) {
 void PanelTest::screenshot(int panel, const std::string& name) {
     QWidget* window = rxui::panelWindow(panel);
     ASSERT_NE(window, nullptr);
-    QDir().mkpath(RX_SCREENSHOT_DIR);
-    const QString path = QString(RX_SCREENSHOT_DIR) + "/" + QString::fromStdString(name) + ".png";
+    // The build's directory, or the one the X server run names for its screen size.
+    const QByteArray chosen = qgetenv("RX_SCREENSHOT_DIR");
+    const QString dir =
+        chosen.isEmpty() ? QString(RX_SCREENSHOT_DIR) : QString::fromLocal8Bit(chosen);
+    QDir().mkpath(dir);
+    const QString path = dir + "/" + QString::fromStdString(name) + ".png";
     EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
 }

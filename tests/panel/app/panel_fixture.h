@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,10 +58,11 @@ class PanelTest : public ::testing::Test {
     static bool menuItemDimmed(int item);
     static int onColour(int panel, int control);
 
-    // Saves the panel's window as <build>/screenshots/<name>.png.
+    // Saves the panel's window as <name>.png in $RX_SCREENSHOT_DIR, or in <build>/screenshots.
     static void screenshot(int panel, const std::string& name);
 
   private:
     std::string directory_;
+    std::optional<std::string> trace_;  // RXVISA_TRACE as the test found it
     std::map<std::string, std::unique_ptr<InstrumentProxy>> proxies_;
 };

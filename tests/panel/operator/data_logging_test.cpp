@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <rxui_testing.h>
@@ -20,6 +22,7 @@
 #include "main_panel_display.h"
 #include "operator_fixture.h"
 #include "popup_hook.h"
+#include "reading_history.h"
 #include "startup.h"
 
 namespace {
@@ -34,7 +37,21 @@ struct CsvFile {
     std::string columns;
     std::vector<double> values;
     std::vector<long> numbers;
+    std::vector<double> times;  // seconds since the epoch
 };
+
+// "2026-12-21T15:04:05.123456Z" in seconds since the epoch.
+double secondsOf(const std::string& iso) {
+    std::tm utc{};
+    int micros = 0;
+    EXPECT_EQ(std::sscanf(iso.c_str(), "%d-%d-%dT%d:%d:%d.%6dZ", &utc.tm_year, &utc.tm_mon,
+                          &utc.tm_mday, &utc.tm_hour, &utc.tm_min, &utc.tm_sec, &micros),
+              7)
+        << iso;
+    utc.tm_year -= 1900;
+    utc.tm_mon -= 1;
+    return static_cast<double>(timegm(&utc)) + micros * 1e-6;
+}
 
 CsvFile readCsv(const std::string& path) {
     CsvFile csv;
@@ -53,10 +70,11 @@ CsvFile readCsv(const std::string& path) {
             std::getline(fields, time, ',');
             std::getline(fields, value, ',');
             std::getline(fields, overload, ',');
-            EXPECT_EQ(time.size(), 24u) << time;  // 2026-12-21T15:04:05.123Z
+            EXPECT_EQ(time.size(), 27u) << time;  // 2026-12-21T15:04:05.123456Z
             EXPECT_EQ(overload, "0");
             csv.numbers.push_back(std::stol(number));
             csv.values.push_back(std::stod(value));
+            csv.times.push_back(secondsOf(time));
         }
     }
     return csv;
@@ -179,6 +197,27 @@ TEST_F(DataLoggingTest, ALogAppendsEveryFetchOfAContinuousRun) {
     EXPECT_EQ(readCsv(path("log.csv")).values.size(), csv.values.size()) << "ended";
 }
 
+// The log takes every reading of a fetch, also when the plots hold fewer.
+TEST_F(DataLoggingTest, ALogKeepsEveryReadingWhateverThePlotsHold) {
+    start();
+    op::typeAndConfirm(panelHandle, PANEL_PLOT_POINTS, "10");
+    rxui::queuePromptAnswer(path("log.csv"));
+    op::chooseMenuItem(MENUBAR_LOG);
+    op::click(panelHandle, PANEL_ACQUIRE);
+    const std::vector<double> first = taken();
+    op::click(panelHandle, PANEL_ACQUIRE);
+    std::vector<double> all = taken();
+    all.insert(all.begin(), first.begin(), first.end());
+    op::chooseMenuItem(MENUBAR_LOG);
+    EXPECT_EQ(popups().size(), 1u) << "the file choice, and no message";
+    const CsvFile csv = readCsv(path("log.csv"));
+    EXPECT_EQ(csv.values, all);
+    ASSERT_EQ(csv.numbers.size(), 24u);
+    EXPECT_EQ(csv.numbers.front(), 1);
+    EXPECT_EQ(csv.numbers.back(), 24);
+    op::typeAndConfirm(panelHandle, PANEL_PLOT_POINTS, std::to_string(kDefaultHistoryLength));
+}
+
 TEST_F(DataLoggingTest, AFileThatCannotBeWrittenEndsTheLogNotTheAcquisition) {
     start();
     rxui::queuePromptAnswer("/dev/full");
@@ -207,4 +246,80 @@ TEST_F(DataLoggingTest, AFileThatCannotBeWrittenEndsTheLogNotTheAcquisition) {
     const auto unsaved = popups();
     ASSERT_EQ(unsaved.size(), 2u);
     EXPECT_NE(unsaved[1].text.find("cannot be written"), std::string::npos);
+}
+
+// Each reading of a fetch has its own time: the sample timer's spacing when the timer paces the
+// readings, else an even spread over the cycle, the last at the fetch. The trend against time
+// and the saved and logged files show the same times.
+class ReadingTimesTest : public DataLoggingTest {
+  protected:
+    // Two runs of `perFetch` readings on the instrument `system` describes, with `settings`.
+    void expectOwnTimes(const char* system, const std::vector<const char*>& settings,
+                        std::size_t perFetch, double timer) {
+        useSystem(system);
+        dmm = &watch(kDmm);
+        startPanel();
+        for (const char* setting : settings) dmm->sendToInstrument(setting);
+        op::chooseItem(panelHandle, PANEL_UUT, 0);
+        op::chooseItem(panelHandle, PANEL_PLOT_X, 1);  // against time
+        rxui::queuePromptAnswer(path("log.csv"));
+        op::chooseMenuItem(MENUBAR_LOG);
+        double before[2] = {};
+        double after[2] = {};
+        for (int run = 0; run < 2; ++run) {
+            before[run] = wallClockSeconds();
+            op::click(panelHandle, PANEL_ACQUIRE);
+            after[run] = wallClockSeconds();
+            ASSERT_EQ(taken().size(), perFetch);
+        }
+        rxui::queuePromptAnswer(path("saved.csv"));
+        op::chooseMenuItem(MENUBAR_SAVE);
+        ASSERT_EQ(popups().size(), 2u) << "the two file choices, and no message";
+
+        const CsvFile file = readCsv(path("saved.csv"));
+        ASSERT_EQ(file.times.size(), 2 * perFetch);
+        EXPECT_EQ(readCsv(path("log.csv")).times, file.times);
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            const auto first = file.times.begin() + static_cast<std::ptrdiff_t>(run * perFetch);
+            const std::vector<double> fetch(first, first + static_cast<std::ptrdiff_t>(perFetch));
+            const double spacing = fetch[1] - fetch[0];
+            if (timer > 0.0) {
+                EXPECT_NEAR(spacing, timer, 2e-6);
+            }
+            EXPECT_GT(spacing, 0.0);
+            for (std::size_t i = 1; i < fetch.size(); ++i)
+                EXPECT_NEAR(fetch[i] - fetch[i - 1], spacing, 2e-6) << i;
+            // Within the run, the last one at the fetch.
+            EXPECT_GT(fetch.front() + 1e-6, before[run]);
+            EXPECT_LE(fetch.back(), after[run] + 1e-6);
+        }
+
+        // The trend's time axis starts at the oldest reading.
+        int count = 0;
+        GetGraphPoints(panelHandle, PANEL_TREND, VAL_GRAPH_TRACE, nullptr, nullptr, 0, &count);
+        std::vector<double> x(count), y(count);
+        GetGraphPoints(panelHandle, PANEL_TREND, VAL_GRAPH_TRACE, x.data(), y.data(), count,
+                       &count);
+        ASSERT_EQ(x.size(), file.times.size());
+        for (std::size_t i = 0; i < x.size(); ++i)
+            EXPECT_NEAR(x[i], file.times[i] - file.times[0], 2e-6) << i;
+        EXPECT_EQ(y, file.values);
+        op::chooseMenuItem(MENUBAR_LOG);
+        op::chooseItem(panelHandle, PANEL_PLOT_X, 0);
+    }
+};
+
+TEST_F(ReadingTimesTest, TimerPacedReadingsAreTheTimerApart) {
+    expectOwnTimes(
+        "VXI0::0::INSTR controller slot=0\n"
+        "VXI0::24::INSTR rx4160 slot=2 volt_dc=1.5 noise=100 seed=2\n",
+        {"SAMP:COUN 6\n", "SAMP:SOUR TIM\n", "SAMP:TIM 0.05\n", "VOLT:NPLC 0.1\n"}, 6, 0.05);
+}
+
+TEST_F(ReadingTimesTest, OtherReadingsAreSpreadOverTheCycle) {
+    expectOwnTimes(
+        "VXI0::0::INSTR controller slot=0\n"
+        "VXI0::24::INSTR rx4160 slot=2 volt_dc=1.5 noise=100 seed=2 time_scale=10\n",
+        {"SAMP:COUN 20\n"}, 20, 0.0);
 }

@@ -94,6 +94,34 @@ TEST(MeterDisplay, ShowsTheReadingAsAMeterDoes) {
     }
 }
 
+TEST(ReadingTimes, SpaceTheReadingsOfAFetch) {
+    const struct {
+        int count;
+        double started;
+        double fetched;
+        double timer;
+        std::vector<double> times;
+    } cases[] = {
+        // Spread over the cycle, the first one step after its start.
+        {4, 100.0, 101.0, 0.0, {100.25, 100.5, 100.75, 101.0}},
+        {1, 100.0, 101.0, 0.0, {101.0}},
+        // The timer's spacing, ending at the fetch.
+        {3, 100.0, 101.0, 0.1, {100.8, 100.9, 101.0}},
+        {3, 100.0, 100.25, 0.1, {100.05, 100.15, 100.25}},
+        // Timer-paced readings that would not fit after the start: spread.
+        {4, 100.0, 100.2, 0.1, {100.05, 100.1, 100.15, 100.2}},
+        // A clock stepped back: nothing before the fetch.
+        {2, 102.0, 101.0, 0.0, {101.0, 101.0}},
+        {0, 100.0, 101.0, 0.0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        const std::vector<double> times = readingTimes(c.count, c.started, c.fetched, c.timer);
+        ASSERT_EQ(times.size(), c.times.size());
+        for (std::size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], c.times[i], 1e-9);
+    }
+}
+
 class ReadingViewsTest : public OperatorTest {
   protected:
     InstrumentProxy* dmm = nullptr;
@@ -141,8 +169,8 @@ TEST_F(ReadingViewsTest, TheTrendAndTheStatisticsAreThoseOfTheReadingsTaken) {
     const auto [low, high] = std::minmax_element(all.begin(), all.end());
     char expected[512];
     std::snprintf(expected, sizeof expected,
-                  "Count 50   Overloads 0\nMean %.7E\nStd dev %.4E\n"
-                  "Minimum %.7E\nMaximum %.7E\nPeak-to-peak %.4E",
+                  "Count 50  Overloads 0\nMean %.7E  Std dev %.4E\n"
+                  "Min %.7E  Max %.7E\nPeak-to-peak %.4E",
                   mean, deviation, *low, *high, *high - *low);
     EXPECT_EQ(textValue(panelHandle, PANEL_STATISTICS), expected);
     EXPECT_GT(deviation, 0.0) << "the readings have noise";
@@ -208,16 +236,6 @@ TEST_F(ReadingViewsTest, TheLimitsAreDrawnWhereSetAndTheFailuresMarked) {
     EXPECT_FALSE(failed.y.empty()) << "noise of 5 mV crosses limits 5 mV away";
     EXPECT_EQ(marks.x, failed.x);
     EXPECT_EQ(marks.y, failed.y);
-    // Each tab with the limit test's readings: the meter, the trend, the histogram.
-    auto* tabs = rxui::panelWindow(panelHandle)->findChild<QTabWidget*>();
-    ASSERT_NE(tabs, nullptr);
-    const char* names[] = {"operator_main_meter", "operator_main_trend_limits",
-                           "operator_main_histogram"};
-    for (int tab = 0; tab < tabs->count(); ++tab) {
-        tabs->setCurrentIndex(tab);
-        screenshot(panelHandle, names[tab]);
-    }
-    tabs->setCurrentIndex(0);
 }
 
 TEST_F(ReadingViewsTest, EachInstrumentHasItsOwnHistory) {

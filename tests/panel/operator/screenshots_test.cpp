@@ -1,7 +1,12 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 // Pictures of every panel of the operator's controls as an operator sees them, in
-// <build>/screenshots: the main panel with each calculate function and during an acquisition,
-// the trigger, sample, calibration and linear calibration panels.
+// <build>/screenshots: the main panel with each calculate function, during an acquisition and
+// with the trend and histogram of a continuous run under the limit test, the trigger, sample,
+// calibration and linear calibration panels. These also run under a real X server with a window
+// manager at two screen sizes (rxpanel_screenshots_xvfb).
+#include <QTabWidget>
+#include <rxui_testing.h>
+
 #include <Rxpanel.h>
 #include <userint.h>
 
@@ -73,6 +78,52 @@ TEST_F(ScreenshotTest, MainPanelDuringAnAcquisition) {
     op::click(panelHandle, PANEL_ACQUIRE);
     EXPECT_TRUE(script.finished());
     EXPECT_TRUE(popups().empty());
+}
+
+// Several cycles of a continuous run of 60 readings each, with the limit test on: the meter, the
+// trend with the limits and the failures, the histogram with the statistics.
+TEST_F(ScreenshotTest, TheReadingTabsAfterAContinuousRun) {
+    useSystem(
+        "VXI0::0::INSTR controller slot=0\n"
+        "VXI0::24::INSTR rx4160 slot=2 volt_dc=1.25 noise=500 seed=5 time_scale=10\n");
+    dmm = &watch(kDmm);
+    startPanel();
+    for (const char* setting : {"SAMP:COUN 60\n", "CALC:FUNC LIM\n", "CALC:LIM:UPP 1.2555\n",
+                                "CALC:LIM:LOW 1.2445\n", "CALC:STAT ON\n"})
+        dmm->sendToInstrument(setting);
+    op::chooseItem(panelHandle, PANEL_UUT, 0);
+    setSwitch(panelHandle, PANEL_CONTINUOUS, true);
+    dmm->clearMessages();
+    EventScript script;
+    script.when([&] { return dmm->count("FETC?\n") >= 5; },
+                [] { setSwitch(panelHandle, PANEL_CONTINUOUS, false); });
+    op::click(panelHandle, PANEL_ACQUIRE);
+    ASSERT_TRUE(script.finished());
+    ASSERT_TRUE(popups().empty());
+
+    int points = 0;
+    GetGraphPoints(panelHandle, PANEL_TREND, VAL_GRAPH_TRACE, nullptr, nullptr, 0, &points);
+    EXPECT_GE(points, 300);
+    int marks = 0;
+    GetGraphPoints(panelHandle, PANEL_TREND, VAL_GRAPH_MARKS, nullptr, nullptr, 0, &marks);
+    EXPECT_GT(marks, 0) << "noise of 5 mV crosses limits 5.5 mV away";
+    int limits = 0;
+    double lower = 0.0;
+    double upper = 0.0;
+    GetGraphLimits(panelHandle, PANEL_HISTOGRAM, &limits, &lower, &upper);
+    EXPECT_EQ(limits, 1);
+    EXPECT_EQ(textValue(panelHandle, PANEL_STATISTICS).rfind("Count " + std::to_string(points), 0),
+              0u);
+
+    auto* tabs = rxui::panelWindow(panelHandle)->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    const char* names[] = {"operator_main_meter", "operator_main_trend_limits",
+                           "operator_main_histogram"};
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        screenshot(panelHandle, names[tab]);
+    }
+    tabs->setCurrentIndex(0);
 }
 
 TEST_F(ScreenshotTest, TriggerAndSamplePanels) {

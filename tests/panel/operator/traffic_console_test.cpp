@@ -1,6 +1,9 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 // The traffic console: trace lines made console lines (messages only, security codes masked),
-// and through the panel the messages of a reading as the instrument exchanged them.
+// and through the panel the messages of a reading as the instrument exchanged them, from the
+// trace in force. The tests also run together in one process (rxpanel_traffic_console_together).
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <visa.h>
 
@@ -47,17 +50,8 @@ TEST(TrafficLine, KeepsTheMessagesAndMasksSecurityCodes) {
     }
 }
 
-class TrafficConsoleTest : public OperatorTest {
-  protected:
-    void TearDown() override {
-        // Tracing off again for the tests that follow.
-        if (const char* path = std::getenv("RXVISA_TRACE")) std::remove(path);
-        unsetenv("RXVISA_TRACE");
-        ViSession rm = VI_NULL;
-        if (viOpenDefaultRM(&rm) >= VI_SUCCESS) viClose(rm);
-        OperatorTest::TearDown();
-    }
-};
+// The fixture ends a trace the test or the console started.
+class TrafficConsoleTest : public OperatorTest {};
 
 TEST_F(TrafficConsoleTest, ShowsTheMessagesOfAReading) {
     useSystem(
@@ -102,6 +96,35 @@ TEST_F(TrafficConsoleTest, ShowsADirectSendAtOnce) {
     EXPECT_NE(text.find("-> TRIG:COUN 7\n"), std::string::npos) << text;
     DiscardPanel(dioPanelHandle);
     dioPanelHandle = 0;
+    DiscardPanel(trafficPanelHandle);
+    trafficPanelHandle = 0;
+}
+
+// The console reads the trace in force: a trace named anew is followed once the library takes
+// it up, when an instrument is opened.
+TEST_F(TrafficConsoleTest, FollowsTheTraceInForce) {
+    QTemporaryDir dir;
+    const std::string first = dir.filePath("first.trace").toStdString();
+    const std::string second = dir.filePath("second.trace").toStdString();
+    setenv("RXVISA_TRACE", first.c_str(), 1);
+    useSystem(
+        "VXI0::0::INSTR controller slot=0\n"
+        "VXI0::24::INSTR rx4160 slot=2 noise=0 volt_dc=1.5 time_scale=10\n");
+    watch("VXI0::24::INSTR");
+    startPanel();
+    op::chooseMenuItem(MENUBAR_TRAFFIC);
+    op::click(panelHandle, PANEL_ACQUIRE);
+    EXPECT_NE(textValue(trafficPanelHandle, TRAFPANEL_TEXT).find("-> FETC?\\n"), std::string::npos);
+
+    op::chooseMenuItem(MENUBAR_CLOSE);
+    setenv("RXVISA_TRACE", second.c_str(), 1);
+    op::chooseMenuItem(MENUBAR_INIT_FIRST);
+    op::click(trafficPanelHandle, TRAFPANEL_CLEAR);
+    op::click(panelHandle, PANEL_ACQUIRE);
+    ASSERT_TRUE(popups().empty());
+    const std::string text = textValue(trafficPanelHandle, TRAFPANEL_TEXT);
+    EXPECT_NE(text.find("-> FETC?\\n"), std::string::npos) << text;
+    EXPECT_GT(QFileInfo(QString::fromStdString(second)).size(), 0);
     DiscardPanel(trafficPanelHandle);
     trafficPanelHandle = 0;
 }

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# window_tests.sh <rxui_tests> <screenshot dir>: runs the layer's window and screenshot tests on
+# window_tests.sh <tests> <screenshot dir> [<gtest filter>]: runs window and screenshot tests on
 # a virtual X server with a window manager, once per screen size, where the window manager (not
-# the offscreen platform) gives windows their frames and places them. The screenshots go to
+# the offscreen platform) gives windows their frames and places them: by default the layer's
+# (rxui_tests), or those the filter picks from another test program. The screenshots go to
 # <screenshot dir>/<size>/. Exits 77 (skipped) when Xvfb or openbox is not installed.
 set -u
 tests=$1
 shots=$2
+filter=${3:-Windows.*:Screenshots.*}
 for tool in Xvfb openbox xprop; do
     if ! command -v "$tool" >/dev/null; then
         echo "$tool is not installed (scripts/deps.sh installs it): skipped"
@@ -43,8 +45,8 @@ for size in 1024x768 1600x1000; do
     done
     echo "== $size on $DISPLAY"
     mkdir -p "$shots/$size"
-    QT_QPA_PLATFORM=xcb RXUI_SCREENSHOT_DIR="$shots/$size" \
-        "$tests" --gtest_filter='Windows.*:Screenshots.*' || status=1
+    QT_QPA_PLATFORM=xcb RXUI_SCREENSHOT_DIR="$shots/$size" RX_SCREENSHOT_DIR="$shots/$size" \
+        "$tests" --gtest_filter="$filter" || status=1
     stop
 done
 exit $status

@@ -22,6 +22,8 @@ class GraphView : public QChartView {
         : QChartView(chart, parent), graph_(graph) {
         setRubberBand(QChartView::RectangleRubberBand);
         setMouseTracking(true);
+        // Zoom and cursor are the mouse's; the keyboard has nothing to do here.
+        setFocusPolicy(Qt::NoFocus);
         setMinimumSize(340, 170);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }

@@ -72,7 +72,13 @@ class SwitchControl : public Control {
 
     void setIndicator(bool indicator) override {
         field()->setAttribute(Qt::WA_TransparentForMouseEvents, indicator);
-        inputWidget()->setFocusPolicy(indicator ? Qt::NoFocus : Qt::StrongFocus);
+        const Qt::FocusPolicy policy = indicator ? Qt::NoFocus : Qt::StrongFocus;
+        if (check_ != nullptr) {
+            check_->setFocusPolicy(policy);
+            return;
+        }
+        // Both choices: an indicator takes the focus with neither.
+        for (QAbstractButton* choice : group_->buttons()) choice->setFocusPolicy(policy);
     }
 
   private:

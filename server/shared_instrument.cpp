@@ -113,9 +113,9 @@ void SharedInstrument::serveQueue(std::unique_lock<std::mutex>& guard, const Err
         if (!first_) last_ = nullptr;
         take(guard, next->client);
         guard.unlock();
-        // Given up as releaseExchange does, without taking the mutex once more for it.
+        // Given up without taking the mutex once more for it; the work has left nothing in the
+        // device to discard.
         const bool release = (*next->work)();
-        if (release) discardResponse();
         guard.lock();
         if (release) exchangeOwner_ = 0;
         if (next != &mine) {

@@ -48,8 +48,8 @@ class SharedInstrument {
     Wait acquire(ClientId client, Clock::time_point lockDeadline,
                  Clock::time_point exchangeDeadline);
     // A raw socket's exchange: `work` runs with the exchange owned by `client`; it returns true
-    // when the exchange is given up after it (false keeps it, when its response could not be
-    // sent). A client that comes while
+    // when the exchange is given up after it, having taken the whole response out of the device
+    // (false keeps it, when its response could not be sent). A client that comes while
     // another's exchange runs leaves its work in a queue; the thread that runs an exchange runs
     // the queued ones after it, in turn, a bounded batch, before it goes back to its own client.
     // So the instrument passes from one exchange to the next without waiting each time for a

@@ -135,14 +135,17 @@ void RawConnection::take(const MessageFramer::Piece& piece) {
 }
 
 bool RawConnection::collectResponse() {
-    // Everything the message made the instrument answer; only a response longer than the
-    // buffer is sent while the instrument is still this connection's.
+    // Everything the message made the instrument answer, up to the END of its response message
+    // (IEEE 488.2 gives one program message one response message), so that nothing is left in
+    // the device when the exchange is given up; only a response longer than the buffer is sent
+    // while the instrument is still this connection's.
     sim::Device& device = instrument_.device();
     while (!instrument_.stopping() && device.responsePending()) {
         if (outbox_.size() >= limits_.maxBufferedResponse && !send()) return false;
         ReadResult r =
             device.read(limits_.maxBufferedResponse - outbox_.size(), Clock::now() + kSlice);
         outbox_ += r.data;
+        if (r.end) break;
     }
     return true;
 }

@@ -1,6 +1,8 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 #include "shared_instrument.h"
 
+#include "futex_word.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -60,58 +62,167 @@ void SharedInstrument::take(std::unique_lock<std::mutex>& guard, ClientId client
 
 SharedInstrument::Wait SharedInstrument::exchange(ClientId client,
                                                   const std::function<bool()>& work) {
-    std::unique_lock<std::mutex> guard(mutex_);
     Errand mine;
     mine.client = client;
     mine.work = &work;
-    errands_.push_back(&mine);
+    post(mine);
+    // The thread that finds nobody serving the queue serves it. The others sleep until their
+    // exchange has run, without taking mutex_ on the way in or out, unless they are nudged to
+    // look at the queue themselves.
+    bool serve = !serving_.exchange(true);
+    if (!serve) {
+        await(mine, 0, Clock::time_point::max());
+        if (mine.state.load(std::memory_order_acquire) & Errand::kDone) return Wait::Granted;
+    }
+    std::unique_lock<std::mutex> guard(mutex_);
     for (;;) {
-        if (mine.done) return Wait::Granted;
+        if (serve) {
+            serveQueue(guard, mine);
+            serve = false;
+        }
+        drainInbox();
+        std::uint32_t seen = mine.state.load(std::memory_order_acquire);
+        if (seen & Errand::kDone) return Wait::Granted;
         if (stopping_) {
-            errands_.erase(std::find(errands_.begin(), errands_.end(), &mine));
+            unlink(mine);
             return Wait::Stopped;
         }
-        const bool first = errands_.front() == &mine;
-        if (first && !serving_ && mayTake(client, Clock::now())) break;
+        const bool first = first_ == &mine;
+        if (first && mayTake(client) && !serving_.exchange(true)) {
+            serve = true;
+            continue;
+        }
         // A hold of another client ends by itself; everything else that frees the instrument
-        // wakes the first errand.
-        if (first && !serving_ && !lockedByOther(client) && heldUntil_ != Clock::time_point::max())
-            mine.wake.wait_until(guard, heldUntil_);
-        else
-            mine.wake.wait(guard);
+        // nudges the first errand, and a thread serving the queue runs it.
+        mine.looksAt = first ? firstLooksAt(mine) : Clock::time_point::max();
+        guard.unlock();
+        await(mine, seen & ~Errand::kSleeping, mine.looksAt);
+        guard.lock();
     }
-    // This thread runs the queue, its own exchange first, while the next one may go: a client
-    // of a VXI-11 link waiting for the exchange, a lock, or a failed send ends the batch.
-    serving_ = true;
-    for (int run = 0; run < kBatch && !errands_.empty() && !stopping_; ++run) {
-        Errand* next = errands_.front();
-        if (!mayTake(next->client, Clock::now())) break;
-        errands_.pop_front();
+}
+
+void SharedInstrument::serveQueue(std::unique_lock<std::mutex>& guard, const Errand& mine) {
+    // This thread runs the queue, its own exchange first if it is first, while the next one may
+    // go: a client of a VXI-11 link waiting for the exchange, a lock, or a failed send ends the
+    // batch.
+    for (int run = 0; run < kBatch && !stopping_; ++run) {
+        if (!first_) drainInbox();
+        Errand* next = first_;
+        if (!next || !mayTake(next->client)) break;
+        first_ = next->next;
+        if (!first_) last_ = nullptr;
         take(guard, next->client);
         guard.unlock();
-        // Given up as releaseExchange does, without taking the mutex once more for it.
+        // Given up without taking the mutex once more for it; the work has left nothing in the
+        // device to discard.
         const bool release = (*next->work)();
-        if (release) discardResponse();
         guard.lock();
         if (release) exchangeOwner_ = 0;
-        next->done = true;
-        if (next != &mine) next->wake.notify_one();
+        if (next != &mine) {
+            // Its thread may leave as soon as it sees kDone: the errand is not touched after.
+            const void* word = &next->state;
+            if (next->state.fetch_or(Errand::kDone, std::memory_order_acq_rel) & Errand::kSleeping)
+                futex::wakeOne(word);
+        } else {
+            next->state.fetch_or(Errand::kDone, std::memory_order_release);
+        }
         if (exchangeOwner_ != 0) break;
         if (exchangeWaiters_ > 0) {
             exchangeFree_.notify_one();
             break;
         }
     }
-    serving_ = false;
-    wakeErrands();
-    return mine.done ? Wait::Granted : Wait::Stopped;
+    // An errand that arrived while serving_ was still taken is in the inbox by now (it was
+    // posted before it looked at serving_), and the drain below finds it.
+    serving_.store(false, std::memory_order_seq_cst);
+    drainInbox();
+    if (stopping_) {
+        wakeErrands();
+        return;
+    }
+    // The first errand's thread looks again when it may go now, or when it sleeps without
+    // knowing the end of the hold it waits for. One that only waits for a lock or another
+    // client's call to end is nudged by that.
+    Errand* first = first_;
+    if (first && first != &mine &&
+        (mayTake(first->client) || first->looksAt != firstLooksAt(*first)))
+        nudge(*first);
+}
+
+void SharedInstrument::post(Errand& errand) {
+    Errand* head = inbox_.load(std::memory_order_relaxed);
+    do {
+        errand.next = head;
+    } while (!inbox_.compare_exchange_weak(head, &errand, std::memory_order_seq_cst,
+                                           std::memory_order_relaxed));
+}
+
+void SharedInstrument::drainInbox() {
+    Errand* arrived = inbox_.exchange(nullptr, std::memory_order_seq_cst);
+    // Newest first: turned round, then put after the queue.
+    Errand* oldest = nullptr;
+    Errand* newest = arrived;
+    while (arrived) {
+        Errand* next = arrived->next;
+        arrived->next = oldest;
+        oldest = arrived;
+        arrived = next;
+    }
+    if (!oldest) return;
+    if (last_)
+        last_->next = oldest;
+    else
+        first_ = oldest;
+    last_ = newest;
+}
+
+void SharedInstrument::unlink(Errand& errand) {
+    Errand* before = nullptr;
+    for (Errand* e = first_; e; before = e, e = e->next) {
+        if (e != &errand) continue;
+        (before ? before->next : first_) = e->next;
+        if (last_ == e) last_ = before;
+        return;
+    }
+}
+
+Clock::time_point SharedInstrument::firstLooksAt(const Errand& first) const {
+    return serving_.load(std::memory_order_seq_cst) || lockedByOther(first.client)
+               ? Clock::time_point::max()
+               : heldUntil_;
+}
+
+void SharedInstrument::await(Errand& errand, std::uint32_t seen, Clock::time_point until) {
+    for (;;) {
+        std::uint32_t now = errand.state.load(std::memory_order_acquire);
+        if ((now & ~Errand::kSleeping) != seen) break;
+        if (!(now & Errand::kSleeping)) {
+            if (!errand.state.compare_exchange_weak(now, now | Errand::kSleeping,
+                                                    std::memory_order_acq_rel))
+                continue;
+            now |= Errand::kSleeping;
+        }
+        futex::wait(errand.state, now, until);
+        if (until != Clock::time_point::max() && Clock::now() >= until) break;
+    }
+    errand.state.fetch_and(~Errand::kSleeping, std::memory_order_acq_rel);
+}
+
+void SharedInstrument::nudge(Errand& errand) {
+    if (errand.state.fetch_add(Errand::kNudge, std::memory_order_acq_rel) & Errand::kSleeping)
+        futex::wakeOne(&errand.state);
 }
 
 void SharedInstrument::wakeErrands() {
+    drainInbox();
     if (stopping_) {
-        for (Errand* errand : errands_) errand->wake.notify_one();
-    } else if (!errands_.empty()) {
-        errands_.front()->wake.notify_one();
+        for (Errand* errand = first_; errand;) {
+            Errand* next = errand->next;
+            nudge(*errand);
+            errand = next;
+        }
+    } else if (first_) {
+        nudge(*first_);
     }
 }
 
@@ -136,13 +247,13 @@ void SharedInstrument::releaseExchange(ClientId client) {
     exchangeOwner_ = 0;
     // One waiter is enough: whoever takes the exchange wakes the next when it gives it up.
     if (exchangeWaiters_ > 0) exchangeFree_.notify_one();
-    if (!serving_) wakeErrands();
+    if (!serving_.load(std::memory_order_seq_cst)) wakeErrands();
 }
 
 void SharedInstrument::passOnWakeUp() {
     // A waiter that leaves without the exchange may have been the one woken for it.
     if (exchangeOwner_ == 0 && exchangeWaiters_ > 0) exchangeFree_.notify_one();
-    if (exchangeOwner_ == 0 && !serving_) wakeErrands();
+    if (exchangeOwner_ == 0 && !serving_.load(std::memory_order_seq_cst)) wakeErrands();
 }
 
 bool SharedInstrument::ownsExchange(ClientId client) const {

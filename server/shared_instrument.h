@@ -18,7 +18,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -49,8 +48,8 @@ class SharedInstrument {
     Wait acquire(ClientId client, Clock::time_point lockDeadline,
                  Clock::time_point exchangeDeadline);
     // A raw socket's exchange: `work` runs with the exchange owned by `client`; it returns true
-    // when the exchange is given up after it (false keeps it, when its response could not be
-    // sent). A client that comes while
+    // when the exchange is given up after it, having taken the whole response out of the device
+    // (false keeps it, when its response could not be sent). A client that comes while
     // another's exchange runs leaves its work in a queue; the thread that runs an exchange runs
     // the queued ones after it, in turn, a bounded batch, before it goes back to its own client.
     // So the instrument passes from one exchange to the next without waiting each time for a
@@ -88,28 +87,51 @@ class SharedInstrument {
     bool stopping() const;
 
   private:
+    // A raw socket's exchange waiting for the instrument. It lives on its client's thread, which
+    // sleeps on `state` until the exchange has run (kDone) or it is nudged to look again.
     struct Errand {
+        static constexpr std::uint32_t kDone = 1;
+        static constexpr std::uint32_t kSleeping = 2;  // the thread sleeps: a change must wake it
+        static constexpr std::uint32_t kNudge = 4;     // added for each "look again"
+
         ClientId client = 0;
         const std::function<bool()>* work = nullptr;
-        bool done = false;
-        std::condition_variable wake;
+        Errand* next = nullptr;  // in the inbox, then in the queue
+        // When its thread will look again by itself, if it is first (under mutex_).
+        Clock::time_point looksAt = Clock::time_point::max();
+        std::atomic<std::uint32_t> state{0};
     };
     // How many exchanges one thread runs in a row before it hands the queue over.
     static constexpr int kBatch = 64;
 
     bool lockedByOther(ClientId client) const { return lockOwner_ != 0 && lockOwner_ != client; }
-    bool mayTake(ClientId client, Clock::time_point now) const {
+    bool mayTake(ClientId client) const {
         return !lockedByOther(client) &&
-               (exchangeOwner_ == 0 || exchangeOwner_ == client || heldUntil_ <= now);
+               (exchangeOwner_ == 0 || exchangeOwner_ == client || heldUntil_ <= Clock::now());
     }
     // Takes the exchange for `client`, for which mayTake holds; a reply that a run-out hold left
     // in the device goes first. Releases `guard` meanwhile.
     void take(std::unique_lock<std::mutex>& guard, ClientId client);
+
+    // The queue of errands. An arriving one goes to the inbox without mutex_; the inbox is moved
+    // to the end of the queue, under mutex_, by whoever looks at the queue.
+    void post(Errand& errand);
+    void drainInbox();  // under mutex_, as all that follows
+    void unlink(Errand& errand);
+    // Runs queued exchanges in turn, up to a batch, on the thread that took serving_; gives
+    // serving_ up at the end.
+    void serveQueue(std::unique_lock<std::mutex>& guard, const Errand& mine);
+    // When the first errand's thread, waiting for the instrument, has to look again by itself:
+    // at the end of another client's hold, unless a lock or a thread serving the queue stands.
+    Clock::time_point firstLooksAt(const Errand& first) const;
+    // Sleeps until the errand has run, is nudged, or `until`.
+    static void await(Errand& errand, std::uint32_t seen, Clock::time_point until);
+    static void nudge(Errand& errand);
     // Wakes the first queued errand (every one when the server stops) to look again.
     void wakeErrands();
     // Empties the device of a response nobody will read; the caller owns the exchange.
     void discardResponse();
-    void passOnWakeUp();  // under mutex_
+    void passOnWakeUp();
 
     std::string deviceName_;
     std::string resourceName_;
@@ -120,8 +142,13 @@ class SharedInstrument {
     // every thread of every client, which would all contend for mutex_ only to wait again.
     std::condition_variable exchangeFree_;
     unsigned exchangeWaiters_ = 0;
-    std::deque<Errand*> errands_;  // raw sockets' exchanges waiting, in order of arrival
-    bool serving_ = false;         // a thread runs queued exchanges
+    // Raw sockets' exchanges waiting: the inbox, newest first, and the queue, oldest first.
+    std::atomic<Errand*> inbox_{nullptr};
+    Errand* first_ = nullptr;
+    Errand* last_ = nullptr;
+    // A thread runs queued exchanges; taken without mutex_ by an arriving errand that finds
+    // nobody at it.
+    std::atomic<bool> serving_{false};
     ClientId exchangeOwner_ = 0;
     // Until when a held exchange is kept; max() while its owner is in a call.
     Clock::time_point heldUntil_ = Clock::time_point::max();

@@ -3,6 +3,11 @@
 
 #include "message_framer.h"
 
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <cerrno>
+
 namespace sim::server {
 namespace {
 
@@ -11,6 +16,38 @@ constexpr std::size_t kReceiveChunk = 4096;
 constexpr std::size_t kMaxMessage = 64 * 1024;
 // How long one wait for a response lasts before the connection looks whether it is over.
 constexpr auto kSlice = std::chrono::milliseconds(100);
+
+// Waits for at least one byte of the client, for as long as the socket's receive time-out (the
+// idle time-out, set once for the connection): one blocking recv, where a wait by poll() costs a
+// recv that finds nothing, the poll and the recv again for every message. The listener ends the
+// wait at a stop by shutting the socket down, which recv sees as the end of the stream.
+rpc::IoResult receive(int fd, char* buffer, std::size_t max, std::size_t& got) {
+    got = 0;
+    for (;;) {
+        const ssize_t n = ::recv(fd, buffer, max, 0);
+        if (n > 0) {
+            got = static_cast<std::size_t>(n);
+            return rpc::IoResult::Ok;
+        }
+        if (n == 0) return rpc::IoResult::Closed;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return rpc::IoResult::Timeout;
+        const bool broken = errno == ECONNRESET || errno == ETIMEDOUT || errno == ENOTCONN ||
+                            errno == EHOSTUNREACH || errno == ENETUNREACH || errno == EBADF;
+        return broken ? rpc::IoResult::Closed : rpc::IoResult::Error;
+    }
+}
+
+bool setReceiveTimeout(int fd, std::chrono::milliseconds timeout) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+    timeval t{};
+    t.tv_sec = static_cast<time_t>(seconds.count());
+    t.tv_usec = static_cast<suseconds_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(timeout - seconds).count());
+    // A time-out of zero would wait for ever.
+    if (t.tv_sec == 0 && t.tv_usec == 0) t.tv_usec = 1;
+    return ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t) == 0;
+}
 
 // One connection, served on the calling thread: it reads the client's messages, writes each to
 // the instrument and sends the instrument's responses back before it takes the next one, as a
@@ -98,14 +135,17 @@ void RawConnection::take(const MessageFramer::Piece& piece) {
 }
 
 bool RawConnection::collectResponse() {
-    // Everything the message made the instrument answer; only a response longer than the
-    // buffer is sent while the instrument is still this connection's.
+    // Everything the message made the instrument answer, up to the END of its response message
+    // (IEEE 488.2 gives one program message one response message), so that nothing is left in
+    // the device when the exchange is given up; only a response longer than the buffer is sent
+    // while the instrument is still this connection's.
     sim::Device& device = instrument_.device();
     while (!instrument_.stopping() && device.responsePending()) {
         if (outbox_.size() >= limits_.maxBufferedResponse && !send()) return false;
         ReadResult r =
             device.read(limits_.maxBufferedResponse - outbox_.size(), Clock::now() + kSlice);
         outbox_ += r.data;
+        if (r.end) break;
     }
     return true;
 }
@@ -122,10 +162,13 @@ bool RawConnection::send() {
 void RawConnection::run() {
     char buffer[kReceiveChunk];
     std::string ending = "closed by peer";
+    if (!setReceiveTimeout(socket_.fd(), limits_.idleTimeout)) {
+        ending = "receive failed";
+        stopped_ = true;
+    }
     while (!stopped_) {
         std::size_t got = 0;
-        rpc::IoResult r = rpc::receiveSome(socket_.fd(), buffer, sizeof buffer,
-                                           Clock::now() + limits_.idleTimeout, got);
+        rpc::IoResult r = receive(socket_.fd(), buffer, sizeof buffer, got);
         if (r != rpc::IoResult::Ok) {
             if (r == rpc::IoResult::Error) ending = "receive failed";
             if (r == rpc::IoResult::Timeout) ending = idleEnding(limits_.idleTimeout);

@@ -138,17 +138,24 @@ class Vxi11Service::CoreConnection {
 
 Vxi11Service::Vxi11Service(std::vector<SharedInstrument*> instruments, ConnectionLog& log,
                            Vxi11Limits limits)
-    : instruments_(std::move(instruments)), log_(log), limits_(limits) {
-    for (SharedInstrument* i : instruments_) {
-        std::weak_ptr<ServiceRequestRelay> relay = relay_;
-        i->device().setServiceRequestHandler([relay, i] {
-            if (auto r = relay.lock()) r->raise(i);
-        });
-    }
+    : instruments_(std::move(instruments)), log_(log), limits_(limits) {}
+
+void Vxi11Service::watchServiceRequests(SharedInstrument& instrument) {
+    // The handler, and with it the device's thread that watches for requests nobody asks about,
+    // comes with the first link that enables them: until then a request has nowhere to go, and
+    // the device spares every operation the look at the time of its next change.
+    std::lock_guard<std::mutex> guard(watchedMutex_);
+    if (!watched_.insert(&instrument).second) return;
+    std::weak_ptr<ServiceRequestRelay> relay = relay_;
+    SharedInstrument* i = &instrument;
+    i->device().setServiceRequestHandler([relay, i] {
+        if (auto r = relay.lock()) r->raise(i);
+    });
 }
 
 Vxi11Service::~Vxi11Service() {
-    for (SharedInstrument* i : instruments_) i->device().setServiceRequestHandler(nullptr);
+    std::lock_guard<std::mutex> guard(watchedMutex_);
+    for (SharedInstrument* i : watched_) i->device().setServiceRequestHandler(nullptr);
 }
 
 SharedInstrument* Vxi11Service::findInstrument(const std::string& deviceName) const {
@@ -529,10 +536,13 @@ std::int32_t Vxi11Service::CoreConnection::enableServiceRequests(const vx::Enabl
     auto link = own(p.link);
     if (!link) return vx::kInvalidLink;
     ++record_.messages;
-    if (p.enable)
+    if (p.enable) {
+        // Watched first: a request between the two finds no link yet, as one before this call.
+        service_.watchServiceRequests(*link->instrument);
         service_.relay_->enable(link->id, id_, link->instrument, p.handle);
-    else
+    } else {
         service_.relay_->disable(link->id);
+    }
     return vx::kNoError;
 }
 

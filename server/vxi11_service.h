@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ class Vxi11Service {
                                   std::uint64_t connection);
     std::shared_ptr<Link> findLink(std::int32_t id) const;
     void removeLink(std::int32_t id);
+    // Relays the service requests of `instrument` from now on (once is enough).
+    void watchServiceRequests(SharedInstrument& instrument);
 
     std::vector<SharedInstrument*> instruments_;
     ConnectionLog& log_;
@@ -77,6 +80,8 @@ class Vxi11Service {
     std::map<std::int32_t, std::shared_ptr<Link>> links_;
     std::atomic<std::uint64_t> nextConnection_{1};
     std::shared_ptr<ServiceRequestRelay> relay_ = std::make_shared<ServiceRequestRelay>();
+    std::mutex watchedMutex_;
+    std::set<SharedInstrument*> watched_;
 };
 
 }  // namespace sim::server

@@ -42,6 +42,9 @@ const Fault* MessageDevice::strikeFault(FaultKind kind) {
 }
 
 bool MessageDevice::dropsConnection() {
+    // Asked before every message a server delivers: a device without faults (set once, at
+    // construction) has nothing to look up.
+    if (!faults_) return false;
     Transaction transaction(*this);
     // The message on its way counts, as it would once delivered.
     return faults_ && faults_->strike(FaultKind::ConnectionDrop, clock_->now(), messages_ + 1);
@@ -59,7 +62,7 @@ void MessageDevice::shutdown() {
 MessageDevice::Transaction::Transaction(MessageDevice& device)
     : device_(device), lock_(device.mutex_) {
     device_.catchUp();
-    nextChange_ = device_.nextChange();
+    if (device_.watcher_.joinable()) nextChange_ = device_.nextChange();
 }
 
 MessageDevice::Transaction::~Transaction() {
@@ -70,7 +73,8 @@ MessageDevice::Transaction::~Transaction() {
     // Readers are woken by every operation, as they wait for what any of them may bring. The
     // watcher waits only for the time of the next change, so only an operation that moved it
     // wakes the watcher: waking it after every message cost two thread switches each.
-    const bool wake = device_.waitingReaders_ > 0 || device_.nextChange() != nextChange_;
+    const bool wake = device_.waitingReaders_ > 0 ||
+                      (device_.watcher_.joinable() && device_.nextChange() != nextChange_);
     lock_.unlock();
     if (wake) device_.changed_.notify_all();
     if (handler) handler();

@@ -88,7 +88,8 @@ class MessageDevice : public Device {
       private:
         MessageDevice& device_;
         std::unique_lock<std::mutex> lock_;
-        // The time of the device's next change when the operation began.
+        // The time of the device's next change when the operation began, looked up only while
+        // the service-request watcher waits for it.
         Clock::time_point nextChange_;
     };
 

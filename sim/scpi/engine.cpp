@@ -9,6 +9,7 @@ Engine::Engine(Instrument& instrument) : instrument_(instrument) {}
 
 void Engine::add(Command command) {
     Pattern pattern = compilePattern(command.pattern);
+    kinds_[kindOf(pattern.common, pattern.query)].push_back(commands_.size());
     commands_.push_back(CompiledCommand{std::move(pattern), std::move(command)});
 }
 
@@ -104,7 +105,9 @@ const Engine::CompiledCommand* Engine::resolve(Running& running, const Unit& uni
     if (!header.common && !header.absolute && running.hasPath) nodes = running.path;
     nodes.insert(nodes.end(), header.nodes.begin(), header.nodes.end());
     bool suffixOutOfRange = false;
-    for (const CompiledCommand& command : commands_) {
+    // Only the rows of the header's kind can match; they are tried in the table's order.
+    for (std::size_t index : kinds_[kindOf(header.common, header.query)]) {
+        const CompiledCommand& command = commands_[index];
         switch (matchPattern(command.pattern, header, nodes, running.suffixes)) {
             case MatchResult::Match:
                 if (!header.common) {

@@ -10,6 +10,7 @@
 // the rest of its program message; the device calls resume() whenever its state may have
 // changed, and the held unit is executed again.
 
+#include <array>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -116,9 +117,15 @@ class Engine {
     void checkOperationComplete();
     void clearOutput();
 
+    // The rows of commands_ by kind (common or not, query or not), in the table's order.
+    static std::size_t kindOf(bool common, bool query) {
+        return (common ? 2 : 0) + (query ? 1 : 0);
+    }
+
     Instrument& instrument_;
     StatusModel status_;
     std::vector<CompiledCommand> commands_;
+    std::array<std::vector<std::size_t>, 4> kinds_;
     std::string input_;
     bool discardingInput_ = false;
     std::optional<Running> running_;

@@ -163,6 +163,29 @@ TEST(Vxi11Interrupts, AServiceRequestIsADeviceIntrSrqWithTheHandleOfTheLink) {
               rpc::IoResult::Closed);
 }
 
+TEST(Vxi11Interrupts, ARequestTheInstrumentRaisesWhileNobodyAsksIsCalledToo) {
+    SimServer server;
+    ASSERT_TRUE(server.running());
+    rpc::Socket listener;
+    std::string error;
+    ASSERT_EQ(rpc::listenTcp("127.0.0.1", listener, error), rpc::IoResult::Ok) << error;
+    Core core(server.corePort());
+    std::int32_t link = core.createLink();
+    // A measurement under way, with its end to raise the request; the link enables requests only
+    // afterwards, so the server starts watching the instrument while it measures.
+    core.query(link, "*RST;*CLS;*ESE 1;*SRE 32;:VOLT:NPLC 1;:SAMP:COUN 40;:INIT;*OPC\n");
+    EXPECT_EQ(core.enableSrq(link, true, "end"), vx::kNoError);
+    ASSERT_EQ(core.createChannel(channelAt(rpc::localPort(listener.fd()))), vx::kNoError);
+    rpc::Socket channel;
+    ASSERT_EQ(rpc::acceptConnection(listener.fd(), rpc::Clock::now() + 5s, channel),
+              rpc::IoResult::Ok);
+    rpc::CallHeader call;
+    std::string arguments;
+    ASSERT_TRUE(takeCall(channel, call, arguments)) << "no call when the measurement ended";
+    rpc::XdrReader r(arguments);
+    EXPECT_EQ(vx::getSrqParms(r).handle, "end");
+}
+
 TEST(Vxi11Interrupts, TheChannelCallsOnlyTheClientsHostAndOnlyOnce) {
     SimServer server;
     ASSERT_TRUE(server.running());

@@ -104,6 +104,21 @@ vx::RemoteFunc channelAt(std::uint16_t port) {
     return f;
 }
 
+// Makes the interrupt channel of `core` to a listener of the test's own and accepts the server's
+// connection to it.
+::testing::AssertionResult openChannel(Core& core, rpc::Socket& channel) {
+    rpc::Socket listener;
+    std::string error;
+    if (rpc::listenTcp("127.0.0.1", listener, error) != rpc::IoResult::Ok)
+        return ::testing::AssertionFailure() << "listen: " << error;
+    if (std::int32_t e = core.createChannel(channelAt(rpc::localPort(listener.fd())));
+        e != vx::kNoError)
+        return ::testing::AssertionFailure() << "create_intr_chan: error " << e;
+    if (rpc::acceptConnection(listener.fd(), rpc::Clock::now() + 5s, channel) != rpc::IoResult::Ok)
+        return ::testing::AssertionFailure() << "the server did not connect the channel";
+    return ::testing::AssertionSuccess();
+}
+
 // The next call on an accepted interrupt connection, answered as a client answers it.
 bool takeCall(rpc::Socket& s, rpc::CallHeader& call, std::string& arguments) {
     rpc::RecordReader records(4096);
@@ -127,17 +142,12 @@ bool takeCall(rpc::Socket& s, rpc::CallHeader& call, std::string& arguments) {
 TEST(Vxi11Interrupts, AServiceRequestIsADeviceIntrSrqWithTheHandleOfTheLink) {
     SimServer server;
     ASSERT_TRUE(server.running());
-    rpc::Socket listener;
-    std::string error;
-    ASSERT_EQ(rpc::listenTcp("127.0.0.1", listener, error), rpc::IoResult::Ok) << error;
     Core core(server.corePort());
     std::int32_t link = core.createLink();
     const std::string handle(40, '\x5A');  // the longest the protocol allows
     EXPECT_EQ(core.enableSrq(link, true, handle), vx::kNoError);
-    ASSERT_EQ(core.createChannel(channelAt(rpc::localPort(listener.fd()))), vx::kNoError);
     rpc::Socket channel;
-    ASSERT_EQ(rpc::acceptConnection(listener.fd(), rpc::Clock::now() + 5s, channel),
-              rpc::IoResult::Ok);
+    ASSERT_TRUE(openChannel(core, channel));
 
     core.query(link, "*CLS;*SRE 16\n");
     EXPECT_FALSE(core.query(link, "*IDN?\n").empty());
@@ -166,19 +176,14 @@ TEST(Vxi11Interrupts, AServiceRequestIsADeviceIntrSrqWithTheHandleOfTheLink) {
 TEST(Vxi11Interrupts, ARequestTheInstrumentRaisesWhileNobodyAsksIsCalledToo) {
     SimServer server;
     ASSERT_TRUE(server.running());
-    rpc::Socket listener;
-    std::string error;
-    ASSERT_EQ(rpc::listenTcp("127.0.0.1", listener, error), rpc::IoResult::Ok) << error;
     Core core(server.corePort());
     std::int32_t link = core.createLink();
     // A measurement under way, with its end to raise the request; the link enables requests only
     // afterwards, so the server starts watching the instrument while it measures.
     core.query(link, "*RST;*CLS;*ESE 1;*SRE 32;:VOLT:NPLC 1;:SAMP:COUN 40;:INIT;*OPC\n");
     EXPECT_EQ(core.enableSrq(link, true, "end"), vx::kNoError);
-    ASSERT_EQ(core.createChannel(channelAt(rpc::localPort(listener.fd()))), vx::kNoError);
     rpc::Socket channel;
-    ASSERT_EQ(rpc::acceptConnection(listener.fd(), rpc::Clock::now() + 5s, channel),
-              rpc::IoResult::Ok);
+    ASSERT_TRUE(openChannel(core, channel));
     rpc::CallHeader call;
     std::string arguments;
     ASSERT_TRUE(takeCall(channel, call, arguments)) << "no call when the measurement ended";

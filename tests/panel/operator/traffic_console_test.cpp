@@ -51,15 +51,19 @@ TEST(TrafficLine, KeepsTheMessagesAndMasksSecurityCodes) {
 }
 
 // The fixture ends a trace the test or the console started.
-class TrafficConsoleTest : public OperatorTest {};
+class TrafficConsoleTest : public OperatorTest {
+  protected:
+    // Opens the panel on one multimeter of this description and the console beside it.
+    void startWithConsole(const char* multimeter) {
+        useSystem(std::string("VXI0::0::INSTR controller slot=0\n") + multimeter);
+        watch("VXI0::24::INSTR");
+        startPanel();
+        op::chooseMenuItem(MENUBAR_TRAFFIC);
+    }
+};
 
 TEST_F(TrafficConsoleTest, ShowsTheMessagesOfAReading) {
-    useSystem(
-        "VXI0::0::INSTR controller slot=0\n"
-        "VXI0::24::INSTR rx4160 slot=2 noise=0 volt_dc=1.5 time_scale=10\n");
-    watch("VXI0::24::INSTR");
-    startPanel();
-    op::chooseMenuItem(MENUBAR_TRAFFIC);
+    startWithConsole("VXI0::24::INSTR rx4160 slot=2 noise=0 volt_dc=1.5 time_scale=10\n");
     ASSERT_TRUE(popups().empty());
     ASSERT_TRUE(panelLoaded(trafficPanelHandle));
     op::click(panelHandle, PANEL_ACQUIRE);
@@ -82,12 +86,7 @@ TEST_F(TrafficConsoleTest, ShowsTheMessagesOfAReading) {
 }
 
 TEST_F(TrafficConsoleTest, ShowsADirectSendAtOnce) {
-    useSystem(
-        "VXI0::0::INSTR controller slot=0\n"
-        "VXI0::24::INSTR rx4160 slot=2 noise=0 time_scale=10\n");
-    watch("VXI0::24::INSTR");
-    startPanel();
-    op::chooseMenuItem(MENUBAR_TRAFFIC);
+    startWithConsole("VXI0::24::INSTR rx4160 slot=2 noise=0 time_scale=10\n");
     op::chooseMenuItem(MENUBAR_DIRECT_IO);
     ASSERT_TRUE(panelLoaded(dioPanelHandle));
     op::typeAndConfirm(dioPanelHandle, DIOPANEL_COMMAND, "TRIG:COUN 7");
@@ -107,12 +106,7 @@ TEST_F(TrafficConsoleTest, FollowsTheTraceInForce) {
     const std::string first = dir.filePath("first.trace").toStdString();
     const std::string second = dir.filePath("second.trace").toStdString();
     setenv("RXVISA_TRACE", first.c_str(), 1);
-    useSystem(
-        "VXI0::0::INSTR controller slot=0\n"
-        "VXI0::24::INSTR rx4160 slot=2 noise=0 volt_dc=1.5 time_scale=10\n");
-    watch("VXI0::24::INSTR");
-    startPanel();
-    op::chooseMenuItem(MENUBAR_TRAFFIC);
+    startWithConsole("VXI0::24::INSTR rx4160 slot=2 noise=0 volt_dc=1.5 time_scale=10\n");
     op::click(panelHandle, PANEL_ACQUIRE);
     EXPECT_NE(textValue(trafficPanelHandle, TRAFPANEL_TEXT).find("-> FETC?\\n"), std::string::npos);
 

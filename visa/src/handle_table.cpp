@@ -85,6 +85,8 @@ bool HandleTable::close(ViObject handle) {
     return true;
 }
 
+void HandleTable::retire(Slot& s) { instance().retireIfUnheld(s); }
+
 void HandleTable::retireIfUnheld(Slot& s) {
     std::uint64_t state = s.state.load(std::memory_order_acquire);
     while ((state & kClosing) && (state & kHolds) == 0) {

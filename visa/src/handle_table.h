@@ -131,7 +131,7 @@ class HandleTable {
         std::uint64_t hold() { return state.fetch_add(1, std::memory_order_acquire); }
         void release() {
             if (state.fetch_sub(1, std::memory_order_acq_rel) & kClosing) [[unlikely]]
-                instance().retireIfUnheld(*this);
+                retire(*this);
         }
 
         std::atomic<std::uint64_t> state{0};
@@ -156,8 +156,10 @@ class HandleTable {
     // The slot whose open object has this handle, or null; under mutex_, which every change of
     // the open state takes.
     Slot* openSlot(ViObject handle) const;
-    // Frees a closing slot once no hold is left; exactly one caller does it.
+    // Frees a closing slot once no hold is left; exactly one caller does it. `retire` is the same
+    // out of line, so that ending a hold stays a few instructions inline.
     void retireIfUnheld(Slot& slot);
+    static void retire(Slot& slot);
 
     // Static, so that a look-up needs no instance: the chunks are made under mutex_.
     static inline constinit std::array<std::atomic<Slot*>, kChunks> chunks_{};

@@ -37,11 +37,6 @@ std::vector<ViEventType> eventTypesOf(const ResourceName& name) {
     return types;
 }
 
-// The termination character as the read buffer takes it: -1 when it does not end a message.
-int terminationOf(const LocalAttributes& attributes) {
-    return attributes.termCharEnabled != VI_FALSE ? attributes.termChar : -1;
-}
-
 }  // namespace
 
 // The session's read buffer as the scanner's input; refills from the device when empty. The
@@ -56,7 +51,7 @@ class Session::Input final : public ScanInput {
           lock_(lock),
           timeoutMs_(timeoutMs),
           tap_(tap),
-          term_(terminationOf(session.attributes)),
+          term_(session.termination()),
           endEnds_(session.attributes.suppressEnd == VI_FALSE) {
         offerPlain();
     }
@@ -219,7 +214,10 @@ ViStatus Session::readHeld(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& 
     got = 0;
     secret = false;
     Lock lock(mutex);
-    return readLocked(lock, buffer, count, got, secret, abort);
+    ReadEnds ends;
+    ViStatus done = VI_SUCCESS;
+    if (readBuffered(buffer, count, got, secret, ends, done)) return done;
+    return readFromDevice(lock, buffer, count, got, ends, abort);
 }
 
 ViStatus Session::readStatusByte(ViUInt16& status) {
@@ -411,18 +409,9 @@ ViStatus Session::printLocked(Lock& lock, const char* format, VaArgs& args, std:
     return s;
 }
 
-ViStatus Session::scanLocked(Lock& lock, const char* format, VaArgs& args, std::string* tap,
-                             bool& secret) {
+ViStatus Session::scanInput(Lock& lock, const char* format, VaArgs& args, std::string* tap,
+                            bool& secret) {
     secret = replyIsSecret();
-    // A reading of a list already buffered is scanned where it lies; it ends no reply.
-    ViStatus fast = VI_SUCCESS;
-    std::size_t taken = 0;
-    if (scanPlain(readBuffer_.unended(terminationOf(attributes)), format, args, fast, taken)) {
-        if (tap) tap->append(readBuffer_.pending().substr(0, taken));
-        readBuffer_.skip(taken);
-        if (fast >= 0 && attributes.readBufferMode == VI_FLUSH_ON_ACCESS) readBuffer_.clear();
-        return fast;
-    }
     Input in(*this, lock, attributes.timeout, tap);
     bool mismatch = false;
     ViStatus s = scanFormatted(in, format, args, mismatch);
@@ -449,14 +438,6 @@ ViStatus Session::printf(const char* format, VaArgs& args, std::string* tap) {
     return printLocked(lock, format, args, tap);
 }
 
-ViStatus Session::scanf(const char* format, VaArgs& args, std::string* tap, bool& secret) {
-    secret = false;
-    if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<FutexLock> io(ioLock_);
-    Lock lock(mutex);
-    return scanLocked(lock, format, args, tap, secret);
-}
-
 ViStatus Session::queryf(const char* writeFormat, const char* readFormat, VaArgs& args,
                          std::string* writeTap, std::string* readTap, bool& secret) {
     secret = false;
@@ -466,7 +447,7 @@ ViStatus Session::queryf(const char* writeFormat, const char* readFormat, VaArgs
     readBuffer_.clear();
     if (ViStatus s = printLocked(lock, writeFormat, args, writeTap); s < 0) return s;
     if (ViStatus s = sendWriteBuffer(lock, true); s < 0) return s;
-    return scanLocked(lock, readFormat, args, readTap, secret);
+    return scanInput(lock, readFormat, args, readTap, secret);
 }
 
 ViStatus Session::bufferedWrite(std::string_view bytes, ViUInt32& written) {

@@ -145,15 +145,22 @@ class Session final : public SessionBase, public ServiceRequestListener {
         bool termEnabled;
         ViByte term;
     };
-    ViStatus readLocked(Lock& lock, ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret,
-                        const std::atomic<bool>* abort);
+    // With the state lock held: the buffered bytes, and what ends this read. True when they end
+    // it (`done` is its status); false when it goes on to the device.
+    bool readBuffered(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret, ReadEnds& ends,
+                      ViStatus& done);
     bool takeBuffered(ViByte* buffer, ViUInt32 count, ViUInt32& got, ReadEnds ends, ViStatus& done);
     ViStatus readFromDevice(Lock& lock, ViByte* buffer, ViUInt32 count, ViUInt32& got,
                             ReadEnds ends, const std::atomic<bool>* abort);
     ViStatus fill(Lock& lock, std::size_t max, Clock::time_point deadline);
     ViStatus sendWriteBuffer(Lock& lock, bool end);
-    ViStatus scanLocked(Lock& lock, const char* format, VaArgs& args, std::string* tap,
-                        bool& secret);
+    // The termination character as the read buffer takes it: -1 when it does not end a message.
+    int termination() const {
+        return attributes.termCharEnabled != VI_FALSE ? attributes.termChar : -1;
+    }
+    // The general scan, through the scanner and its input: refills, message ends, mismatches.
+    ViStatus scanInput(Lock& lock, const char* format, VaArgs& args, std::string* tap,
+                       bool& secret);
     ViStatus printLocked(Lock& lock, const char* format, VaArgs& args, std::string* tap);
     ViStatus drainToEnd(Lock& lock, Clock::time_point deadline);
     void noteMessageWritten(std::string_view bytes);
@@ -190,26 +197,32 @@ class Session final : public SessionBase, public ServiceRequestListener {
 };
 
 // A read of bytes already buffered runs inline in the entry point that makes it; only a refill
-// from the device leaves for readFromDevice.
+// from the device leaves for readFromDevice. Taking buffered bytes throws nothing, so the state
+// lock is taken and released by hand until a refill needs it let go.
 inline ViStatus Session::read(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret,
                               const std::atomic<bool>* abort) {
     got = 0;
     secret = false;
     if (ViStatus s = checkAccess(); s < 0) return s;
     std::lock_guard<FutexLock> io(ioLock_);
-    Lock lock(mutex);
-    return readLocked(lock, buffer, count, got, secret, abort);
+    mutex.lock();
+    ReadEnds ends;
+    ViStatus done = VI_SUCCESS;
+    if (readBuffered(buffer, count, got, secret, ends, done)) {
+        mutex.unlock();
+        return done;
+    }
+    Lock lock(mutex, std::adopt_lock);
+    return readFromDevice(lock, buffer, count, got, ends, abort);
 }
 
-inline ViStatus Session::readLocked(Lock& lock, ViByte* buffer, ViUInt32 count, ViUInt32& got,
-                                    bool& secret, const std::atomic<bool>* abort) {
+inline bool Session::readBuffered(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret,
+                                  ReadEnds& ends, ViStatus& done) {
     // A read ends at the first message end, so it holds bytes of one reply only.
     secret = replyIsSecret();
-    const ReadEnds ends{attributes.suppressEnd == VI_FALSE, attributes.termCharEnabled != VI_FALSE,
-                        attributes.termChar};
-    ViStatus done = VI_SUCCESS;
-    if (takeBuffered(buffer, count, got, ends, done)) return done;
-    return readFromDevice(lock, buffer, count, got, ends, abort);
+    ends = ReadEnds{attributes.suppressEnd == VI_FALSE, attributes.termCharEnabled != VI_FALSE,
+                    attributes.termChar};
+    return takeBuffered(buffer, count, got, ends, done);
 }
 
 inline bool Session::takeBuffered(ViByte* buffer, ViUInt32 count, ViUInt32& got, ReadEnds ends,
@@ -231,6 +244,29 @@ inline bool Session::takeBuffered(ViByte* buffer, ViUInt32 count, ViUInt32& got,
     }
     done = VI_SUCCESS_MAX_CNT;
     return got == count;
+}
+
+// A scan runs inline in the entry point as far as the one step of a reading already buffered,
+// when the trace does not want its bytes; any other leaves for scanInput. Nothing in that step
+// throws, so the state lock is taken and released by hand.
+inline ViStatus Session::scanf(const char* format, VaArgs& args, std::string* tap, bool& secret) {
+    secret = false;
+    if (ViStatus s = checkAccess(); s < 0) return s;
+    std::lock_guard<FutexLock> io(ioLock_);
+    mutex.lock();
+    // A reading of a list already buffered is scanned where it lies; it ends no reply.
+    ViStatus status = VI_SUCCESS;
+    std::size_t taken = 0;
+    if (!tap && scanPlain(readBuffer_.unended(termination()), format, args, status, taken))
+        [[likely]] {
+        secret = replyIsSecret();
+        readBuffer_.skip(taken);
+        if (status >= 0 && attributes.readBufferMode == VI_FLUSH_ON_ACCESS) readBuffer_.clear();
+        mutex.unlock();
+        return status;
+    }
+    Lock lock(mutex, std::adopt_lock);
+    return scanInput(lock, format, args, tap, secret);
 }
 
 // A register read runs inline in the entry point that makes it, as far as the transport.

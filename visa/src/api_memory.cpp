@@ -151,7 +151,7 @@ ViStatus move(const char* operation, ViSession vi, ViUInt16 srcSpace, ViBusAddre
         ViInt32 srcStep;
         ViInt32 destStep;
         {
-            std::lock_guard<FutexLock> guard(session.mutex);
+            std::lock_guard<SessionLocks> guard(session.mutex);
             srcStep = session.attributes.sourceIncrement;
             destStep = session.attributes.destinationIncrement;
         }

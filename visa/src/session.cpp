@@ -165,13 +165,13 @@ void Session::noteReplyEnded() {
 ViStatus Session::write(std::string_view bytes, ViUInt32& written) {
     written = 0;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<FutexLock> io(ioLock_);
+    OperationLock io(mutex);
     return writeHeld(bytes, written, true);
 }
 
 ViStatus Session::asOneOperation(const std::function<ViStatus()>& body) {
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<FutexLock> io(ioLock_);
+    OperationLock io(mutex);
     return body();
 }
 
@@ -222,7 +222,7 @@ ViStatus Session::readHeld(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& 
 
 ViStatus Session::readStatusByte(ViUInt16& status) {
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<FutexLock> io(ioLock_);
+    OperationLock io(mutex);
     Lock lock(mutex);
     auto deadline = deadlineAfter(attributes.timeout);
     lock.unlock();
@@ -244,7 +244,7 @@ ViStatus Session::clear() {
 
 ViStatus Session::assertTrigger(ViUInt16 protocol) {
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<FutexLock> io(ioLock_);
+    OperationLock io(mutex);
     Lock lock(mutex);
     ViInt16 line = attributes.triggerId;
     auto deadline = deadlineAfter(attributes.timeout);
@@ -263,7 +263,7 @@ ViStatus Session::vxiCommandQuery(ViUInt16 mode, ViUInt32 command, ViUInt32& res
     const bool send = mode != VI_VXI_RESP16;
     if (send && command > 0xFFFF) return VI_ERROR_INV_PARAMETER;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<FutexLock> io(ioLock_);
+    OperationLock io(mutex);
     Lock lock(mutex);
     auto deadline = deadlineAfter(attributes.timeout);
     lock.unlock();
@@ -306,7 +306,7 @@ ViStatus Session::moveElementsOut(Path path, ViUInt16 space, ViBusAddress offset
     lock.unlock();
     if (ViStatus s = checkRegisters(space, offset, width, count, step, true); s < 0) return s;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<FutexLock> io(ioLock_);
+    OperationLock io(mutex);
     for (ViBusSize i = 0; i < count; ++i) {
         ViBusAddress at = step ? offset + i * width : offset;
         if (ViStatus s = writeRegister(at, width, little, get(i)); s < 0) return s;
@@ -433,7 +433,7 @@ ViStatus Session::scanInput(Lock& lock, const char* format, VaArgs& args, std::s
 
 ViStatus Session::printf(const char* format, VaArgs& args, std::string* tap) {
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<FutexLock> io(ioLock_);
+    OperationLock io(mutex);
     Lock lock(mutex);
     return printLocked(lock, format, args, tap);
 }
@@ -442,7 +442,7 @@ ViStatus Session::queryf(const char* writeFormat, const char* readFormat, VaArgs
                          std::string* writeTap, std::string* readTap, bool& secret) {
     secret = false;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<FutexLock> io(ioLock_);
+    OperationLock io(mutex);
     Lock lock(mutex);
     readBuffer_.clear();
     if (ViStatus s = printLocked(lock, writeFormat, args, writeTap); s < 0) return s;
@@ -453,7 +453,7 @@ ViStatus Session::queryf(const char* writeFormat, const char* readFormat, VaArgs
 ViStatus Session::bufferedWrite(std::string_view bytes, ViUInt32& written) {
     written = 0;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<FutexLock> io(ioLock_);
+    OperationLock io(mutex);
     Lock lock(mutex);
     Output out(*this, lock, nullptr);
     ViStatus s = out.put(bytes);
@@ -486,7 +486,7 @@ ViStatus Session::flush(ViUInt16 mask) {
     bool io = mask & (VI_READ_BUF | VI_WRITE_BUF);
     if (io)
         if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<FutexLock> ioLock(ioLock_);
+    OperationLock ioLock(mutex);
     Lock lock(mutex);
     if (mask & VI_WRITE_BUF_DISCARD) writeBuffer_.clear();
     if (mask & VI_WRITE_BUF)
@@ -503,7 +503,7 @@ ViStatus Session::setBuffer(ViUInt16 mask, ViUInt32 size) {
     if (mask == 0 || (mask & ~kKnown)) return VI_ERROR_INV_MASK;
     if (size > kMaxBufferSize) return VI_ERROR_ALLOC;
     if (size == 0 && (mask & (VI_READ_BUF | VI_WRITE_BUF))) return VI_ERROR_INV_SIZE;
-    std::lock_guard<FutexLock> io(ioLock_);
+    OperationLock io(mutex);
     Lock lock(mutex);
     if (mask & VI_WRITE_BUF) {
         if (ViStatus s = sendWriteBuffer(lock, false); s < 0) return s;

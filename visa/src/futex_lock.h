@@ -39,9 +39,13 @@ class SessionLocks {
                                            std::memory_order_relaxed)) [[unlikely]]
             wait(locks, seen);
     }
+    // Subtracts the locks it holds (one atomic add); a mark found is cleared before the wake, so a
+    // thread that marks the word in between is woken too.
     void give(unsigned locks) {
-        if (word_.fetch_and(~(locks | kWaited), std::memory_order_release) & kWaited) [[unlikely]]
+        if (word_.fetch_sub(locks, std::memory_order_release) & kWaited) [[unlikely]] {
+            word_.fetch_and(~kWaited, std::memory_order_relaxed);
             word_.notify_all();
+        }
     }
     void wait(unsigned locks, unsigned seen) {
         for (;;) {

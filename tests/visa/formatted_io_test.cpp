@@ -10,8 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <atomic>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -103,6 +106,51 @@ TEST_F(FormattedIoTest, NumbersCutByDeviceReadsOrTheTerminationCharacterReadAlik
         EXPECT_EQ(real[4], 1.0);
         EXPECT_EQ(std::string(sep, 6), ",,,,,\n");
     }
+}
+
+// Scans of a buffered reading list by several threads at once, while another sets and reads
+// attributes (the session's state lock alone): each reading goes to exactly one scan, and the
+// scans that find the list used up wait their time-out in turn and give VI_ERROR_TMO.
+TEST_F(FormattedIoTest, ScansOfSeveralThreadsOnOneSessionTakeEachBufferedReadingOnce) {
+    constexpr int kReadings = 2000;
+    std::string list;
+    for (int i = 1; i <= kReadings; ++i) list += (i > 1 ? ",+" : "+") + std::to_string(i);
+    dev->queueReply(list + "\n");
+    ASSERT_EQ(viSetAttribute(vi, VI_ATTR_TMO_VALUE, 50), VI_SUCCESS);
+    std::vector<std::vector<double>> taken(4);
+    std::atomic<int> running{4}, unexpected{0};
+    std::vector<std::thread> threads;
+    for (auto& mine : taken)
+        threads.emplace_back([&] {
+            for (;;) {
+                double value = 0;
+                char separator = 0;
+                ViStatus s = viScanf(vi, "%lg%c", &value, &separator);
+                if (s < 0) {
+                    if (s != VI_ERROR_TMO) ++unexpected;
+                    break;
+                }
+                mine.push_back(value);
+                if (separator == '\n') break;
+            }
+            --running;
+        });
+    std::thread attributes([&] {
+        while (running > 0) {
+            ViUInt32 timeout = 0;
+            if (viSetAttribute(vi, VI_ATTR_TMO_VALUE, 50) < 0 ||
+                viGetAttribute(vi, VI_ATTR_TMO_VALUE, &timeout) < 0 || timeout != 50)
+                ++unexpected;
+        }
+    });
+    for (auto& thread : threads) thread.join();
+    attributes.join();
+    EXPECT_EQ(unexpected, 0);
+    std::vector<double> all;
+    for (const auto& mine : taken) all.insert(all.end(), mine.begin(), mine.end());
+    std::sort(all.begin(), all.end());
+    ASSERT_EQ(all.size(), std::size_t{kReadings});
+    for (int i = 0; i < kReadings; ++i) ASSERT_EQ(all[i], i + 1);
 }
 
 // A null target ends the scan where the general scan would end it: the number is taken, and

@@ -14,12 +14,12 @@ ViStatus withAttributes(ViObject vi, Body&& body) {
     switch (object->kind()) {
         case ObjectKind::ResourceManager: {
             auto& rm = static_cast<SessionBase&>(*object);
-            std::lock_guard<FutexLock> guard(rm.mutex);
+            std::lock_guard<SessionLocks> guard(rm.mutex);
             return body(contextOfResourceManager(rm));
         }
         case ObjectKind::Session: {
             auto& session = static_cast<Session&>(*object);
-            std::lock_guard<FutexLock> guard(session.mutex);
+            std::lock_guard<SessionLocks> guard(session.mutex);
             return body(contextOfSession(session));
         }
         case ObjectKind::Event: return body(contextOfEvent(static_cast<EventObject&>(*object)));

@@ -4,8 +4,6 @@
 #include "api.h"
 #include "format.h"
 
-#include <rx/secret_mask.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -14,7 +12,8 @@ using namespace visa;
 
 namespace {
 
-// Copies a va_list for the engine and releases it whatever happens.
+// A va_list of a V form copied for the engine and released whatever happens. The variadic forms
+// start theirs in a VaArgs of their own and need no copy.
 class ArgsCopy {
   public:
     explicit ArgsCopy(va_list list) { va_copy(args.list, list); }
@@ -24,50 +23,39 @@ class ArgsCopy {
     VaArgs args;
 };
 
-void traceFormat(TraceCall& trace, const char* name, const char* format) {
-    if (trace.active()) trace.text(name, rx::maskSecurityCodes(format ? format : ""));
-}
-
-ViStatus printTo(const char* operation, ViSession vi, const char* format, va_list list) {
+ViStatus printTo(const char* operation, ViSession vi, const char* format, VaArgs& args) {
     TraceCall trace(operation, vi);
-    traceFormat(trace, "format", format);
+    trace.format("format", format);
     return withSession(trace, vi, [&](Session& session) {
         std::string tap;
-        ArgsCopy copy(list);
-        ViStatus s = session.printf(format, copy.args, trace.active() ? &tap : nullptr);
+        ViStatus s = session.printf(format, args, trace.active() ? &tap : nullptr);
         trace.written(tap);
         return s;
     });
 }
 
-ViStatus scanFrom(const char* operation, ViSession vi, const char* format, va_list list) {
+ViStatus scanFrom(const char* operation, ViSession vi, const char* format, VaArgs& args) {
     TraceCall trace(operation, vi);
-    traceFormat(trace, "format", format);
+    trace.format("format", format);
     return withSession(trace, vi, [&](Session& session) {
         bool secret = false;
-        ArgsCopy copy(list);
         // The bytes read are gathered only for a trace: a reading list makes this call per reading.
-        if (!trace.active()) return session.scanf(format, copy.args, nullptr, secret);
-        std::string tap;
-        ViStatus s = session.scanf(format, copy.args, &tap, secret);
-        trace.read(tap, secret);
+        ViStatus s = session.scanf(format, args, trace.tap(), secret);
+        trace.readTapped(secret);
         return s;
     });
 }
 
 ViStatus queryWith(const char* operation, ViSession vi, const char* writeFormat,
-                   const char* readFormat, va_list list) {
+                   const char* readFormat, VaArgs& args) {
     TraceCall trace(operation, vi);
-    traceFormat(trace, "write", writeFormat);
-    traceFormat(trace, "read", readFormat);
+    trace.format("write", writeFormat).format("read", readFormat);
     return withSession(trace, vi, [&](Session& session) {
         std::string written, read;
         bool secret = false;
-        ArgsCopy copy(list);
         const bool tracing = trace.active();
-        ViStatus s =
-            session.queryf(writeFormat, readFormat, copy.args, tracing ? &written : nullptr,
-                           tracing ? &read : nullptr, secret);
+        ViStatus s = session.queryf(writeFormat, readFormat, args, tracing ? &written : nullptr,
+                                    tracing ? &read : nullptr, secret);
         trace.written(written).read(read, secret);
         return s;
     });
@@ -115,14 +103,13 @@ class StringInput final : public ScanInput {
 };
 
 ViStatus printToString(const char* operation, ViSession vi, ViPBuf buf, const char* format,
-                       va_list list) {
+                       VaArgs& args) {
     TraceCall trace(operation, vi);
-    traceFormat(trace, "format", format);
+    trace.format("format", format);
     return withSession(trace, vi, [&](Session&) -> ViStatus {
         if (!buf) return VI_ERROR_USER_BUF;
         StringOutput out;
-        ArgsCopy copy(list);
-        ViStatus s = printFormatted(out, format, copy.args);
+        ViStatus s = printFormatted(out, format, args);
         if (s < 0) return s;
         std::memcpy(buf, out.text.c_str(), out.text.size() + 1);
         return VI_SUCCESS;
@@ -130,15 +117,14 @@ ViStatus printToString(const char* operation, ViSession vi, ViPBuf buf, const ch
 }
 
 ViStatus scanString(const char* operation, ViSession vi, ViConstBuf buf, const char* format,
-                    va_list list) {
+                    VaArgs& args) {
     TraceCall trace(operation, vi);
-    traceFormat(trace, "format", format);
+    trace.format("format", format);
     return withSession(trace, vi, [&](Session&) -> ViStatus {
         if (!buf) return VI_ERROR_USER_BUF;
         StringInput in(reinterpret_cast<const char*>(buf));
-        ArgsCopy copy(list);
         bool mismatch = false;
-        return scanFormatted(in, format, copy.args, mismatch);
+        return scanFormatted(in, format, args, mismatch);
     });
 }
 
@@ -147,64 +133,69 @@ ViStatus scanString(const char* operation, ViSession vi, ViConstBuf buf, const c
 extern "C" {
 
 ViStatus _VI_FUNCC viPrintf(ViSession vi, ViConstString writeFmt, ...) {
-    va_list list;
-    va_start(list, writeFmt);
-    ViStatus s = printTo("viPrintf", vi, writeFmt, list);
-    va_end(list);
+    VaArgs args;
+    va_start(args.list, writeFmt);
+    ViStatus s = printTo("viPrintf", vi, writeFmt, args);
+    va_end(args.list);
     return s;
 }
 
 ViStatus _VI_FUNC viVPrintf(ViSession vi, ViConstString writeFmt, ViVAList params) {
-    return printTo("viVPrintf", vi, writeFmt, params);
+    ArgsCopy copy(params);
+    return printTo("viVPrintf", vi, writeFmt, copy.args);
 }
 
 ViStatus _VI_FUNCC viSPrintf(ViSession vi, ViPBuf buf, ViConstString writeFmt, ...) {
-    va_list list;
-    va_start(list, writeFmt);
-    ViStatus s = printToString("viSPrintf", vi, buf, writeFmt, list);
-    va_end(list);
+    VaArgs args;
+    va_start(args.list, writeFmt);
+    ViStatus s = printToString("viSPrintf", vi, buf, writeFmt, args);
+    va_end(args.list);
     return s;
 }
 
 ViStatus _VI_FUNC viVSPrintf(ViSession vi, ViPBuf buf, ViConstString writeFmt, ViVAList parms) {
-    return printToString("viVSPrintf", vi, buf, writeFmt, parms);
+    ArgsCopy copy(parms);
+    return printToString("viVSPrintf", vi, buf, writeFmt, copy.args);
 }
 
 ViStatus _VI_FUNCC viScanf(ViSession vi, ViConstString readFmt, ...) {
-    va_list list;
-    va_start(list, readFmt);
-    ViStatus s = scanFrom("viScanf", vi, readFmt, list);
-    va_end(list);
+    VaArgs args;
+    va_start(args.list, readFmt);
+    ViStatus s = scanFrom("viScanf", vi, readFmt, args);
+    va_end(args.list);
     return s;
 }
 
 ViStatus _VI_FUNC viVScanf(ViSession vi, ViConstString readFmt, ViVAList arglist) {
-    return scanFrom("viVScanf", vi, readFmt, arglist);
+    ArgsCopy copy(arglist);
+    return scanFrom("viVScanf", vi, readFmt, copy.args);
 }
 
 ViStatus _VI_FUNCC viSScanf(ViSession vi, ViConstBuf buf, ViConstString readFmt, ...) {
-    va_list list;
-    va_start(list, readFmt);
-    ViStatus s = scanString("viSScanf", vi, buf, readFmt, list);
-    va_end(list);
+    VaArgs args;
+    va_start(args.list, readFmt);
+    ViStatus s = scanString("viSScanf", vi, buf, readFmt, args);
+    va_end(args.list);
     return s;
 }
 
 ViStatus _VI_FUNC viVSScanf(ViSession vi, ViConstBuf buf, ViConstString readFmt, ViVAList arglist) {
-    return scanString("viVSScanf", vi, buf, readFmt, arglist);
+    ArgsCopy copy(arglist);
+    return scanString("viVSScanf", vi, buf, readFmt, copy.args);
 }
 
 ViStatus _VI_FUNCC viQueryf(ViSession vi, ViConstString writeFmt, ViConstString readFmt, ...) {
-    va_list list;
-    va_start(list, readFmt);
-    ViStatus s = queryWith("viQueryf", vi, writeFmt, readFmt, list);
-    va_end(list);
+    VaArgs args;
+    va_start(args.list, readFmt);
+    ViStatus s = queryWith("viQueryf", vi, writeFmt, readFmt, args);
+    va_end(args.list);
     return s;
 }
 
 ViStatus _VI_FUNC viVQueryf(ViSession vi, ViConstString writeFmt, ViConstString readFmt,
                             ViVAList params) {
-    return queryWith("viVQueryf", vi, writeFmt, readFmt, params);
+    ArgsCopy copy(params);
+    return queryWith("viVQueryf", vi, writeFmt, readFmt, copy.args);
 }
 
 ViStatus _VI_FUNC viFlush(ViSession vi, ViUInt16 mask) {

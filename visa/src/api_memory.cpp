@@ -10,9 +10,11 @@ using namespace visa;
 
 namespace {
 
+// The entry point's own arguments come first, in the registers the caller passed them in, so that
+// viIn16 and its kin are a jump here with the name added.
 template <class T>
-ViStatus inValue(const char* operation, ViSession vi, ViUInt16 space, ViBusAddress offset,
-                 T* value) {
+ViStatus inValue(ViSession vi, ViUInt16 space, ViBusAddress offset, T* value,
+                 const char* operation) {
     TraceCall trace(operation, vi);
     trace.number("space", space).number("offset", offset, TraceCall::Base::Hex);
     return withSession(trace, vi, [&](Session& session) -> ViStatus {
@@ -151,7 +153,7 @@ ViStatus move(const char* operation, ViSession vi, ViUInt16 srcSpace, ViBusAddre
         ViInt32 srcStep;
         ViInt32 destStep;
         {
-            std::lock_guard<FutexLock> guard(session.mutex);
+            std::lock_guard<SessionLocks> guard(session.mutex);
             srcStep = session.attributes.sourceIncrement;
             destStep = session.attributes.destinationIncrement;
         }
@@ -215,16 +217,16 @@ ViStatus mapAddress(const char* operation, ViSession vi, ViUInt16 space, ViBusAd
 extern "C" {
 
 ViStatus _VI_FUNC viIn8(ViSession vi, ViUInt16 space, ViBusAddress offset, ViPUInt8 val8) {
-    return inValue("viIn8", vi, space, offset, val8);
+    return inValue(vi, space, offset, val8, "viIn8");
 }
 ViStatus _VI_FUNC viIn16(ViSession vi, ViUInt16 space, ViBusAddress offset, ViPUInt16 val16) {
-    return inValue("viIn16", vi, space, offset, val16);
+    return inValue(vi, space, offset, val16, "viIn16");
 }
 ViStatus _VI_FUNC viIn32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViPUInt32 val32) {
-    return inValue("viIn32", vi, space, offset, val32);
+    return inValue(vi, space, offset, val32, "viIn32");
 }
 ViStatus _VI_FUNC viIn64(ViSession vi, ViUInt16 space, ViBusAddress offset, ViPUInt64 val64) {
-    return inValue("viIn64", vi, space, offset, val64);
+    return inValue(vi, space, offset, val64, "viIn64");
 }
 ViStatus _VI_FUNC viOut8(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt8 val8) {
     return outValue("viOut8", vi, space, offset, val8);
@@ -240,16 +242,16 @@ ViStatus _VI_FUNC viOut64(ViSession vi, ViUInt16 space, ViBusAddress offset, ViU
 }
 
 ViStatus _VI_FUNC viIn8Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViPUInt8 val8) {
-    return inValue("viIn8Ex", vi, space, offset, val8);
+    return inValue(vi, space, offset, val8, "viIn8Ex");
 }
 ViStatus _VI_FUNC viIn16Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViPUInt16 val16) {
-    return inValue("viIn16Ex", vi, space, offset, val16);
+    return inValue(vi, space, offset, val16, "viIn16Ex");
 }
 ViStatus _VI_FUNC viIn32Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViPUInt32 val32) {
-    return inValue("viIn32Ex", vi, space, offset, val32);
+    return inValue(vi, space, offset, val32, "viIn32Ex");
 }
 ViStatus _VI_FUNC viIn64Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViPUInt64 val64) {
-    return inValue("viIn64Ex", vi, space, offset, val64);
+    return inValue(vi, space, offset, val64, "viIn64Ex");
 }
 ViStatus _VI_FUNC viOut8Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViUInt8 val8) {
     return outValue("viOut8Ex", vi, space, offset, val8);

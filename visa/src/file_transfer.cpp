@@ -24,7 +24,7 @@ ViStatus readToFile(Session& session, const char* path, ViUInt32 count, ViUInt32
     got = 0;
     bool append;
     {
-        std::lock_guard<FutexLock> guard(session.mutex);
+        std::lock_guard<SessionLocks> guard(session.mutex);
         append = session.attributes.fileAppend != VI_FALSE;
     }
     File file(std::fopen(path, append ? "ab" : "wb"));

@@ -37,7 +37,7 @@ ViObject HandleTable::insert(std::shared_ptr<Object> object, ViObject owner) {
     object->owner_ = owner;
     s.object = std::move(object);
     // Holds counted now are look-ups of stale handles, each about to go again.
-    std::uint64_t open = (std::uint64_t(generation) << kGenerationShift) | kOpen;
+    std::uint64_t open = openWord(handle) | kindBits(s.object->kind());
     while (!s.state.compare_exchange_weak(state, open | (state & kHolds), std::memory_order_release,
                                           std::memory_order_relaxed)) {}
     live_.push_back(index);
@@ -49,8 +49,7 @@ HandleTable::Slot* HandleTable::openSlot(ViObject handle) const {
     if (index >= used_) return nullptr;
     Slot& s = slot(index);
     std::uint64_t state = s.state.load(std::memory_order_relaxed);
-    if (state >> kGenerationShift != handle >> kIndexBits || !(state & kOpen)) return nullptr;
-    return &s;
+    return (state & kIdentity) == openWord(handle) ? &s : nullptr;
 }
 
 bool HandleTable::close(ViObject handle) {
@@ -84,6 +83,8 @@ bool HandleTable::close(ViObject handle) {
     for (auto r = removed.rbegin(); r != removed.rend(); ++r) (*r)->close();
     return true;
 }
+
+void HandleTable::retire(Slot& s) { instance().retireIfUnheld(s); }
 
 void HandleTable::retireIfUnheld(Slot& s) {
     std::uint64_t state = s.state.load(std::memory_order_acquire);

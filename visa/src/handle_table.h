@@ -89,13 +89,11 @@ class HandleTable {
     // Throws std::bad_alloc when every slot is taken.
     ViObject insert(std::shared_ptr<Object> object, ViObject owner);
     static Ref<Object> find(ViObject handle) {
-        const std::uint32_t index = handle & kIndexMask;
-        Slot* chunk = chunks_[index / kChunkSize].load(std::memory_order_acquire);
-        if (!chunk) return {};
         Ref<Object> held;
-        held.slot_ = &chunk[index % kChunkSize];
+        held.slot_ = slotOf(handle);
+        if (!held.slot_) return {};
         const std::uint64_t state = held.slot_->hold();
-        if (state >> kGenerationShift != handle >> kIndexBits || !(state & kOpen)) return {};
+        if ((state & kIdentity) != openWord(handle)) return {};
         held.object_ = held.slot_->object.get();
         return held;
     }
@@ -104,26 +102,44 @@ class HandleTable {
     bool close(ViObject handle);
 
     // Looks up an object of one kind: VI_ERROR_INV_OBJECT for an unknown handle,
-    // VI_ERROR_NSUP_OPER for an object of another kind.
+    // VI_ERROR_NSUP_OPER for an object of another kind. The kind is in the slot's word, so that
+    // the look-up a call makes is one test of that word.
     template <class T>
     static ViStatus get(ViObject handle, ObjectKind kind, Ref<T>& out) {
-        Ref<Object> object = find(handle);
-        if (!object) return VI_ERROR_INV_OBJECT;
-        if (object->kind() != kind) return VI_ERROR_NSUP_OPER;
         out = Ref<T>();
-        out.object_ = static_cast<T*>(std::exchange(object.object_, nullptr));
-        out.slot_ = std::exchange(object.slot_, nullptr);
+        Slot* slot = slotOf(handle);
+        if (!slot) return VI_ERROR_INV_OBJECT;
+        const std::uint64_t state = slot->hold();
+        if ((state & (kIdentity | kKinds)) != (openWord(handle) | kindBits(kind))) [[unlikely]] {
+            slot->release();
+            return (state & kIdentity) == openWord(handle) ? VI_ERROR_NSUP_OPER
+                                                           : VI_ERROR_INV_OBJECT;
+        }
+        out.slot_ = slot;
+        out.object_ = static_cast<T*>(slot->object.get());
         return VI_SUCCESS;
     }
 
   private:
-    // A slot's word: the generation above kGenerationShift, then the two state bits, then the
-    // holds. A closing slot is no longer open and not yet free: its object waits for the last
-    // hold to end.
+    // A slot's word: the generation above kGenerationShift, then the two state bits, the kind of
+    // the object last inserted, and the holds. A closing slot is no longer open and not yet free:
+    // its object waits for the last hold to end.
     static constexpr int kGenerationShift = 32;
     static constexpr std::uint64_t kOpen = 1ull << 31;
     static constexpr std::uint64_t kClosing = 1ull << 30;
-    static constexpr std::uint64_t kHolds = kClosing - 1;
+    static constexpr int kKindShift = 28;
+    static constexpr std::uint64_t kKinds = 3ull << kKindShift;
+    static constexpr std::uint64_t kHolds = (1ull << kKindShift) - 1;
+    // What names an open object: its generation and the open bit.
+    static constexpr std::uint64_t kIdentity = ~(kClosing | kKinds | kHolds);
+    static_assert(static_cast<int>(ObjectKind::Event) <= 3, "a kind takes two bits of the word");
+
+    static constexpr std::uint64_t openWord(ViObject handle) {
+        return (std::uint64_t(handle >> kIndexBits) << kGenerationShift) | kOpen;
+    }
+    static constexpr std::uint64_t kindBits(ObjectKind kind) {
+        return std::uint64_t(static_cast<unsigned>(kind)) << kKindShift;
+    }
 
     struct Slot {
         // Counts a hold in; a look-up of a stale handle counts itself in too and goes again at
@@ -131,7 +147,7 @@ class HandleTable {
         std::uint64_t hold() { return state.fetch_add(1, std::memory_order_acquire); }
         void release() {
             if (state.fetch_sub(1, std::memory_order_acq_rel) & kClosing) [[unlikely]]
-                instance().retireIfUnheld(*this);
+                retire(*this);
         }
 
         std::atomic<std::uint64_t> state{0};
@@ -150,14 +166,22 @@ class HandleTable {
     static constexpr std::size_t kReuseAfter = 1024;
 
     std::uint32_t takeSlot();  // under mutex_
+    // The slot a handle's index names, or null when no slot of that index was ever made.
+    static Slot* slotOf(ViObject handle) {
+        const std::uint32_t index = handle & kIndexMask;
+        Slot* chunk = chunks_[index / kChunkSize].load(std::memory_order_acquire);
+        return chunk ? &chunk[index % kChunkSize] : nullptr;
+    }
     static Slot& slot(std::uint32_t index) {
         return chunks_[index / kChunkSize].load(std::memory_order_relaxed)[index % kChunkSize];
     }
     // The slot whose open object has this handle, or null; under mutex_, which every change of
     // the open state takes.
     Slot* openSlot(ViObject handle) const;
-    // Frees a closing slot once no hold is left; exactly one caller does it.
+    // Frees a closing slot once no hold is left; exactly one caller does it. `retire` is the same
+    // out of line, so that ending a hold stays a few instructions inline.
     void retireIfUnheld(Slot& slot);
+    static void retire(Slot& slot);
 
     // Static, so that a look-up needs no instance: the chunks are made under mutex_.
     static inline constinit std::array<std::atomic<Slot*>, kChunks> chunks_{};

@@ -51,7 +51,7 @@ struct LocalAttributes {
 class SessionBase : public Object {
   public:
     using Object::Object;
-    FutexLock mutex;
+    SessionLocks mutex;
     LocalAttributes attributes;
     bool eventsEverEnabled = false;  // VI_ATTR_MAX_QUEUE_LENGTH is read-only from then on
 };

@@ -37,11 +37,6 @@ std::vector<ViEventType> eventTypesOf(const ResourceName& name) {
     return types;
 }
 
-// The termination character as the read buffer takes it: -1 when it does not end a message.
-int terminationOf(const LocalAttributes& attributes) {
-    return attributes.termCharEnabled != VI_FALSE ? attributes.termChar : -1;
-}
-
 }  // namespace
 
 // The session's read buffer as the scanner's input; refills from the device when empty. The
@@ -56,7 +51,7 @@ class Session::Input final : public ScanInput {
           lock_(lock),
           timeoutMs_(timeoutMs),
           tap_(tap),
-          term_(terminationOf(session.attributes)),
+          term_(session.termination()),
           endEnds_(session.attributes.suppressEnd == VI_FALSE) {
         offerPlain();
     }
@@ -170,13 +165,13 @@ void Session::noteReplyEnded() {
 ViStatus Session::write(std::string_view bytes, ViUInt32& written) {
     written = 0;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<FutexLock> io(ioLock_);
+    OperationLock io(mutex);
     return writeHeld(bytes, written, true);
 }
 
 ViStatus Session::asOneOperation(const std::function<ViStatus()>& body) {
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<FutexLock> io(ioLock_);
+    OperationLock io(mutex);
     return body();
 }
 
@@ -219,12 +214,15 @@ ViStatus Session::readHeld(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& 
     got = 0;
     secret = false;
     Lock lock(mutex);
-    return readLocked(lock, buffer, count, got, secret, abort);
+    ReadEnds ends;
+    ViStatus done = VI_SUCCESS;
+    if (readBuffered(buffer, count, got, secret, ends, done)) return done;
+    return readFromDevice(lock, buffer, count, got, ends, abort);
 }
 
 ViStatus Session::readStatusByte(ViUInt16& status) {
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<FutexLock> io(ioLock_);
+    OperationLock io(mutex);
     Lock lock(mutex);
     auto deadline = deadlineAfter(attributes.timeout);
     lock.unlock();
@@ -246,7 +244,7 @@ ViStatus Session::clear() {
 
 ViStatus Session::assertTrigger(ViUInt16 protocol) {
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<FutexLock> io(ioLock_);
+    OperationLock io(mutex);
     Lock lock(mutex);
     ViInt16 line = attributes.triggerId;
     auto deadline = deadlineAfter(attributes.timeout);
@@ -265,7 +263,7 @@ ViStatus Session::vxiCommandQuery(ViUInt16 mode, ViUInt32 command, ViUInt32& res
     const bool send = mode != VI_VXI_RESP16;
     if (send && command > 0xFFFF) return VI_ERROR_INV_PARAMETER;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<FutexLock> io(ioLock_);
+    OperationLock io(mutex);
     Lock lock(mutex);
     auto deadline = deadlineAfter(attributes.timeout);
     lock.unlock();
@@ -308,7 +306,7 @@ ViStatus Session::moveElementsOut(Path path, ViUInt16 space, ViBusAddress offset
     lock.unlock();
     if (ViStatus s = checkRegisters(space, offset, width, count, step, true); s < 0) return s;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<FutexLock> io(ioLock_);
+    OperationLock io(mutex);
     for (ViBusSize i = 0; i < count; ++i) {
         ViBusAddress at = step ? offset + i * width : offset;
         if (ViStatus s = writeRegister(at, width, little, get(i)); s < 0) return s;
@@ -411,18 +409,9 @@ ViStatus Session::printLocked(Lock& lock, const char* format, VaArgs& args, std:
     return s;
 }
 
-ViStatus Session::scanLocked(Lock& lock, const char* format, VaArgs& args, std::string* tap,
-                             bool& secret) {
+ViStatus Session::scanInput(Lock& lock, const char* format, VaArgs& args, std::string* tap,
+                            bool& secret) {
     secret = replyIsSecret();
-    // A reading of a list already buffered is scanned where it lies; it ends no reply.
-    ViStatus fast = VI_SUCCESS;
-    std::size_t taken = 0;
-    if (scanPlain(readBuffer_.unended(terminationOf(attributes)), format, args, fast, taken)) {
-        if (tap) tap->append(readBuffer_.pending().substr(0, taken));
-        readBuffer_.skip(taken);
-        if (fast >= 0 && attributes.readBufferMode == VI_FLUSH_ON_ACCESS) readBuffer_.clear();
-        return fast;
-    }
     Input in(*this, lock, attributes.timeout, tap);
     bool mismatch = false;
     ViStatus s = scanFormatted(in, format, args, mismatch);
@@ -444,35 +433,27 @@ ViStatus Session::scanLocked(Lock& lock, const char* format, VaArgs& args, std::
 
 ViStatus Session::printf(const char* format, VaArgs& args, std::string* tap) {
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<FutexLock> io(ioLock_);
+    OperationLock io(mutex);
     Lock lock(mutex);
     return printLocked(lock, format, args, tap);
-}
-
-ViStatus Session::scanf(const char* format, VaArgs& args, std::string* tap, bool& secret) {
-    secret = false;
-    if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<FutexLock> io(ioLock_);
-    Lock lock(mutex);
-    return scanLocked(lock, format, args, tap, secret);
 }
 
 ViStatus Session::queryf(const char* writeFormat, const char* readFormat, VaArgs& args,
                          std::string* writeTap, std::string* readTap, bool& secret) {
     secret = false;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<FutexLock> io(ioLock_);
+    OperationLock io(mutex);
     Lock lock(mutex);
     readBuffer_.clear();
     if (ViStatus s = printLocked(lock, writeFormat, args, writeTap); s < 0) return s;
     if (ViStatus s = sendWriteBuffer(lock, true); s < 0) return s;
-    return scanLocked(lock, readFormat, args, readTap, secret);
+    return scanInput(lock, readFormat, args, readTap, secret);
 }
 
 ViStatus Session::bufferedWrite(std::string_view bytes, ViUInt32& written) {
     written = 0;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<FutexLock> io(ioLock_);
+    OperationLock io(mutex);
     Lock lock(mutex);
     Output out(*this, lock, nullptr);
     ViStatus s = out.put(bytes);
@@ -505,7 +486,7 @@ ViStatus Session::flush(ViUInt16 mask) {
     bool io = mask & (VI_READ_BUF | VI_WRITE_BUF);
     if (io)
         if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<FutexLock> ioLock(ioLock_);
+    OperationLock ioLock(mutex);
     Lock lock(mutex);
     if (mask & VI_WRITE_BUF_DISCARD) writeBuffer_.clear();
     if (mask & VI_WRITE_BUF)
@@ -522,7 +503,7 @@ ViStatus Session::setBuffer(ViUInt16 mask, ViUInt32 size) {
     if (mask == 0 || (mask & ~kKnown)) return VI_ERROR_INV_MASK;
     if (size > kMaxBufferSize) return VI_ERROR_ALLOC;
     if (size == 0 && (mask & (VI_READ_BUF | VI_WRITE_BUF))) return VI_ERROR_INV_SIZE;
-    std::lock_guard<FutexLock> io(ioLock_);
+    OperationLock io(mutex);
     Lock lock(mutex);
     if (mask & VI_WRITE_BUF) {
         if (ViStatus s = sendWriteBuffer(lock, false); s < 0) return s;

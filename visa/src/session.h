@@ -5,12 +5,13 @@
 // the termination character, the formatted I/O buffers, register access rules, locks and the
 // service-request event queue).
 //
-// The session's mutex guards its state and is released around every call into the transport,
-// so a wait for the device never blocks the session's attributes, another session, or the
-// device's own service-request callback. A second lock, the I/O lock, is held for the whole of
-// each I/O operation, so that operations of several threads on one session never interleave
-// (a query's reply goes to the thread that asked). A device clear does not take it: it must be
-// able to end an operation that waits.
+// The session's state lock (`mutex`) guards its state and is released around every call into the
+// transport, so a wait for the device never blocks the session's attributes, another session, or
+// the device's own service-request callback. The second lock in the same word, the operation
+// lock, is held for the whole of each I/O operation, so that operations of several threads on one
+// session never interleave (a query's reply goes to the thread that asked); it is taken before the
+// state lock, or with it at once. A device clear does not take it: it must be able to end an
+// operation that waits.
 
 #include "async_jobs.h"
 #include "format.h"
@@ -114,7 +115,7 @@ class Session final : public SessionBase, public ServiceRequestListener {
   private:
     class Input;
     class Output;
-    using Lock = std::unique_lock<FutexLock>;
+    using Lock = std::unique_lock<SessionLocks>;
 
     ViStatus checkAccess() {
         return resource_->lock().allows(handle()) ? VI_SUCCESS : VI_ERROR_RSRC_LOCKED;
@@ -145,15 +146,22 @@ class Session final : public SessionBase, public ServiceRequestListener {
         bool termEnabled;
         ViByte term;
     };
-    ViStatus readLocked(Lock& lock, ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret,
-                        const std::atomic<bool>* abort);
+    // With the state lock held: the buffered bytes, and what ends this read. True when they end
+    // it (`done` is its status); false when it goes on to the device.
+    bool readBuffered(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret, ReadEnds& ends,
+                      ViStatus& done);
     bool takeBuffered(ViByte* buffer, ViUInt32 count, ViUInt32& got, ReadEnds ends, ViStatus& done);
     ViStatus readFromDevice(Lock& lock, ViByte* buffer, ViUInt32 count, ViUInt32& got,
                             ReadEnds ends, const std::atomic<bool>* abort);
     ViStatus fill(Lock& lock, std::size_t max, Clock::time_point deadline);
     ViStatus sendWriteBuffer(Lock& lock, bool end);
-    ViStatus scanLocked(Lock& lock, const char* format, VaArgs& args, std::string* tap,
-                        bool& secret);
+    // The termination character as the read buffer takes it: -1 when it does not end a message.
+    int termination() const {
+        return attributes.termCharEnabled != VI_FALSE ? attributes.termChar : -1;
+    }
+    // The general scan, through the scanner and its input: refills, message ends, mismatches.
+    ViStatus scanInput(Lock& lock, const char* format, VaArgs& args, std::string* tap,
+                       bool& secret);
     ViStatus printLocked(Lock& lock, const char* format, VaArgs& args, std::string* tap);
     ViStatus drainToEnd(Lock& lock, Clock::time_point deadline);
     void noteMessageWritten(std::string_view bytes);
@@ -162,7 +170,6 @@ class Session final : public SessionBase, public ServiceRequestListener {
 
     std::shared_ptr<Resource> resource_;
     std::unique_ptr<Transport> transport_;
-    FutexLock ioLock_;  // held for a whole I/O operation; taken before `mutex`
     ReadBuffer readBuffer_;
     std::string writeBuffer_;
     std::string sending_;  // the write buffer's bytes while they are being sent
@@ -190,26 +197,33 @@ class Session final : public SessionBase, public ServiceRequestListener {
 };
 
 // A read of bytes already buffered runs inline in the entry point that makes it; only a refill
-// from the device leaves for readFromDevice.
+// from the device leaves for readFromDevice. Taking buffered bytes throws nothing, so both locks
+// are taken and released at once by hand; a refill, which lets the state lock go, holds them in
+// guards.
 inline ViStatus Session::read(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret,
                               const std::atomic<bool>* abort) {
     got = 0;
     secret = false;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<FutexLock> io(ioLock_);
-    Lock lock(mutex);
-    return readLocked(lock, buffer, count, got, secret, abort);
+    mutex.lockBoth();
+    ReadEnds ends;
+    ViStatus done = VI_SUCCESS;
+    if (readBuffered(buffer, count, got, secret, ends, done)) {
+        mutex.unlockBoth();
+        return done;
+    }
+    OperationLock io(mutex, std::adopt_lock);
+    Lock lock(mutex, std::adopt_lock);
+    return readFromDevice(lock, buffer, count, got, ends, abort);
 }
 
-inline ViStatus Session::readLocked(Lock& lock, ViByte* buffer, ViUInt32 count, ViUInt32& got,
-                                    bool& secret, const std::atomic<bool>* abort) {
+inline bool Session::readBuffered(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret,
+                                  ReadEnds& ends, ViStatus& done) {
     // A read ends at the first message end, so it holds bytes of one reply only.
     secret = replyIsSecret();
-    const ReadEnds ends{attributes.suppressEnd == VI_FALSE, attributes.termCharEnabled != VI_FALSE,
-                        attributes.termChar};
-    ViStatus done = VI_SUCCESS;
-    if (takeBuffered(buffer, count, got, ends, done)) return done;
-    return readFromDevice(lock, buffer, count, got, ends, abort);
+    ends = ReadEnds{attributes.suppressEnd == VI_FALSE, attributes.termCharEnabled != VI_FALSE,
+                    attributes.termChar};
+    return takeBuffered(buffer, count, got, ends, done);
 }
 
 inline bool Session::takeBuffered(ViByte* buffer, ViUInt32 count, ViUInt32& got, ReadEnds ends,
@@ -233,6 +247,29 @@ inline bool Session::takeBuffered(ViByte* buffer, ViUInt32 count, ViUInt32& got,
     return got == count;
 }
 
+// A scan runs inline in the entry point as far as the one step of a reading already buffered,
+// when the trace does not want its bytes; any other leaves for scanInput. Nothing in that step
+// throws, so both locks are taken and released at once by hand.
+inline ViStatus Session::scanf(const char* format, VaArgs& args, std::string* tap, bool& secret) {
+    secret = false;
+    if (ViStatus s = checkAccess(); s < 0) return s;
+    mutex.lockBoth();
+    // A reading of a list already buffered is scanned where it lies; it ends no reply.
+    ViStatus status = VI_SUCCESS;
+    std::size_t taken = 0;
+    if (!tap && scanPlain(readBuffer_.unended(termination()), format, args, status, taken))
+        [[likely]] {
+        secret = replyIsSecret();
+        readBuffer_.skip(taken);
+        if (status >= 0 && attributes.readBufferMode == VI_FLUSH_ON_ACCESS) readBuffer_.clear();
+        mutex.unlockBoth();
+        return status;
+    }
+    OperationLock io(mutex, std::adopt_lock);
+    Lock lock(mutex, std::adopt_lock);
+    return scanInput(lock, format, args, tap, secret);
+}
+
 // A register read runs inline in the entry point that makes it, as far as the transport.
 inline ViStatus Session::in(ViUInt16 space, ViBusAddress offset, unsigned width, ViUInt64& value) {
     value = 0;
@@ -243,17 +280,15 @@ inline ViStatus Session::in(ViUInt16 space, ViBusAddress offset, unsigned width,
 template <class Put>
 inline ViStatus Session::moveElementsIn(Path path, ViUInt16 space, ViBusAddress offset,
                                         unsigned width, ViBusSize count, Put&& put) {
-    bool little = false;
-    bool step = true;
-    {
-        std::lock_guard<FutexLock> state(mutex);
-        little = (path == Path::Window ? attributes.windowByteOrder : attributes.sourceByteOrder) ==
-                 VI_LITTLE_ENDIAN;
-        step = path != Path::Source || attributes.sourceIncrement != 0;
-    }
+    // The state lock only for the attributes; the operation lock for the whole move.
+    mutex.lockBoth();
+    const bool little = (path == Path::Window ? attributes.windowByteOrder
+                                              : attributes.sourceByteOrder) == VI_LITTLE_ENDIAN;
+    const bool step = path != Path::Source || attributes.sourceIncrement != 0;
+    mutex.unlock();
+    OperationLock io(mutex, std::adopt_lock);
     if (ViStatus s = checkRegisters(space, offset, width, count, step, false); s < 0) return s;
     if (ViStatus s = checkAccess(); s < 0) return s;
-    std::lock_guard<FutexLock> io(ioLock_);
     for (ViBusSize i = 0; i < count; ++i) {
         ViUInt64 v = 0;
         if (ViStatus s = readRegister(step ? offset + i * width : offset, width, little, v); s < 0)

@@ -134,12 +134,12 @@ ViStatus SessionEvents::enable(ViEventType type, ViUInt16 mechanism, ViEventFilt
                                SessionBase& owner) {
     ViUInt32 maxQueue = 0;
     {
-        std::lock_guard<FutexLock> lock(owner.mutex);
+        std::lock_guard<SessionLocks> lock(owner.mutex);
         maxQueue = owner.attributes.maxQueueLength;
     }
     ViStatus s = enable(type, mechanism, context, maxQueue);
     if (s >= 0) {
-        std::lock_guard<FutexLock> lock(owner.mutex);
+        std::lock_guard<SessionLocks> lock(owner.mutex);
         owner.eventsEverEnabled = true;
     }
     return s;

@@ -119,6 +119,10 @@ void TraceCall::appendText(const char* name, std::string_view value) {
     quoted(value);
 }
 
+void TraceCall::appendFormat(const char* name, const char* format) {
+    appendText(name, rx::maskSecurityCodes(format ? format : ""));
+}
+
 ViStatus TraceCall::end(ViStatus status) {
     auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                       std::chrono::steady_clock::now() - line_->start)

@@ -65,12 +65,28 @@ class TraceCall {
             appendText(name, value);
         return *this;
     }
+    // A format string of the formatted I/O (null traced as empty): security codes masked.
+    TraceCall& format(const char* name, const char* format) {
+        if (line_) [[unlikely]]
+            appendFormat(name, format);
+        return *this;
+    }
+
+    // Where an operation gathers the bytes it reads, for the trace: null while the trace is off,
+    // so that an untraced call gathers nothing. readTapped adds them to the line.
+    std::string* tap() { return line_ ? &line_->tap : nullptr; }
+    TraceCall& readTapped(bool secret) {
+        if (line_) [[unlikely]]
+            appendRead(line_->tap, secret);
+        return *this;
+    }
 
     ViStatus finish(ViStatus status) { return line_ ? end(status) : status; }
 
   private:
     struct Line {
         std::string text;
+        std::string tap;
         std::chrono::steady_clock::time_point start;
         bool firstArgument = true;
     };
@@ -80,6 +96,7 @@ class TraceCall {
     void appendWritten(std::string_view bytes);
     void appendRead(std::string_view bytes, bool secret);
     void appendText(const char* name, std::string_view value);
+    void appendFormat(const char* name, const char* format);
     ViStatus end(ViStatus status);
     void separator();
     void quoted(std::string_view bytes);

@@ -17,6 +17,8 @@ class ReadBuffer {
     bool empty() const { return pos_ == data_.size(); }
     std::size_t size() const { return data_.size() - pos_; }
     char peek() const { return data_[pos_]; }
+    // The first byte not yet taken; size() of them follow it.
+    const char* next() const { return data_.data() + pos_; }
     // True when the last buffered byte carried END.
     bool holdsEnd() const { return end_ && !empty(); }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace visa {
 namespace {
@@ -191,6 +192,36 @@ ViStatus Session::writeHeld(std::string_view bytes, ViUInt32& written, bool endA
     return s;
 }
 
+bool Session::takeRun(ViByte* buffer, ViUInt32 count, ViUInt32& got, ReadEnds ends,
+                      ViStatus& done) {
+    const char* from = readBuffer_.next();
+    const std::size_t buffered = readBuffer_.size();
+    std::size_t n = std::min<std::size_t>(count - got, buffered);
+    bool termTaken = false;
+    if (ends.termEnabled) {
+        if (const void* at = std::memchr(from, ends.term, n)) {
+            n = static_cast<std::size_t>(static_cast<const char*>(at) - from) + 1;
+            termTaken = true;
+        }
+    }
+    const bool endTaken = readBuffer_.holdsEnd() && n == buffered;
+    std::memcpy(buffer + got, from, n);
+    got += static_cast<ViUInt32>(n);
+    readBuffer_.skip(n);
+    if (endTaken && ends.end) {
+        noteReplyEnded();
+        done = VI_SUCCESS;
+        return true;
+    }
+    if (termTaken) {
+        noteReplyEnded();
+        done = VI_SUCCESS_TERM_CHAR;
+        return true;
+    }
+    done = VI_SUCCESS_MAX_CNT;
+    return got == count;
+}
+
 ViStatus Session::readFromDevice(Lock& lock, ViByte* buffer, ViUInt32 count, ViUInt32& got,
                                  ReadEnds ends, const std::atomic<bool>* abort) {
     // The time-out runs from the first refill: bytes already buffered need no clock.
@@ -205,7 +236,7 @@ ViStatus Session::readFromDevice(Lock& lock, ViByte* buffer, ViUInt32 count, ViU
         if (s == VI_ERROR_TMO && step < deadline) continue;
         if (s < 0) return s;
         ViStatus done = VI_SUCCESS;
-        if (takeBuffered(buffer, count, got, ends, done)) return done;
+        if (takeRun(buffer, count, got, ends, done)) return done;
     }
 }
 

@@ -21,12 +21,14 @@
 #include "resource.h"
 #include "session_events.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace visa {
 
@@ -151,6 +153,8 @@ class Session final : public SessionBase, public ServiceRequestListener {
     bool readBuffered(ViByte* buffer, ViUInt32 count, ViUInt32& got, bool& secret, ReadEnds& ends,
                       ViStatus& done);
     bool takeBuffered(ViByte* buffer, ViUInt32 count, ViUInt32& got, ReadEnds ends, ViStatus& done);
+    // takeBuffered for the bytes of a refill: one search for the termination character, one copy.
+    bool takeRun(ViByte* buffer, ViUInt32 count, ViUInt32& got, ReadEnds ends, ViStatus& done);
     ViStatus readFromDevice(Lock& lock, ViByte* buffer, ViUInt32 count, ViUInt32& got,
                             ReadEnds ends, const std::atomic<bool>* abort);
     ViStatus fill(Lock& lock, std::size_t max, Clock::time_point deadline);
@@ -226,6 +230,10 @@ inline bool Session::readBuffered(ViByte* buffer, ViUInt32 count, ViUInt32& got,
     return takeBuffered(buffer, count, got, ends, done);
 }
 
+// The buffered bytes go to the caller up to the first that ends the read: the termination
+// character, or the one carrying END (END wins where one byte is both). A few bytes are moved
+// one by one: what is left of a reply after a scan is short. A refill from the device, which
+// may be long, is handed over by takeRun with the C library's block routines.
 inline bool Session::takeBuffered(ViByte* buffer, ViUInt32 count, ViUInt32& got, ReadEnds ends,
                                   ViStatus& done) {
     while (got < count && !readBuffer_.empty()) {

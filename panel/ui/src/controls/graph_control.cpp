@@ -232,9 +232,16 @@ void GraphControl::rescale() {
         }
         const double margin =
             yHigh > yLow ? (yHigh - yLow) * 0.05 : std::max(std::fabs(yLow), 1.0) * 0.05;
-        yLow -= bars_.empty() ? margin : 0.0;
-        yHigh += margin;
+        if (bars_.empty()) {
+            yLow -= margin;
+            yHigh += margin;
+        } else {
+            // Counts: the top a multiple of the intervals, so that every tick is a whole count.
+            const int intervals = std::max(1, yAxis_->tickCount() - 1);
+            yHigh = std::ceil(std::max(yHigh + margin, 1.0) / intervals) * intervals;
+        }
     }
+    yAxis_->setLabelFormat(autoScale_ && !bars_.empty() ? "%.0f" : "%.6g");
     xAxis_->setRange(xLow, xHigh);
     yAxis_->setRange(yLow, yHigh);
     drawLimits();

@@ -25,13 +25,11 @@ class Scanner {
   public:
     explicit Scanner(std::string_view input) : in_(input) {}
 
-    std::vector<ProgramMessage> run() {
-        std::vector<ProgramMessage> messages;
+    void run(const std::function<void(ProgramMessage&&)>& take) {
         while (pos_ < in_.size()) {
             ProgramMessage message = readMessage();
-            if (!message.empty()) messages.push_back(std::move(message));
+            if (!message.empty()) take(std::move(message));
         }
-        return messages;
     }
 
   private:
@@ -301,6 +299,15 @@ class Scanner {
 
 }  // namespace
 
-std::vector<ProgramMessage> lexInput(std::string_view input) { return Scanner(input).run(); }
+std::vector<ProgramMessage> lexInput(std::string_view input) {
+    std::vector<ProgramMessage> messages;
+    Scanner(input).run(
+        [&messages](ProgramMessage&& message) { messages.push_back(std::move(message)); });
+    return messages;
+}
+
+void lexInput(std::string_view input, const std::function<void(ProgramMessage&&)>& take) {
+    Scanner(input).run(take);
+}
 
 }  // namespace sim::scpi

@@ -6,18 +6,21 @@
 #include <limits>
 #include <optional>
 
+#include "rx/ascii.h"
+
 namespace sim::scpi {
 namespace {
 
-bool isAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// IEEE 488.2 letters and digits are ASCII's, whatever the locale of the program.
+bool isAlpha(char c) { return rx::isAlpha(c); }
+bool isDigit(char c) { return rx::isDigit(c); }
 bool isMnemonicChar(char c) { return isAlpha(c) || isDigit(c) || c == '_'; }
 // IEEE 488.2 white space: every control character and the blank, except the line feed.
 bool isWhite(char c) { return c != '\n' && static_cast<unsigned char>(c) <= ' '; }
 
 std::string upper(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : out) c = rx::toUpper(c);
     return out;
 }
 

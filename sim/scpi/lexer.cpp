@@ -18,10 +18,10 @@ bool isMnemonicChar(char c) { return isAlpha(c) || isDigit(c) || c == '_'; }
 // IEEE 488.2 white space: every control character and the blank, except the line feed.
 bool isWhite(char c) { return c != '\n' && static_cast<unsigned char>(c) <= ' '; }
 
-std::string upper(std::string_view text) {
-    std::string out(text);
+// Sets `out` to `text` in upper case, in the storage `out` already has.
+void assignUpper(std::string& out, std::string_view text) {
+    out.assign(text);
     for (char& c : out) c = rx::toUpper(c);
-    return out;
 }
 
 class Scanner {
@@ -124,7 +124,7 @@ class Scanner {
             node.suffix = fits ? suffix : std::numeric_limits<int>::max();
             word = word.substr(0, digits);
         }
-        node.keyword = upper(word);
+        assignUpper(node.keyword, word);
         header.nodes.push_back(std::move(node));
         return Error::NoError;
     }
@@ -196,7 +196,7 @@ class Scanner {
             const std::size_t suffixStart = pos_;
             while (!atEnd() && (isAlpha(peek()) || peek() == '/')) ++pos_;
             if (pos_ - suffixStart > kMaxMnemonic) return Error::SuffixTooLong;
-            token.suffix = upper(in_.substr(suffixStart, pos_ - suffixStart));
+            assignUpper(token.suffix, in_.substr(suffixStart, pos_ - suffixStart));
         }
         if (!atUnitEnd() && !isWhite(peek()) && peek() != ',') {
             return token.suffix.empty() ? Error::InvalidCharacterInNumber : Error::InvalidSuffix;
@@ -276,7 +276,7 @@ class Scanner {
         while (!atEnd() && isMnemonicChar(peek())) ++pos_;
         if (pos_ - start > kMaxMnemonic) return Error::CharacterDataTooLong;
         token.kind = Token::Kind::Character;
-        token.text = upper(in_.substr(start, pos_ - start));
+        assignUpper(token.text, in_.substr(start, pos_ - start));
         if (!atUnitEnd() && !isWhite(peek()) && peek() != ',') return Error::InvalidCharacterData;
         return Error::NoError;
     }

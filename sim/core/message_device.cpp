@@ -1,6 +1,8 @@
 // Copyright the RX4160A project contributors; licensed under the MIT licence.
 #include "core/message_device.h"
 
+#include <algorithm>
+
 #include "rx/secret_mask.h"
 
 namespace sim {
@@ -20,7 +22,12 @@ void MessageDevice::attachEngine(scpi::Engine& engine) {
             engine_->status().pushError(static_cast<scpi::Error>(fault->code), "simulated fault");
         if (recordLimit_ == 0) return;
         if (record_.size() >= recordLimit_) record_.pop_front();
-        std::string masked = rx::maskSecurityCodes(message);
+        // A security code travels only as a block or a string: a message with neither has
+        // nothing to mask, and most messages are such.
+        const bool plain = std::none_of(message.begin(), message.end(),
+                                        [](char c) { return c == '#' || c == '"' || c == '\''; });
+        std::string masked =
+            plain ? std::string(message.substr(0, kRecordedBytes)) : rx::maskSecurityCodes(message);
         if (masked.size() > kRecordedBytes) masked.resize(kRecordedBytes);
         record_.push_back(std::move(masked));
     });

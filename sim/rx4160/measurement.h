@@ -15,27 +15,37 @@
 
 namespace sim::rx4160 {
 
-struct InputSignals {
-    // Per channel and function: volts (rms for AC), amperes, ohms; the value at the last
-    // sample() of `signal`.
-    std::array<std::array<double, kFunctionCount>, 2> value{};
-    std::array<std::array<InputSignal, kFunctionCount>, 2> signal{};
+class InputSignals {
+  public:
     double of(Channel channel, Function function) const {
-        return value[static_cast<std::size_t>(channel)][index(function)];
+        return value_[static_cast<std::size_t>(channel)][index(function)];
     }
     void set(Channel channel, Function function, InputSignal input) {
         const std::size_t c = static_cast<std::size_t>(channel);
-        value[c][index(function)] = input.at(std::chrono::nanoseconds(0), nullptr);
-        signal[c][index(function)] = std::move(input);
+        value_[c][index(function)] = input.at(std::chrono::nanoseconds(0), nullptr);
+        signal_[c][index(function)] = std::move(input);
+        varying_ = false;
+        for (const auto& perFunction : signal_) {
+            for (const InputSignal& each : perFunction) varying_ = varying_ || !each.isConstant();
+        }
     }
-    // Brings `value` to device time `at`; noise is drawn from `random` when there is one.
+    // Brings the values to device time `at`; noise is drawn from `random` when there is one. The
+    // device is brought to the present on every operation, and the inputs are mostly constant.
     void sample(std::chrono::nanoseconds at, std::mt19937_64* random) {
-        for (std::size_t c = 0; c < signal.size(); ++c) {
+        if (!varying_) return;
+        for (std::size_t c = 0; c < signal_.size(); ++c) {
             for (std::size_t f = 0; f < kFunctionCount; ++f) {
-                if (!signal[c][f].isConstant()) value[c][f] = signal[c][f].at(at, random);
+                if (!signal_[c][f].isConstant()) value_[c][f] = signal_[c][f].at(at, random);
             }
         }
     }
+
+  private:
+    // Per channel and function: volts (rms for AC), amperes, ohms; the value at the last
+    // sample() of its signal.
+    std::array<std::array<double, kFunctionCount>, 2> value_{};
+    std::array<std::array<InputSignal, kFunctionCount>, 2> signal_{};
+    bool varying_ = false;  // a signal is not constant
 };
 
 struct Reading {

@@ -9,7 +9,11 @@ Engine::Engine(Instrument& instrument) : instrument_(instrument) {}
 
 void Engine::add(Command command) {
     Pattern pattern = compilePattern(command.pattern);
-    kinds_[kindOf(pattern.common, pattern.query)].push_back(commands_.size());
+    RowIndex& rows = rows_[kindOf(pattern.common, pattern.query)];
+    for (std::string& keyword : leadingKeywords(pattern)) {
+        std::vector<std::size_t>& list = rows[std::move(keyword)];
+        if (list.empty() || list.back() != commands_.size()) list.push_back(commands_.size());
+    }
     commands_.push_back(CompiledCommand{std::move(pattern), std::move(command)});
 }
 
@@ -37,10 +41,10 @@ void Engine::receive(std::string_view bytes, bool end) {
     std::string text = std::move(input_);
     input_.clear();
     if (observer_) observer_(text);
-    for (ProgramMessage& message : lexInput(text)) {
+    lexInput(text, [this](ProgramMessage&& message) {
         accept(std::move(message));
         run();
-    }
+    });
 }
 
 void Engine::accept(ProgramMessage message) {
@@ -101,18 +105,26 @@ void Engine::run() {
 
 const Engine::CompiledCommand* Engine::resolve(Running& running, const Unit& unit) {
     const Header& header = unit.header;
-    std::vector<Mnemonic> nodes;
-    if (!header.common && !header.absolute && running.hasPath) nodes = running.path;
-    nodes.insert(nodes.end(), header.nodes.begin(), header.nodes.end());
+    // A header that does not continue the path is matched as it was read, without a copy.
+    const bool continuesPath = !header.common && !header.absolute && running.hasPath;
+    std::vector<Mnemonic> joined;
+    if (continuesPath) {
+        joined = running.path;
+        joined.insert(joined.end(), header.nodes.begin(), header.nodes.end());
+    }
+    const std::vector<Mnemonic>& nodes = continuesPath ? joined : header.nodes;
     bool suffixOutOfRange = false;
-    // Only the rows of the header's kind can match; they are tried in the table's order.
-    for (std::size_t index : kinds_[kindOf(header.common, header.query)]) {
+    const RowIndex& rows = rows_[kindOf(header.common, header.query)];
+    const auto candidates = nodes.empty() ? rows.end() : rows.find(nodes.front().keyword);
+    const std::vector<std::size_t> none;
+    for (std::size_t index : candidates == rows.end() ? none : candidates->second) {
         const CompiledCommand& command = commands_[index];
         switch (matchPattern(command.pattern, header, nodes, running.suffixes)) {
             case MatchResult::Match:
                 if (!header.common) {
-                    nodes.pop_back();
-                    running.path = std::move(nodes);
+                    if (!continuesPath) joined = header.nodes;
+                    joined.pop_back();
+                    running.path = std::move(joined);
                     running.hasPath = true;
                 }
                 return &command;

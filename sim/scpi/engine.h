@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "scpi/call.h"
@@ -117,7 +118,11 @@ class Engine {
     void checkOperationComplete();
     void clearOutput();
 
-    // The rows of commands_ by kind (common or not, query or not), in the table's order.
+    // The rows of commands_ by kind (common or not, query or not) and by the keyword a header's
+    // first node must have to match them, in the table's order: a header is matched against
+    // only the rows it can match, and the first of those that matches is the row the whole
+    // table would give.
+    using RowIndex = std::unordered_map<std::string, std::vector<std::size_t>>;
     static std::size_t kindOf(bool common, bool query) {
         return (common ? 2 : 0) + (query ? 1 : 0);
     }
@@ -125,7 +130,7 @@ class Engine {
     Instrument& instrument_;
     StatusModel status_;
     std::vector<CompiledCommand> commands_;
-    std::array<std::vector<std::size_t>, 4> kinds_;
+    std::array<RowIndex, 4> rows_;
     std::string input_;
     bool discardingInput_ = false;
     std::optional<Running> running_;

@@ -6,32 +6,33 @@
 #include <limits>
 #include <optional>
 
+#include "rx/ascii.h"
+
 namespace sim::scpi {
 namespace {
 
-bool isAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// IEEE 488.2 letters and digits are ASCII's, whatever the locale of the program.
+bool isAlpha(char c) { return rx::isAlpha(c); }
+bool isDigit(char c) { return rx::isDigit(c); }
 bool isMnemonicChar(char c) { return isAlpha(c) || isDigit(c) || c == '_'; }
 // IEEE 488.2 white space: every control character and the blank, except the line feed.
 bool isWhite(char c) { return c != '\n' && static_cast<unsigned char>(c) <= ' '; }
 
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
+// Sets `out` to `text` in upper case, in the storage `out` already has.
+void assignUpper(std::string& out, std::string_view text) {
+    out.assign(text);
+    for (char& c : out) c = rx::toUpper(c);
 }
 
 class Scanner {
   public:
     explicit Scanner(std::string_view input) : in_(input) {}
 
-    std::vector<ProgramMessage> run() {
-        std::vector<ProgramMessage> messages;
+    void run(const std::function<void(ProgramMessage&&)>& take) {
         while (pos_ < in_.size()) {
             ProgramMessage message = readMessage();
-            if (!message.empty()) messages.push_back(std::move(message));
+            if (!message.empty()) take(std::move(message));
         }
-        return messages;
     }
 
   private:
@@ -123,7 +124,7 @@ class Scanner {
             node.suffix = fits ? suffix : std::numeric_limits<int>::max();
             word = word.substr(0, digits);
         }
-        node.keyword = upper(word);
+        assignUpper(node.keyword, word);
         header.nodes.push_back(std::move(node));
         return Error::NoError;
     }
@@ -195,7 +196,7 @@ class Scanner {
             const std::size_t suffixStart = pos_;
             while (!atEnd() && (isAlpha(peek()) || peek() == '/')) ++pos_;
             if (pos_ - suffixStart > kMaxMnemonic) return Error::SuffixTooLong;
-            token.suffix = upper(in_.substr(suffixStart, pos_ - suffixStart));
+            assignUpper(token.suffix, in_.substr(suffixStart, pos_ - suffixStart));
         }
         if (!atUnitEnd() && !isWhite(peek()) && peek() != ',') {
             return token.suffix.empty() ? Error::InvalidCharacterInNumber : Error::InvalidSuffix;
@@ -275,7 +276,7 @@ class Scanner {
         while (!atEnd() && isMnemonicChar(peek())) ++pos_;
         if (pos_ - start > kMaxMnemonic) return Error::CharacterDataTooLong;
         token.kind = Token::Kind::Character;
-        token.text = upper(in_.substr(start, pos_ - start));
+        assignUpper(token.text, in_.substr(start, pos_ - start));
         if (!atUnitEnd() && !isWhite(peek()) && peek() != ',') return Error::InvalidCharacterData;
         return Error::NoError;
     }
@@ -301,6 +302,15 @@ class Scanner {
 
 }  // namespace
 
-std::vector<ProgramMessage> lexInput(std::string_view input) { return Scanner(input).run(); }
+std::vector<ProgramMessage> lexInput(std::string_view input) {
+    std::vector<ProgramMessage> messages;
+    Scanner(input).run(
+        [&messages](ProgramMessage&& message) { messages.push_back(std::move(message)); });
+    return messages;
+}
+
+void lexInput(std::string_view input, const std::function<void(ProgramMessage&&)>& take) {
+    Scanner(input).run(take);
+}
 
 }  // namespace sim::scpi

@@ -5,6 +5,7 @@
 // feed that is not part of a string or block; units are separated by ';'; a unit is a header and
 // its parameters. Nothing here knows which headers exist: matching is the engine's job.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,5 +60,7 @@ inline constexpr std::size_t kMaxMnemonic = 12;
 
 // Splits the bytes received up to END into program messages. Empty messages are left out.
 std::vector<ProgramMessage> lexInput(std::string_view input);
+// The same, handing each message to `take` as it is read, with nothing to allocate for the list.
+void lexInput(std::string_view input, const std::function<void(ProgramMessage&&)>& take);
 
 }  // namespace sim::scpi

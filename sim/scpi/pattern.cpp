@@ -105,6 +105,16 @@ Pattern compilePattern(std::string_view text) {
     return pattern;
 }
 
+std::vector<std::string> leadingKeywords(const Pattern& pattern) {
+    std::vector<std::string> keywords;
+    for (const PatternNode& node : pattern.nodes) {
+        keywords.push_back(node.shortForm);
+        if (node.longForm != node.shortForm) keywords.push_back(node.longForm);
+        if (!node.optional) break;
+    }
+    return keywords;
+}
+
 MatchResult matchPattern(const Pattern& pattern, const Header& header,
                          const std::vector<Mnemonic>& nodes, std::vector<int>& suffixes) {
     suffixes.clear();

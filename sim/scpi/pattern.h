@@ -33,6 +33,11 @@ struct Pattern {
 // table and aborts with its text.
 Pattern compilePattern(std::string_view text);
 
+// The keywords (upper case, short and long forms) the first node of a header matching `pattern`
+// can have: those of its first node and, while nodes are optional, of the nodes after them. A
+// header whose first node is none of them cannot match, so the engine looks rows up by it.
+std::vector<std::string> leadingKeywords(const Pattern& pattern);
+
 enum class MatchResult { NoMatch, Match, SuffixOutOfRange };
 
 // Matches the resolved header nodes against `pattern`; on a match `suffixes` holds the numeric

@@ -268,21 +268,6 @@ IoResult awaitSome(int fd, char* buffer, std::size_t max, Clock::time_point dead
     return receiveSome(fd, buffer, max, deadline, got);
 }
 
-IoResult receiveNow(int fd, char* buffer, std::size_t max, std::size_t& got) {
-    got = 0;
-    for (;;) {
-        ssize_t n = ::recv(fd, buffer, max, MSG_DONTWAIT);
-        if (n > 0) {
-            got = static_cast<std::size_t>(n);
-            return IoResult::Ok;
-        }
-        if (n == 0) return IoResult::Closed;
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) return IoResult::Ok;
-        return connectionBroken(errno) ? IoResult::Closed : IoResult::Error;
-    }
-}
-
 std::string peerAddress(int fd) {
     sockaddr_storage address{};
     socklen_t length = sizeof address;

@@ -208,16 +208,8 @@ bool Session::takeRun(ViByte* buffer, ViUInt32 count, ViUInt32& got, ReadEnds en
     std::memcpy(buffer + got, from, n);
     got += static_cast<ViUInt32>(n);
     readBuffer_.skip(n);
-    if (endTaken && ends.end) {
-        noteReplyEnded();
-        done = VI_SUCCESS;
-        return true;
-    }
-    if (termTaken) {
-        noteReplyEnded();
-        done = VI_SUCCESS_TERM_CHAR;
-        return true;
-    }
+    if (endTaken && ends.end) return endRead(VI_SUCCESS, done);
+    if (termTaken) return endRead(VI_SUCCESS_TERM_CHAR, done);
     done = VI_SUCCESS_MAX_CNT;
     return got == count;
 }

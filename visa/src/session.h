@@ -155,6 +155,9 @@ class Session final : public SessionBase, public ServiceRequestListener {
     bool takeBuffered(ViByte* buffer, ViUInt32 count, ViUInt32& got, ReadEnds ends, ViStatus& done);
     // takeBuffered for the bytes of a refill: one search for the termination character, one copy.
     bool takeRun(ViByte* buffer, ViUInt32 count, ViUInt32& got, ReadEnds ends, ViStatus& done);
+    // The read ends at the byte just taken (by END, or at the termination character; END first
+    // where one byte is both), and with it the reply: `done` takes `status`; true.
+    bool endRead(ViStatus status, ViStatus& done);
     ViStatus readFromDevice(Lock& lock, ViByte* buffer, ViUInt32 count, ViUInt32& got,
                             ReadEnds ends, const std::atomic<bool>* abort);
     ViStatus fill(Lock& lock, std::size_t max, Clock::time_point deadline);
@@ -240,19 +243,17 @@ inline bool Session::takeBuffered(ViByte* buffer, ViUInt32 count, ViUInt32& got,
         auto c = static_cast<ViByte>(readBuffer_.peek());
         bool end = readBuffer_.take();
         buffer[got++] = c;
-        if (end && ends.end) {
-            noteReplyEnded();
-            done = VI_SUCCESS;
-            return true;
-        }
-        if (ends.termEnabled && c == ends.term) {
-            noteReplyEnded();
-            done = VI_SUCCESS_TERM_CHAR;
-            return true;
-        }
+        if (end && ends.end) return endRead(VI_SUCCESS, done);
+        if (ends.termEnabled && c == ends.term) return endRead(VI_SUCCESS_TERM_CHAR, done);
     }
     done = VI_SUCCESS_MAX_CNT;
     return got == count;
+}
+
+inline bool Session::endRead(ViStatus status, ViStatus& done) {
+    noteReplyEnded();
+    done = status;
+    return true;
 }
 
 // A scan runs inline in the entry point as far as the one step of a reading already buffered,

@@ -70,8 +70,6 @@ IoResult receiveSome(int fd, char* buffer, std::size_t max, Clock::time_point de
 // first, and so makes no receive that is bound to find nothing.
 IoResult awaitSome(int fd, char* buffer, std::size_t max, Clock::time_point deadline,
                    std::size_t& got);
-// Takes whatever has arrived without waiting; Ok with `got` = 0 when nothing is there.
-IoResult receiveNow(int fd, char* buffer, std::size_t max, std::size_t& got);
 
 // The numeric address of the peer or of the local end ("127.0.0.1", "::1") and the port.
 std::string peerAddress(int fd);
